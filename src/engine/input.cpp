@@ -1,0 +1,21 @@
+// Input: per-frame reset of edges, motion and taps.
+#include "platform/input.h"
+
+namespace engine {
+
+void Input::beginFrame() {
+    down_ = up_ = false;
+    mouseX_ = 0;
+    buttonTaps_.clear();
+    screenTaps_.clear();
+    focus_.reset();
+    pause_.reset();
+}
+
+void Input::setHeld(bool held) {
+    if (held && !held_) down_ = true;
+    if (!held && held_) up_ = true;
+    held_ = held;
+}
+
+}  // namespace engine

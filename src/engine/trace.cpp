@@ -1,0 +1,48 @@
+// Trace lines: `t`, `f` and `ev` first, then the event's own fields, one JSON object a line.
+#include "platform/trace.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace engine {
+
+Trace::~Trace() = default;
+
+void Trace::setClock(std::function<double()> time, std::function<std::int64_t()> frame) {
+    time_ = std::move(time);
+    frame_ = std::move(frame);
+}
+
+bool Trace::openFile(const std::string& path, std::string* error) {
+    auto f = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!*f) {
+        if (error) *error = "cannot open trace file " + path;
+        return false;
+    }
+    file_ = std::move(f);
+    return true;
+}
+
+void Trace::emit(const std::string& ev, const Fields& fields) {
+    if (!enabled()) return;
+    nlohmann::ordered_json line;
+    double t = time_ ? time_() : 0.0;
+    line["t"] = std::round(t * 10000.0) / 10000.0;
+    line["f"] = frame_ ? frame_() : 0;
+    line["ev"] = ev;
+    if (fields.is_object())
+        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    // Texts from the network may hold invalid UTF-8; replace rather than throw.
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (file_) *file_ << text << '\n';
+    if (memory_) kept_.push_back(nlohmann::json::parse(text));
+}
+
+std::vector<nlohmann::json> Trace::linesOf(const std::string& ev) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : kept_)
+        if (l.value("ev", "") == ev) out.push_back(l);
+    return out;
+}
+
+}  // namespace engine

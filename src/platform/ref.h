@@ -1,0 +1,66 @@
+// Weak references to scene objects and components that read as null once their target is gone.
+// Every referable thing owns a slot in a handle table; a Ref remembers the slot and the slot's
+// generation, so a stale Ref is detected instead of touching freed memory.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+/// Base of everything a Ref can point at (objects and components). Not copyable.
+class Tracked {
+public:
+    Tracked();
+    virtual ~Tracked();
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+
+    /// The handle-table slot and its generation; together they identify this instance.
+    std::uint32_t handleSlot() const { return slot_; }
+    std::uint32_t handleGeneration() const { return generation_; }
+
+    /// True while the instance identified by (slot, generation) is alive.
+    static bool isAlive(std::uint32_t slot, std::uint32_t generation);
+
+private:
+    std::uint32_t slot_;
+    std::uint32_t generation_;
+};
+
+/// A weak reference to a Tracked-derived T. Reads as null after the target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    /// Refers to `p` (may be null).
+    Ref(T* p) : ptr_(p) {
+        if (p) {
+            slot_ = p->handleSlot();
+            generation_ = p->handleGeneration();
+        }
+    }
+    Ref(T& p) : Ref(&p) {}
+    /// Converts from a reference to a derived type.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    /// The target, or null when it is gone or was never set.
+    T* get() const { return ptr_ && Tracked::isAlive(slot_, generation_) ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    /// True when both refer to the same live target, or both are null.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    void reset() { *this = Ref(); }
+
+private:
+    T* ptr_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// Scenarios: a JSON file that drives a headless run (seed, step, stored values before start,
+// timed taps, drags, focus and pause changes, the studio server and the ad network's behaviour).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input.h"
+#include "platform/prefs.h"
+
+namespace engine {
+
+/// Thrown for a scenario that cannot be used; the message names the field.
+struct ScenarioError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Scenario {
+    struct Tap {
+        double at = 0;
+        std::string button;          ///< a named button, or empty for a screen position
+        std::optional<Vec2> screen;  ///< a tap at a screen position
+    };
+    struct Drag {
+        double at = 0;
+        double duration = 0;
+        float dx = 0;  ///< horizontal motion in pixels over the whole drag
+    };
+    struct Change {
+        double at = 0;
+        bool on = false;
+    };
+
+    std::optional<std::uint64_t> seed;
+    std::optional<double> dt;
+    nlohmann::json prefs = nlohmann::json::object();  ///< key -> int, float or string
+    std::vector<Tap> taps;
+    std::vector<Drag> drags;
+    std::vector<Change> focus;  ///< on = focused
+    std::vector<Change> pause;  ///< on = paused
+    std::string studio;         ///< studio server address, empty for the configured one
+    nlohmann::json ads = nlohmann::json::object();        ///< the simulated ad network's behaviour
+    nlohmann::json autopilot = nlohmann::json::object();  ///< the autopilot's instructions
+
+    /// Parses a scenario; throws ScenarioError naming the bad field.
+    static Scenario fromJson(const nlohmann::json& j);
+    /// Reads and parses a scenario file.
+    static Scenario fromFile(const std::string& path);
+    /// Writes the stored values of the scenario into a store (before the game starts).
+    void applyPrefs(Prefs& prefs) const;
+};
+
+/// Plays a scenario's taps, drags and focus and pause changes on the game clock.
+class ScriptedInput final : public InputSource {
+public:
+    explicit ScriptedInput(Scenario scenario) : s_(std::move(scenario)) {}
+    void poll(Input& input, const Time& time) override;
+
+private:
+    Scenario s_;
+    std::size_t nextTap_ = 0, nextFocus_ = 0, nextPause_ = 0;
+    std::vector<float> dragDone_;  // progress already applied per drag
+};
+
+}  // namespace engine

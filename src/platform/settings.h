@@ -1,0 +1,46 @@
+// Settings: every address, identifier and tuning value, from one JSON file over built-in defaults.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+/// Thrown for a settings file that cannot be used; the message names the key or the problem.
+struct SettingsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// A flat map of dotted keys ("studio.baseUrl") to values. The defaults fix the set of keys and
+/// each key's type; a file may only override known keys with values of the same type.
+class Settings {
+public:
+    Settings() = default;
+    /// Starts from these defaults (a flat JSON object).
+    explicit Settings(nlohmann::json defaults);
+    /// Adds defaults for more keys (each subsystem brings its own); a key defined twice is an error.
+    void addDefaults(const nlohmann::json& defaults);
+    /// Overrides values from a JSON object; throws SettingsError naming an unknown key or a value
+    /// of the wrong type. `source` names the file in the message.
+    void overlay(const nlohmann::json& values, const std::string& source);
+    /// Reads a JSON file and overlays it; throws SettingsError when it is missing or malformed.
+    void overlayFile(const std::string& path);
+
+    bool has(const std::string& key) const { return values_.contains(key); }
+    /// The value of a key; throws SettingsError for an unknown key or a wrong type (a bug).
+    std::string getString(const std::string& key) const;
+    int getInt(const std::string& key) const;
+    double getDouble(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    const nlohmann::json& get(const std::string& key) const;
+    /// Sets a known key in code (command-line flags); same checks as overlay.
+    void set(const std::string& key, const nlohmann::json& value);
+    const nlohmann::json& all() const { return values_; }
+
+private:
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace engine

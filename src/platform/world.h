@@ -1,0 +1,239 @@
+// The world: objects, scenes, the frame loop, routines, delayed calls, tweens and the device-free
+// services (time, random, prefs, log, trace, settings, input). One World runs headless and in a
+// window alike; the frame order is written down in engine.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/tween.h"
+
+namespace engine {
+
+/// The phases of a frame, in the order they run (see engine.h).
+enum class FramePhase { Input, Physics, Update, Routines, DelayedCalls, Tweens, LateUpdate, Render, EndOfFrame,
+                        Removals, SceneLoad };
+
+/// A recipe for an object: its own pose and a function that builds its children and components.
+struct Template {
+    std::string name;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    std::function<void(Object& root)> build;
+};
+
+/// Progress of an asynchronous scene load, from 0 to 1.
+struct AsyncLoad {
+    float progress = 0;
+    bool isDone = false;
+};
+
+/// Builds the objects of a scene.
+using SceneBuilder = std::function<void(World&)>;
+
+/// What a world is made with.
+struct WorldOptions {
+    std::uint64_t seed = 1;
+    bool development = false;        ///< development log lines on
+    int asyncLoadFrames = 8;         ///< frames an asynchronous load is spread over
+};
+
+class World {
+public:
+    /// `prefs` is the preference store backend (the world traces its writes).
+    World(WorldOptions options, std::unique_ptr<Prefs> prefs, Settings settings = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world that class-wide operations act on: the most recently made one still alive.
+    static World* current();
+
+    // --- the frame loop ---
+    /// Runs one frame of `realSeconds` (clamped to Time::maximumDeltaTime).
+    void step(double realSeconds);
+    /// Runs frames of `dt` until `seconds` of unscaled time have passed.
+    void runFor(double seconds, double dt);
+    /// Adds work to a phase (input, physics and render systems); returns an id for removeSystem.
+    int addSystem(FramePhase phase, std::function<void()> fn);
+    void removeSystem(int id);
+    /// The phase running now (Update outside a frame).
+    FramePhase phase() const { return phase_; }
+
+    // --- services ---
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Prefs& prefs() { return *prefs_; }
+    Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    Settings& settings() { return settings_; }
+    Input& input() { return input_; }
+    Tweens& tweens() { return tweens_; }
+    /// Replaces the input source (scripted, SDL, autopilot); null for none.
+    void setInputSource(std::unique_ptr<InputSource> source);
+    InputSource* inputSource() const { return inputSource_.get(); }
+    /// Backend facilities by interface type (physics, audio, haptics, HTTP, ...), owned elsewhere.
+    template <class S>
+    void provide(S* service) { services_[typeid(S)] = service; }
+    template <class S>
+    S* service() const {
+        auto it = services_.find(typeid(S));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // --- objects ---
+    /// A new active object at the origin, under `parent` or at the root of the scene.
+    Object& createObject(std::string name = "Object", Object* parent = nullptr);
+    /// A copy of a template at a pose (world values), under `parent` when given.
+    Object& instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent = nullptr);
+    Object& instantiate(const Template& t, Object* parent = nullptr);
+    /// Destroys at the end of this frame, or after `seconds` of game time.
+    void destroy(Object& o, float seconds = 0);
+    void destroy(Component& c, float seconds = 0);
+    /// Destroys now, with its hooks. Not for an object whose routine is running this instant.
+    void destroyImmediate(Object& o);
+    /// Keeps a root object (and its children) across scene loads.
+    void dontDestroyOnLoad(Object& o);
+
+    /// The first active object with the tag, in creation order; null when there is none.
+    Object* findWithTag(const std::string& tag) const;
+    std::vector<Object*> findAllWithTag(const std::string& tag) const;
+    /// The first active object with the name.
+    Object* find(const std::string& name) const;
+    /// The first component of type T on an active object (creation order).
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (o && !o->pendingDestroy_ && (includeInactive || o->activeInHierarchy()))
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (o && !o->pendingDestroy_ && (includeInactive || o->activeInHierarchy()))
+                for (T* t : o->getComponents<T>()) out.push_back(t);
+        return out;
+    }
+    /// Every live object, in creation order.
+    std::vector<Object*> allObjects() const;
+
+    // --- scenes ---
+    void registerScene(int buildIndex, std::string name, SceneBuilder builder);
+    /// Loads at the end of this frame (the SceneLoad phase).
+    void loadScene(int buildIndex);
+    /// Loads over the next frames; the build happens in the last step.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    /// Loads now (for start-up and tests, outside a frame).
+    void loadSceneNow(int buildIndex);
+    int activeSceneIndex() const { return activeScene_; }
+    std::string sceneName(int buildIndex) const;
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+
+private:
+    friend class Object;
+    friend class Component;
+    struct RoutineEntry;
+    struct DelayedCall;
+    struct PendingDestroy;
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    struct System {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+
+    // lifecycle plumbing
+    void componentAttached(Component& c);
+    void runAwakeAndEnable(Component& c);
+    void refreshActive(Object& o);
+    void deliverDisable(Component& c);
+    void beginDeferredHooks();
+    void endDeferredHooks();
+    void addToTicks(Component& c);
+    void removeFromTicks(Component& c);
+    void destroyNow(Object& o);
+    void destroyComponentNow(Component& c);
+    template <class Hook>
+    void safeCall(Component& c, const char* what, Hook&& hook);
+
+    // phases
+    void runSystems(FramePhase phase);
+    void runInputPhase();
+    void runStarts();
+    void runUpdates(bool late);
+    void runRoutines(bool endOfFrame);
+    void runDelayedCalls();
+    void runRemovals();
+    void runSceneLoad();
+    void performLoad(int buildIndex);
+    void compactObjects();
+
+    // routines and delayed calls (used by Component)
+    RoutineId startRoutine(Component& owner, Routine routine);
+    void stopRoutine(Component& owner, RoutineId id);
+    void stopAllRoutines(Component& owner);
+    bool resumeEntry(RoutineEntry& e);
+    void armWait(RoutineWait& w);
+    void scheduleCall(Component& owner, CallKey key, std::function<void()> fn, float seconds);
+    void cancelCalls(const Component& owner, const CallKey* key);
+    bool hasCalls(const Component& owner, const CallKey& key) const;
+
+    WorldOptions options_;
+    Time time_;
+    Random random_;
+    Trace trace_;
+    Log log_;
+    std::unique_ptr<Prefs> prefs_;
+    Settings settings_;
+    Input input_;
+    std::unique_ptr<InputSource> inputSource_;
+    Tweens tweens_;
+    std::map<std::type_index, void*> services_;
+    std::vector<System> systems_;
+    int nextSystemId_ = 1;
+    FramePhase phase_ = FramePhase::Update;
+
+    std::vector<std::unique_ptr<Object>> objects_;  // creation order; null slots compacted later
+    bool objectsDirty_ = false;
+    std::vector<Component*> updates_, lateUpdates_;
+    std::vector<Component*> startQueue_;
+    int deferDepth_ = 0;
+    std::vector<Ref<Component>> deferredHooks_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    std::vector<DelayedCall> calls_;
+    std::uint64_t nextCallSeq_ = 1;
+    std::vector<PendingDestroy> destroys_;
+
+    std::map<int, SceneEntry> scenes_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    std::shared_ptr<AsyncLoad> asyncLoad_;
+    int asyncScene_ = -1;
+    int asyncStep_ = 0;
+};
+
+}  // namespace engine
