@@ -9,7 +9,8 @@ function(weighin_warnings target)
 endfunction()
 
 # Adds every direct child folder of the current source folder that holds a CMakeLists.txt,
-# in name order. EXCLUDE lists folder names that the caller adds itself.
+# in name order. EXCLUDE lists folder names that the caller adds itself; the cache list
+# WEIGHIN_SKIP_DIRS leaves folders out of a local build (for work in progress).
 function(weighin_add_children)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
@@ -17,7 +18,8 @@ function(weighin_add_children)
   foreach(child ${children})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt
-       AND NOT child IN_LIST ARG_EXCLUDE)
+       AND NOT child IN_LIST ARG_EXCLUDE
+       AND NOT child IN_LIST WEIGHIN_SKIP_DIRS)
       add_subdirectory(${child})
     endif()
   endforeach()
