@@ -34,7 +34,7 @@ void Trace::emit(const std::string& ev, const Fields& fields) {
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     // Texts from the network may hold invalid UTF-8; replace rather than throw.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (file_) *file_ << text << '\n';
+    if (file_) *file_ << text << std::endl;  // a killed run keeps every line it wrote
     if (memory_) kept_.push_back(nlohmann::json::parse(text));
 }
 

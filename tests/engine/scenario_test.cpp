@@ -1,0 +1,75 @@
+// Scenarios: parsing with clear errors, and scripted taps, drags and focus changes.
+#include "platform/scenario.h"
+#include "world_fixture.h"
+
+using namespace engine;
+
+TEST(Scenario, ParsesEveryPart) {
+    auto s = Scenario::fromJson(nlohmann::json::parse(R"({
+        "seed": 7, "dt": 0.02, "prefs": {"LEVEL": 3, "name": "x", "vol": 0.5},
+        "taps": [{"at": 2, "button": "NEXT"}, {"at": 1, "button": "starttoplay"}, {"at": 3, "x": 10, "y": 20}],
+        "drags": [{"at": 1.5, "duration": 1, "dx": 120}],
+        "focus": [{"at": 4, "focused": false}], "pause": [{"at": 5, "paused": true}],
+        "studio": "http://127.0.0.1:1", "ads": {"fill": 1}, "autopilot": {"aim": "missed"}})"));
+    EXPECT_EQ(*s.seed, 7u);
+    EXPECT_DOUBLE_EQ(*s.dt, 0.02);
+    ASSERT_EQ(s.taps.size(), 3u);
+    EXPECT_EQ(s.taps[0].button, "starttoplay");  // sorted by time
+    EXPECT_TRUE(s.taps[2].screen.has_value());
+    EXPECT_EQ(s.ads["fill"], 1);
+    MemoryPrefs store;
+    Prefs& p = store;
+    s.applyPrefs(p);
+    EXPECT_EQ(p.getInt("LEVEL"), 3);
+    EXPECT_EQ(p.getString("name"), "x");
+    EXPECT_FLOAT_EQ(p.getFloat("vol"), 0.5f);
+}
+
+TEST(Scenario, BadFieldsAreNamed) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    for (Case c : {Case{R"({"sede": 1})", "sede"}, Case{R"({"dt": 0})", "dt"}, Case{R"({"taps": [{"button": "x"}]})", "taps[0]"},
+                   Case{R"({"taps": [{"at": 1}]})", "button"}, Case{R"({"drags": [{"at": 1, "duration": 1}]})", "dx"},
+                   Case{R"({"prefs": {"LEVEL": [1]}})", "LEVEL"}, Case{R"({"focus": [{"at": -1, "focused": true}]})", "at"},
+                   Case{R"([])", "object"}}) {
+        try {
+            Scenario::fromJson(nlohmann::json::parse(c.json));
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Scenario::fromFile("/nonexistent/scenario.json"), ScenarioError);
+}
+
+TEST(Scenario, ScriptedInputPlaysTapsDragsAndFocusOnTheGameClock) {
+    auto w = enginetest::makeWorld();
+    w->input().setSensitivity(0.1f);
+    auto s = Scenario::fromJson(nlohmann::json::parse(R"({
+        "taps": [{"at": 0.5, "button": "starttoplay"}],
+        "drags": [{"at": 1.0, "duration": 1.0, "dx": 200}],
+        "focus": [{"at": 2.5, "focused": false}]})"));
+    w->setInputSource(std::make_unique<ScriptedInput>(s));
+    struct Watch : Component {
+        std::vector<std::string> taps;
+        float motion = 0;
+        int heldFrames = 0;
+        bool lostFocus = false;
+        void update() override {
+            const Input& in = world().input();
+            for (auto& t : in.buttonTaps()) taps.push_back(t);
+            motion += in.getAxis("Mouse X");
+            heldFrames += in.getMouseButton(0);
+        }
+        void onApplicationFocus(bool f) override { lostFocus = !f; }
+    };
+    auto& watch = w->createObject("w").addComponent<Watch>();
+    w->runFor(3.0, 0.1);
+    EXPECT_EQ(watch.taps, (std::vector<std::string>{"starttoplay"}));
+    EXPECT_NEAR(watch.motion, 20.0f, 1e-3f);  // 200 pixels at 0.1 per pixel
+    EXPECT_GE(watch.heldFrames, 9);
+    EXPECT_LE(watch.heldFrames, 11);
+    EXPECT_TRUE(watch.lostFocus);
+}

@@ -1,0 +1,165 @@
+// Tweens: timing, start value after the delay, easing, int rounding, callbacks, targets that die,
+// overlapping tweens, unscaled time and rotations.
+#include <cmath>
+
+#include "world_fixture.h"
+
+using namespace engine;
+
+namespace {
+struct Holder : Component {
+    float f = 0;
+    int i = 0;
+    TweenHandle floatTo(float to, float d) {
+        return world().tweens().value(Ref<Tracked>(this), std::function<float()>([this] { return f; }),
+                                      std::function<void(float)>([this](float v) { f = v; }), to, d);
+    }
+};
+}  // namespace
+
+TEST(Tweens, LinearTweenReachesItsValueOnTime) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    bool done = false;
+    h.floatTo(10, 1.0f).setEase(Ease::Linear).setOnComplete([&] { done = true; });
+    w->runFor(0.5, 0.05);
+    EXPECT_NEAR(h.f, 5.0f, 0.6f);
+    EXPECT_FALSE(done);
+    w->runFor(0.55, 0.05);
+    EXPECT_FLOAT_EQ(h.f, 10.0f);
+    EXPECT_TRUE(done);
+}
+
+TEST(Tweens, StartValueIsReadAfterTheDelay) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    int starts = 0;
+    h.floatTo(100, 1.0f).setDelay(1.0f).setEase(Ease::Linear).setOnStart([&] { ++starts; });
+    w->runFor(0.5, 0.05);
+    h.f = 50;  // changed during the delay: the tween must start from here
+    w->runFor(0.55, 0.05);
+    EXPECT_EQ(starts, 1);
+    EXPECT_GE(h.f, 50.0f);
+    EXPECT_LT(h.f, 60.0f);
+    w->runFor(1.0, 0.05);
+    EXPECT_FLOAT_EQ(h.f, 100.0f);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(Tweens, IntTweenIsRoundedAtEveryStep) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    std::vector<int> seen;
+    w->tweens()
+        .value(Ref<Tracked>(&h), std::function<int()>([&] { return h.i; }),
+               std::function<void(int)>([&](int v) { h.i = v; seen.push_back(v); }), 3, 1.0f)
+        .setEase(Ease::Linear);
+    w->runFor(1.1, 0.1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
+    for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k], seen[k - 1]);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 2), seen.end());
+}
+
+TEST(Tweens, DestroyedTargetDiesSilently) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    int updates = 0, completes = 0;
+    h.floatTo(1, 1.0f).setOnUpdate([&] { ++updates; }).setOnComplete([&] { ++completes; });
+    w->runFor(0.2, 0.05);
+    int before = updates;
+    w->destroy(h.object());
+    w->runFor(1.0, 0.05);
+    EXPECT_LE(updates, before + 1);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(w->tweens().size(), 0u);
+}
+
+TEST(Tweens, ANewTweenDoesNotCancelAnotherOnTheSameTarget) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    int completes = 0;
+    h.floatTo(10, 0.5f).setOnComplete([&] { ++completes; });
+    h.floatTo(-10, 1.0f).setOnComplete([&] { ++completes; });
+    w->runFor(1.1, 0.05);
+    EXPECT_EQ(completes, 2);
+    EXPECT_FLOAT_EQ(h.f, -10.0f);
+}
+
+TEST(Tweens, ZeroLengthTweenPlacesAtOnceInTheSameFrame) {
+    auto w = enginetest::makeWorld();
+    Object& o = w->createObject("rig");
+    tween::move(o, {0, 1.2f, 5}, 0);
+    w->step(enginetest::kStep);
+    EXPECT_EQ(o.position(), (Vec3{0, 1.2f, 5}));
+}
+
+TEST(Tweens, UnscaledTweenRunsWhileGameTimeIsStopped) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    auto& g = w->createObject("g").addComponent<Holder>();
+    w->time().timeScale = 0;
+    h.floatTo(1, 0.5f).setUnscaled();
+    g.floatTo(1, 0.5f);
+    w->runFor(0.6, 0.05);
+    EXPECT_FLOAT_EQ(h.f, 1.0f);
+    EXPECT_FLOAT_EQ(g.f, 0.0f);
+}
+
+TEST(Tweens, EasingsStartAtZeroAndEndAtOne) {
+    for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_NEAR(evaluateEase(static_cast<Ease>(e), 0.0f), 0.0f, 1e-4f);
+        EXPECT_NEAR(evaluateEase(static_cast<Ease>(e), 1.0f), 1.0f, 1e-4f);
+    }
+    struct Case {
+        Ease e;
+        float t, want;
+    };
+    for (Case c : {Case{Ease::OutQuad, 0.5f, 0.75f}, Case{Ease::InOutCubic, 0.5f, 0.5f}, Case{Ease::InOutCubic, 0.25f, 0.0625f},
+                   Case{Ease::Linear, 0.3f, 0.3f}, Case{Ease::OutBounce, 0.5f, 0.765625f}, Case{Ease::InQuad, 0.5f, 0.25f}})
+        EXPECT_NEAR(evaluateEase(c.e, c.t), c.want, 1e-4f);
+}
+
+TEST(Tweens, DefaultEasingIsOutQuad) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    h.floatTo(1, 1.0f);
+    w->runFor(0.5, 0.05);
+    EXPECT_NEAR(h.f, 0.75f, 0.03f);
+}
+
+TEST(Tweens, RotationTakesTheShortestWayOrAddsAFullTurn) {
+    auto w = enginetest::makeWorld();
+    Object& a = w->createObject("a");
+    a.setLocalEulerAngles({0, 350, 0});
+    tween::rotateLocal(a, {0, 10, 0}, 1.0f).setEase(Ease::Linear);
+    w->runFor(0.5, 0.05);
+    float y = a.localEulerAngles().y;
+    EXPECT_TRUE(y < 1.0f || y > 359.0f) << y;  // through 0, not through 180
+
+    Object& b = w->createObject("b");
+    std::vector<float> angles;
+    tween::rotateLocal(b, {0, 0, 0}, 1.0f, {{0, 1, 0}, 1}).setEase(Ease::Linear).setOnUpdate([&] {
+        angles.push_back(b.localEulerAngles().y);
+    });
+    w->runFor(1.1, 0.05);
+    EXPECT_NEAR(Quat::angle(b.localRotation(), Quat::identity()), 0.0f, 0.5f);
+    bool passedHalfTurn = std::any_of(angles.begin(), angles.end(), [](float v) { return std::fabs(v - 180) < 20; });
+    EXPECT_TRUE(passedHalfTurn);
+}
+
+TEST(Tweens, TransformHelpersMoveSingleAxesAndScale) {
+    auto w = enginetest::makeWorld();
+    Object& parent = w->createObject("p");
+    parent.setPosition({0, 0, 10});
+    Object& o = w->createObject("o", &parent);
+    tween::moveZ(o, 50, 0.5f);
+    tween::moveLocalX(o, 2, 0.5f);
+    tween::scaleY(o, 3, 0.5f);
+    w->runFor(0.6, 0.05);
+    EXPECT_NEAR(o.position().z, 50, 1e-4);
+    EXPECT_NEAR(o.localPosition().z, 40, 1e-4);
+    EXPECT_NEAR(o.localPosition().x, 2, 1e-4);
+    EXPECT_EQ(o.localScale(), (Vec3{1, 3, 1}));
+}

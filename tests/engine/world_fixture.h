@@ -1,0 +1,45 @@
+// A headless world with an in-memory store and an in-memory trace, for engine tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/memory_prefs.h"
+#include "platform/engine.h"
+
+namespace enginetest {
+
+constexpr double kStep = 1.0 / 60.0;
+
+inline std::unique_ptr<engine::World> makeWorld(std::uint64_t seed = 1) {
+    auto w = std::make_unique<engine::World>(engine::WorldOptions{seed}, std::make_unique<engine::MemoryPrefs>());
+    w->trace().keepInMemory();
+    w->log().setConsole(false);
+    return w;
+}
+
+/// A component that writes every hook it receives into a shared journal.
+class Recorder : public engine::Component {
+public:
+    explicit Recorder(std::vector<std::string>* journal, std::string label = "r")
+        : journal_(journal), label_(std::move(label)) {}
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override { note("update"); }
+    void lateUpdate() override { note("late"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void onApplicationFocus(bool f) override { note(f ? "focus" : "unfocus"); }
+    void onApplicationPause(bool p) override { note(p ? "pause" : "resume"); }
+    void note(const std::string& what) { journal_->push_back(label_ + ":" + what); }
+
+private:
+    std::vector<std::string>* journal_;
+    std::string label_;
+};
+
+}  // namespace enginetest
