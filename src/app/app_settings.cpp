@@ -1,0 +1,30 @@
+// Settings defaults of the application, and the one place where every subsystem's defaults meet.
+#include "app/app_settings.h"
+
+#include <filesystem>
+
+namespace app {
+
+nlohmann::json applicationDefaults() {
+    return {
+        {"app.productName", "Weigh-In Run"},
+        {"app.packageId", "com.orbel.weighinrun"},
+        {"app.version", "1.0.0"},
+        {"input.mouseSensitivity", 0.1},
+        {"ui.fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"sim.defaultStep", 1.0 / 60.0},
+    };
+}
+
+engine::Settings loadSettings(const std::optional<std::string>& settingsFile, const std::string& dataDir) {
+    engine::Settings s(applicationDefaults());
+    if (settingsFile) {
+        s.overlayFile(*settingsFile);
+    } else if (!dataDir.empty()) {
+        auto path = std::filesystem::path(dataDir) / "settings.json";
+        if (std::filesystem::exists(path)) s.overlayFile(path.string());
+    }
+    return s;
+}
+
+}  // namespace app

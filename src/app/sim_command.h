@@ -1,0 +1,25 @@
+// `weighin sim`: the game headless on a fixed step, driven by a scenario, writing a trace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct SimOptions {
+    std::optional<double> seconds;
+    std::optional<double> dt;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> scenario;
+    std::optional<std::string> trace;
+    std::optional<std::string> data;
+    std::optional<std::string> settings;
+    bool fresh = false;
+    bool editor = false;
+};
+
+/// Runs the simulation; returns the process exit code. Errors are printed with their reason.
+int runSim(const SimOptions& options);
+
+}  // namespace app
