@@ -1,0 +1,20 @@
+// The fields of the "http" trace lines.
+#include "promo/http_trace.h"
+
+namespace promo {
+
+void traceHttpRequest(engine::Trace& trace, const engine::HttpRequest& request) {
+    trace.emit("http", {{"method", request.method()}, {"url", request.url()}, {"outcome", "sent"}});
+}
+
+void traceHttpOutcome(engine::Trace& trace, const engine::HttpRequest& request) {
+    engine::Trace::Fields fields{{"method", request.method()},
+                                 {"url", request.url()},
+                                 {"outcome", request.succeeded() ? "ok" : "error"},
+                                 {"status", request.status()},
+                                 {"bytes", request.text().size()}};
+    if (!request.succeeded()) fields["error"] = request.error();
+    trace.emit("http", fields);
+}
+
+}  // namespace promo

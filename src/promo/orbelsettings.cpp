@@ -1,0 +1,103 @@
+// The settings fetch: a form post to the studio's settings script, the reply read into the
+// configured record, and the outcome announced to the listeners.
+#include "promo/orbelsettings.h"
+
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/trace.h"
+#include "platform/world.h"
+#include "promo/http_trace.h"
+#include "promo/record_json.h"
+#include "promo/server_reply.h"
+
+namespace {
+
+constexpr const char* kBaseUrlKey = "studio.baseUrl";
+constexpr const char* kDbFolderKey = "studio.dbFolder";
+constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
+constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
+constexpr const char* kPackageNameKey = "app.packageName";
+
+// The record in force before any fetch succeeds: advertising on, thirty seconds between
+// interstitials, nothing to promote.
+OrbelBasicGameSettingsData builtInDefaultRecord() {
+    OrbelBasicGameSettingsData data;
+    data.adsVisibility = 1;
+    data.delayInAds = 30;
+    return data;
+}
+
+}  // namespace
+
+nlohmann::json OrbelSettings::defaultSettings() {
+    OrbelSettings builtIn;
+    return {
+        {kBaseUrlKey, builtIn.gameSettingsLink},
+        {kDbFolderKey, builtIn.dbFolder},
+        {kJsonPrefixKey, builtIn.jsonPrefix},
+        {kDefaultRecordKey, nlohmann::json::parse(promo::recordJsonText(builtInDefaultRecord()))},
+    };
+}
+
+OrbelSettings::OrbelSettings(const engine::Settings& settings) {
+    basicGameSettings.basicSettings = builtInDefaultRecord();
+    if (settings.has(kBaseUrlKey)) gameSettingsLink = settings.getString(kBaseUrlKey);
+    if (settings.has(kDbFolderKey)) dbFolder = settings.getString(kDbFolderKey);
+    if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
+    if (settings.has(kPackageNameKey)) applicationPackageName = settings.getString(kPackageNameKey);
+    if (settings.has(kDefaultRecordKey)) {
+        try {
+            basicGameSettings.basicSettings =
+                promo::recordFromJson<OrbelBasicGameSettingsData>(settings.get(kDefaultRecordKey), kDefaultRecordKey);
+        } catch (const promo::RecordParseError& error) {
+            throw engine::SettingsError(std::string("setting \"") + kDefaultRecordKey + "\": " + error.what());
+        }
+    }
+}
+
+void OrbelSettings::awake() { dbLink = gameSettingsLink + dbFolder + "/"; }
+
+void OrbelSettings::start() {
+    basicSettings = basicGameSettings.basicSettings;
+    FetchGameData(applicationPackageName);
+}
+
+void OrbelSettings::FetchGameData(const std::string& packageName) { startRoutine(CallGetGameSettings(packageName)); }
+
+void OrbelSettings::announce(const std::string& msg) { GameSettingsFetchNotifies.notify(msg); }
+
+engine::Routine OrbelSettings::CallGetGameSettings(std::string packageName) {
+    engine::Log& log = world().log();
+    engine::HttpClient* http = world().service<engine::HttpClient>();
+    if (http == nullptr) {
+        // A wiring mistake, but the listeners must still hear that no settings will come.
+        const std::string error = "no HTTP client is available for the settings fetch";
+        log.error(error);
+        announce(error);
+        co_return;
+    }
+    const engine::HttpRequest request =
+        http->postForm(gameSettingsLink + dbFolder + "/" + gameSettingsFileName,
+                       {{"tablename", tableName}, {"packageName", std::move(packageName)}});
+    promo::traceHttpRequest(world().trace(), request);
+    co_await engine::WaitUntil([request] { return request.isDone(); });
+    promo::traceHttpOutcome(world().trace(), request);
+
+    log.info("Response:" + request.text());
+    if (!request.succeeded()) {
+        log.error(request.error());
+        announce(request.error());
+        co_return;
+    }
+    auto reply = promo::readServerReply<OrbelBasicGameSettings>(jsonPrefix, request.text(), false);
+    if (reply.kind == promo::ServerReply<OrbelBasicGameSettings>::Kind::Invalid) {
+        // Listeners act on the record in force either way, so they must hear of the failure.
+        log.error(reply.error);
+        announce(reply.error);
+        co_return;
+    }
+    if (reply.kind == promo::ServerReply<OrbelBasicGameSettings>::Kind::Parsed) basicGameSettings = *reply.record;
+    log.info("Form upload complete! " + request.text());
+    basicSettings = basicGameSettings.basicSettings;
+    announce("Success");
+}

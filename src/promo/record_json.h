@@ -1,0 +1,120 @@
+// JSON mapping of records by their field lists: members matched by name, absent members left at
+// the new record's defaults, unknown members ignored, compact output in declaration order.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "promo/record_errors.h"
+#include "promo/record_fields.h"
+
+namespace promo {
+
+namespace detail {
+/// Reads a whole number; `path` names the member in error texts.
+void readJsonInt(const nlohmann::json& value, int& out, const std::string& path);
+/// Reads a text.
+void readJsonText(const nlohmann::json& value, std::string& out, const std::string& path);
+/// Throws a RecordParseError unless `value` is a JSON object.
+void requireJsonObject(const nlohmann::json& value, const std::string& path);
+/// Parses JSON text, turning the library's exception into a RecordParseError.
+nlohmann::json parseJsonText(std::string_view text);
+/// True when the text holds nothing but JSON whitespace.
+bool isBlankJson(std::string_view text);
+/// Compact JSON text; invalid UTF-8 in texts is replaced rather than thrown on.
+std::string dumpCompact(const nlohmann::ordered_json& value);
+}  // namespace detail
+
+template <SerializableRecord R>
+R recordFromJson(const nlohmann::json& object, const std::string& path = "");
+
+template <SerializableRecord R>
+nlohmann::ordered_json recordToJson(const R& record);
+
+namespace detail {
+
+template <class T>
+nlohmann::ordered_json valueToJson(const T& value) {
+    if constexpr (IsRecordList<T>::value) {
+        auto array = nlohmann::ordered_json::array();
+        for (const auto& item : value) array.push_back(recordToJson(item));
+        return array;
+    } else if constexpr (SerializableRecord<T>) {
+        return recordToJson(value);
+    } else {
+        static_assert(std::is_same_v<T, int> || std::is_same_v<T, std::string>,
+                      "record fields are whole numbers, texts, records or lists of records");
+        return value;
+    }
+}
+
+template <class T>
+void valueFromJson(const nlohmann::json& value, T& out, const std::string& path) {
+    if constexpr (IsRecordList<T>::value) {
+        if (!value.is_array()) throw RecordParseError("member \"" + path + "\" must be an array");
+        out.clear();
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            out.push_back(recordFromJson<typename T::value_type>(value[i], path + "[" + std::to_string(i) + "]"));
+        }
+    } else if constexpr (SerializableRecord<T>) {
+        out = recordFromJson<T>(value, path);
+    } else if constexpr (std::is_same_v<T, int>) {
+        readJsonInt(value, out, path);
+    } else {
+        static_assert(std::is_same_v<T, std::string>,
+                      "record fields are whole numbers, texts, records or lists of records");
+        readJsonText(value, out, path);
+    }
+}
+
+}  // namespace detail
+
+/// Builds a fresh record from a JSON object. A member that is absent or null leaves the field at
+/// the new record's default; members the record lacks are ignored. Throws RecordParseError when
+/// `object` is not an object or a member has the wrong type.
+template <SerializableRecord R>
+R recordFromJson(const nlohmann::json& object, const std::string& path) {
+    detail::requireJsonObject(object, path.empty() ? std::string(R::recordName) : path);
+    R record{};
+    forEachField(record, [&](std::string_view name, auto& member) {
+        const auto found = object.find(name);
+        if (found == object.end() || found->is_null()) return;
+        const std::string memberPath = path.empty() ? std::string(name) : path + "." + std::string(name);
+        detail::valueFromJson(*found, member, memberPath);
+    });
+    return record;
+}
+
+/// The record as a JSON object holding every field, in declaration order.
+template <SerializableRecord R>
+nlohmann::ordered_json recordToJson(const R& record) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    forEachField(record, [&](std::string_view name, const auto& member) {
+        object[std::string(name)] = detail::valueToJson(member);
+    });
+    return object;
+}
+
+/// Parses a text holding one JSON object into a fresh record. An empty or blank text, or the
+/// literal null, holds no record and gives none. Throws RecordParseError on anything else that is
+/// not an object of the record's shape.
+template <SerializableRecord R>
+std::optional<R> parseRecordJson(std::string_view text) {
+    if (detail::isBlankJson(text)) return std::nullopt;
+    const nlohmann::json parsed = detail::parseJsonText(text);
+    if (parsed.is_null()) return std::nullopt;
+    return recordFromJson<R>(parsed);
+}
+
+/// The record's compact JSON text.
+template <SerializableRecord R>
+std::string recordJsonText(const R& record) {
+    return detail::dumpCompact(recordToJson(record));
+}
+
+}  // namespace promo

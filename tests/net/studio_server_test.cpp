@@ -1,0 +1,247 @@
+// The stand-in studio server: its endpoints and demo data, the table allow-list against unknown
+// and hostile names, the picture host against path traversal, and its request log.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "backends/net/curl_http_client.h"
+#include "demo_games.h"
+#include "loopback.h"
+#include "studio_routes.h"
+#include "studio_server_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+using backends::CurlHttpClient;
+using testsupport::waitUntilDone;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Row counts of both tables, read with a connection of our own.
+std::pair<int, int> rowCounts(const std::filesystem::path& database) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto count = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        int rows = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return rows;
+    };
+    const auto counts = std::pair{count("SELECT count(*) FROM basicsettings"), count("SELECT count(*) FROM gamesdata")};
+    sqlite3_close(db);
+    return counts;
+}
+
+class StudioServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<testsupport::TempFolder>("weighin-studio");
+        server_ = std::make_unique<studio::StudioServerProcess>(
+            studio::StudioServerProcess::Options{.dataFolder = folder_->path() / "studio"});
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        folder_.reset();
+    }
+
+    engine::HttpRequest post(const std::string& script, std::vector<engine::FormField> form) {
+        auto request = client_.postForm(server_->baseUrl() + "/orbel/mobile/db/" + script, std::move(form));
+        EXPECT_TRUE(waitUntilDone(client_, request));
+        return request;
+    }
+
+    CurlHttpClient client_;
+    static inline std::unique_ptr<testsupport::TempFolder> folder_;
+    static inline std::unique_ptr<studio::StudioServerProcess> server_;
+};
+
+TEST_F(StudioServerTest, SettingsEndpointAnswersTheRowOfThePackage) {
+    const auto request =
+        post("getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}});
+    ASSERT_TRUE(request.succeeded()) << request.error();
+    const auto rows = nlohmann::json::parse(request.text());
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& row = rows[0];
+    for (const char* member : {"sno", "adsVisibility", "packageName", "bigAd", "smallAd", "featureAd", "exitAd",
+                               "moregamesAd", "disableAdsVersions", "delayInAds", "adsNetworkPriority"}) {
+        EXPECT_TRUE(row.contains(member)) << member;
+    }
+    EXPECT_EQ(row["packageName"], "com.orbel.weighinrun");
+    EXPECT_TRUE(row["delayInAds"].is_number_integer());
+    EXPECT_EQ(row["adsVisibility"], 1);
+
+    const auto unknown = post("getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.x.y"}});
+    EXPECT_EQ(unknown.status(), 200);
+    EXPECT_EQ(unknown.text(), "Not Found");
+}
+
+TEST_F(StudioServerTest, GamesEndpointListsTheStudiosGames) {
+    const auto request = post("getmoregames.php", {{"tablename", "gamesdata"}});
+    ASSERT_TRUE(request.succeeded()) << request.error();
+    const auto games = nlohmann::json::parse(request.text());
+    ASSERT_EQ(games.size(), studio::kDemoGames.size());
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        EXPECT_EQ(games[i]["packageName"], studio::kDemoGames[i].packageName);
+        EXPECT_EQ(games[i]["appStoreId"], studio::kDemoGames[i].appStoreId);
+        EXPECT_TRUE(games[i]["sno"].is_number_integer());
+    }
+}
+
+TEST_F(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingTheDatabase) {
+    const auto database = server_->dataFolder() / "studio.db";
+    const std::string before = readFile(database);
+    const auto countsBefore = rowCounts(database);
+    ASSERT_EQ(countsBefore, (std::pair<int, int>(studio::kDemoGames.size(), studio::kDemoGames.size())));
+
+    const std::string hostile[] = {
+        "",
+        "nosuchtable",
+        "x; DROP TABLE basicsettings",
+        "basicsettings; DROP TABLE gamesdata",
+        "basicsettings; DELETE FROM basicsettings",
+        "basicsettings\"; DROP TABLE gamesdata; --",
+        "' OR '1'='1",
+        "basicsettings WHERE 1=1 --",
+        "BASICSETTINGS",
+        " basicsettings",
+        "sqlite_master",
+        std::string("basicsettings\0x", 15),
+    };
+    for (const auto& table : hostile) {
+        for (const char* script : {"getgamesettings.php", "getmoregames.php"}) {
+            const auto request = post(script, {{"tablename", table}, {"packageName", "com.orbel.weighinrun"}});
+            EXPECT_EQ(request.status(), 200) << script << " " << table;
+            EXPECT_EQ(request.text(), "Not Found") << script << " " << table;
+        }
+    }
+    const auto hostilePackage =
+        post("getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "' OR '1'='1"}});
+    EXPECT_EQ(hostilePackage.text(), "Not Found") << "the package name is bound, not spliced";
+    const auto noTable = post("getmoregames.php", {});
+    EXPECT_EQ(noTable.text(), "Not Found");
+
+    EXPECT_EQ(rowCounts(database), countsBefore);
+    EXPECT_TRUE(readFile(database) == before) << "the database file changed";
+}
+
+TEST_F(StudioServerTest, EveryFolderHasAPictureOfEveryGame) {
+    for (const auto& folder : studio::kPictureFolders) {
+        for (const auto& game : studio::kDemoGames) {
+            auto request = client_.get(server_->baseUrl() + "/mobilegames/datagames/imgads/" +
+                                       std::string(folder.name) + "/" + std::string(game.packageName) + ".jpg");
+            ASSERT_TRUE(waitUntilDone(client_, request));
+            ASSERT_TRUE(request.succeeded()) << folder.name << "/" << game.packageName << ": " << request.error();
+            const auto bytes = request.bytes();
+            ASSERT_GT(bytes.size(), 3u);
+            EXPECT_EQ(bytes[0], 0xFF);
+            EXPECT_EQ(bytes[1], 0xD8) << "a JPEG starts with the SOI marker";
+        }
+    }
+}
+
+TEST_F(StudioServerTest, PicturePathsCannotLeaveThePictureFolder) {
+    // A file next to the pictures that must never be served, in a folder the host does not serve.
+    std::filesystem::create_directories(server_->dataFolder() / "imgads" / "private");
+    std::ofstream(server_->dataFolder() / "imgads" / "private" / "secret.jpg") << "SECRET";
+    std::ofstream(server_->dataFolder() / "imgads" / "icons" / ".hidden.jpg") << "SECRET";
+
+    const char* attempts[] = {
+        "/mobilegames/datagames/imgads/../studio.db",
+        "/mobilegames/datagames/imgads/icons/../../studio.db",
+        "/mobilegames/datagames/imgads/icons/..%2f..%2fstudio.db",
+        "/mobilegames/datagames/imgads/icons/%2e%2e%2f%2e%2e%2fstudio.db",
+        "/mobilegames/datagames/imgads/..%2f..%2fstudio.db/x.jpg",
+        "/mobilegames/datagames/imgads/icons/..%5c..%5cstudio.db",
+        "/mobilegames/datagames/imgads/private/secret.jpg",
+        "/mobilegames/datagames/imgads/icons/.hidden.jpg",
+        "/mobilegames/datagames/imgads/icons/%2fetc%2fpasswd",
+        "/mobilegames/datagames/imgads/icons/..",
+        "/mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg%00.db",
+    };
+    for (const char* path : attempts) {
+        const std::string reply = testsupport::rawGet(server_->port(), path);
+        EXPECT_FALSE(reply.starts_with("HTTP/1.1 200")) << path << "\n" << reply.substr(0, 200);
+        EXPECT_EQ(reply.find("SQLite format"), std::string::npos) << path;
+        EXPECT_EQ(reply.find("SECRET"), std::string::npos) << path;
+    }
+    EXPECT_TRUE(testsupport::rawGet(server_->port(), "/mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg")
+                    .starts_with("HTTP/1.1 200"));
+}
+
+TEST(StudioServerPicturePath, OnlyPlainNamesInServedFolders) {
+    const std::filesystem::path root = "/pictures";
+    EXPECT_EQ(studio::picturePath(root, "icons", "com.orbel.a-b_c.jpg"), root / "icons" / "com.orbel.a-b_c.jpg");
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{{"icons", "../x.jpg"},
+                                                                                       {"icons", "a/b.jpg"},
+                                                                                       {"icons", ".jpg"},
+                                                                                       {"icons", ".x.jpg"},
+                                                                                       {"icons", "a..b.jpg"},
+                                                                                       {"icons", "x.png"},
+                                                                                       {"icons", "x .jpg"},
+                                                                                       {"icons", "x\\y.jpg"},
+                                                                                       {"..", "x.jpg"},
+                                                                                       {"other", "x.jpg"},
+                                                                                       {"", "x.jpg"}}) {
+        EXPECT_EQ(studio::picturePath(root, folder, name), std::nullopt) << folder << "/" << name;
+    }
+}
+
+TEST(StudioServerLog, OneLinePerRequestWithControlCharactersEscaped) {
+    testsupport::TempFolder folder("weighin-studio-log");
+    studio::StudioServerProcess server({.dataFolder = folder.path() / "studio"});
+    const std::string startLog = server.logText();
+    const auto linesBefore = std::count(startLog.begin(), startLog.end(), '\n');
+    CurlHttpClient client;
+    std::vector<engine::HttpRequest> requests{
+        client.postForm(server.baseUrl() + "/orbel/mobile/db/getmoregames.php", {{"tablename", "gamesdata"}}),
+        client.postForm(server.baseUrl() + "/orbel/mobile/db/getgamesettings.php",
+                        {{"tablename", "basicsettings"}, {"packageName", "evil\nFAKE LINE"}}),
+        client.get(server.baseUrl() + "/mobilegames/datagames/imgads/icons/none.jpg"),
+    };
+    for (const auto& request : requests) ASSERT_TRUE(waitUntilDone(client, request));
+    // The server writes its line once the reply is out; wait for all three, boundedly.
+    std::string log;
+    for (int i = 0; i < 500; ++i) {
+        log = server.logText();
+        if (std::count(log.begin(), log.end(), '\n') - linesBefore >= 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') - linesBefore, 3) << log;
+    EXPECT_NE(log.find("POST /orbel/mobile/db/getmoregames.php tablename=\"gamesdata\" -> 200"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("packageName=\"evil\\x0aFAKE LINE\""), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /mobilegames/datagames/imgads/icons/none.jpg -> 404"), std::string::npos) << log;
+    EXPECT_EQ(studio::printable("a\tb\\c\xff"), "a\\x09b\\x5cc\\xff");
+}
+
+TEST(StudioServerFailures, FailStatusAndFixedReplyOptions) {
+    testsupport::TempFolder folder("weighin-studio-fail");
+    studio::StudioServerProcess failing(
+        {.dataFolder = folder.path() / "failing", .seedDemo = false, .extraArguments = {"--fail-status", "500"}});
+    studio::StudioServerProcess odd(
+        {.dataFolder = folder.path() / "odd", .seedDemo = false, .extraArguments = {"--fixed-reply", "<html>"}});
+    CurlHttpClient client;
+    auto failed = client.postForm(failing.baseUrl() + "/orbel/mobile/db/getgamesettings.php",
+                                  {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}});
+    auto fixed = client.postForm(odd.baseUrl() + "/orbel/mobile/db/getmoregames.php", {{"tablename", "gamesdata"}});
+    ASSERT_TRUE(waitUntilDone(client, failed));
+    ASSERT_TRUE(waitUntilDone(client, fixed));
+    EXPECT_EQ(failed.status(), 500);
+    EXPECT_EQ(failed.error(), "HTTP/1.1 500 Internal Server Error");
+    EXPECT_TRUE(fixed.succeeded());
+    EXPECT_EQ(fixed.text(), "<html>");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Reading the studio server's replies: "Not Found", the one-row settings array behind the
+// configured prefix, bracket removal, absent members and replies that do not parse.
+#include "promo/server_reply.h"
+
+#include <gtest/gtest.h>
+
+#include "promo/orbelgames_records.h"
+#include "promo/orbelsettings_records.h"
+#include "record_printing.h"
+
+namespace {
+
+constexpr std::string_view kSettingsPrefix = R"({"basicSettings":)";
+using SettingsReply = promo::ServerReply<OrbelBasicGameSettings>;
+
+TEST(ServerReply, OneRowArrayFillsTheSettingsRecord) {
+    const auto reply = promo::readServerReply<OrbelBasicGameSettings>(
+        kSettingsPrefix,
+        R"([{"sno":1,"adsVisibility":1,"packageName":"com.orbel.weighinrun","bigAd":"com.orbel.stackrush",)"
+        R"("smallAd":"s","featureAd":"f","exitAd":"e","moregamesAd":"a|b","disableAdsVersions":"0.9.0",)"
+        R"("delayInAds":30,"adsNetworkPriority":1}])",
+        false);
+    ASSERT_EQ(reply.kind, SettingsReply::Kind::Parsed) << reply.error;
+    const auto& data = reply.record->basicSettings;
+    EXPECT_EQ(data.adsVisibility, 1);
+    EXPECT_EQ(data.bigAd, "com.orbel.stackrush");
+    EXPECT_EQ(data.moregamesAd, "a|b");
+    EXPECT_EQ(data.delayInAds, 30);
+    EXPECT_EQ(data.adsNetworkPriority, 1);
+}
+
+TEST(ServerReply, BracketsInsideTextsVanishAndAbsentMembersAreZero) {
+    const auto reply = promo::readServerReply<OrbelBasicGameSettings>(
+        kSettingsPrefix, R"([{"bigAd":"[big] ad","disableAdsVersions":"[1.0.0]","adsVisibility":1}])", false);
+    ASSERT_EQ(reply.kind, SettingsReply::Kind::Parsed) << reply.error;
+    EXPECT_EQ(reply.record->basicSettings.bigAd, "big ad");
+    EXPECT_EQ(reply.record->basicSettings.disableAdsVersions, "1.0.0");
+    EXPECT_EQ(reply.record->basicSettings.delayInAds, 0);
+}
+
+TEST(ServerReply, NotFoundAnywhereCarriesNoData) {
+    for (const char* text : {"Not Found", "<html>404 Not Found</html>", R"([{"bigAd":"Not Found"}])"}) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, text, false);
+        EXPECT_EQ(reply.kind, SettingsReply::Kind::NotFound) << text;
+        EXPECT_FALSE(reply.record);
+    }
+    const auto lowerCase = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, "not found", false);
+    EXPECT_EQ(lowerCase.kind, SettingsReply::Kind::Invalid) << "letter case counts";
+}
+
+TEST(ServerReply, RepliesThatDoNotParseSayWhy) {
+    for (const char* text : {"", "<html>Internal error</html>", R"([{"delayInAds":"thirty"}])", "[{}]}"}) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, text, false);
+        EXPECT_EQ(reply.kind, SettingsReply::Kind::Invalid) << text;
+        EXPECT_FALSE(reply.record);
+        EXPECT_FALSE(reply.error.empty()) << text;
+    }
+}
+
+TEST(ServerReply, GamesListKeepsItsArray) {
+    const auto reply = promo::readServerReply<OrbelGamesList>(
+        R"({"gamesdata":)", R"([{"sno":1,"packageName":"a","appStoreId":"1"},{"sno":2,"packageName":"b"}])", true);
+    ASSERT_EQ(reply.kind, promo::ServerReply<OrbelGamesList>::Kind::Parsed) << reply.error;
+    ASSERT_EQ(reply.record->gamesdata.size(), 2u);
+    EXPECT_EQ(reply.record->gamesdata[1], (OrbelGameListData{2, "b", ""}));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// studio-server: a stand-in for the studio's web server and image host, for development and
+// tests. Serves the settings and games tables from SQLite and the promotional pictures from a folder.
+#include <httplib.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "demo_pictures.h"
+#include "studio_database.h"
+#include "studio_routes.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Stand-in for the studio's web server and image host"};
+    int port = 8080;
+    std::string host = "127.0.0.1";
+    std::filesystem::path dataFolder = "studio-data";
+    bool seedDemo = false;
+    int failStatus = 0;
+    std::optional<std::string> fixedReply;
+    app.add_option("--port", port, "port to listen on; 0 picks a free one")->check(CLI::Range(0, 65535));
+    app.add_option("--host", host, "address to listen on");
+    app.add_option("--data", dataFolder, "folder of the database (studio.db) and the pictures (imgads/)");
+    app.add_flag("--seed-demo", seedDemo, "fill the database with demo rows and generate the demo pictures");
+    app.add_option("--fail-status", failStatus, "answer both endpoints with this HTTP status, to try failure handling")
+        ->check(CLI::Range(0, 599));
+    app.add_option("--fixed-reply", fixedReply,
+                   "answer both endpoints with this text, to try how odd replies are handled");
+    CLI11_PARSE(app, argc, argv);
+
+    auto log = spdlog::stdout_logger_mt("studio-server");
+    log->set_pattern("%H:%M:%S.%e %v");
+    log->flush_on(spdlog::level::info);
+
+    try {
+        std::filesystem::create_directories(dataFolder);
+        const auto databaseFile = dataFolder / "studio.db";
+        {
+            studio::StudioDatabase writer(databaseFile, studio::StudioDatabase::Access::ReadWrite);
+            if (seedDemo) {
+                writer.seedDemo();
+                studio::writeDemoPictures(dataFolder / "imgads");
+                log->info("seeded demo data in {}", dataFolder.string());
+            }
+        }
+        // Requests only ever read; the serving connection cannot write.
+        studio::StudioDatabase reader(databaseFile, studio::StudioDatabase::Access::ReadOnly);
+
+        httplib::Server server;
+        // Enough workers that idle keep-alive connections of a few clients do not hold up others.
+        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+        server.set_keep_alive_timeout(2);
+        server.set_tcp_nodelay(true);
+        studio::installRoutes(server, reader,
+                              {.imageRoot = dataFolder / "imgads",
+                               .failStatus = failStatus,
+                               .fixedReply = fixedReply,
+                               .log = [log](const std::string& line) { log->info("{}", line); }});
+        const int boundPort = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+        if (boundPort < 0) {
+            log->error("cannot listen on {}:{}", host, port);
+            return 1;
+        }
+        log->info("listening on {}:{}", host, boundPort);
+        if (!server.listen_after_bind()) {
+            log->error("the server stopped unexpectedly");
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        log->error("studio-server: {}", error.what());
+        return 1;
+    }
+    return 0;
+}

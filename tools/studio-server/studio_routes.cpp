@@ -1,0 +1,130 @@
+// Request handling of the stand-in studio server over cpp-httplib.
+#include "studio_routes.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "demo_games.h"
+#include "studio_database.h"
+
+namespace studio {
+
+namespace {
+
+constexpr std::string_view kNotFound = "Not Found";
+
+void answer(httplib::Response& response, const QueryResult& result) {
+    switch (result.kind) {
+        case QueryResult::Kind::Rows:
+            response.set_content(result.body, "application/json");
+            break;
+        case QueryResult::Kind::NotFound:
+            response.set_content(std::string(kNotFound), "text/plain");
+            break;
+        case QueryResult::Kind::Failed:
+            response.status = 500;
+            response.set_content("database error", "text/plain");
+            break;
+    }
+}
+
+std::string formSummary(const httplib::Request& request) {
+    std::string summary;
+    for (const char* name : {"tablename", "packageName"}) {
+        if (!request.has_param(name)) continue;
+        summary += " " + std::string(name) + "=\"" + printable(request.get_param_value(name)) + "\"";
+    }
+    return summary;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+    std::string result;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            result += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            result += escaped;
+        }
+    }
+    return result;
+}
+
+std::optional<std::filesystem::path> picturePath(const std::filesystem::path& imageRoot, std::string_view folder,
+                                                 std::string_view fileName) {
+    const bool servedFolder = std::any_of(kPictureFolders.begin(), kPictureFolders.end(),
+                                          [&](const PictureFolder& served) { return served.name == folder; });
+    if (!servedFolder) return std::nullopt;
+    constexpr std::string_view extension = ".jpg";
+    if (fileName.size() <= extension.size() || !fileName.ends_with(extension) || fileName.front() == '.') {
+        return std::nullopt;
+    }
+    const bool plainName = std::all_of(fileName.begin(), fileName.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+    if (!plainName || fileName.find("..") != std::string_view::npos) return std::nullopt;
+    return imageRoot / folder / fileName;
+}
+
+void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
+    const int failStatus = options.failStatus;
+    const std::optional<std::string> fixedReply = options.fixedReply;
+    auto endpoint = [&database, failStatus, fixedReply](bool byPackage) {
+        return [&database, failStatus, fixedReply, byPackage](const httplib::Request& request,
+                                                              httplib::Response& response) {
+            if (failStatus != 0 || fixedReply) {
+                if (failStatus != 0) response.status = failStatus;
+                response.set_content(fixedReply.value_or("failing on purpose"), "text/plain");
+                return;
+            }
+            const std::string table = request.get_param_value("tablename");
+            answer(response, byPackage ? database.rowsForPackage(table, request.get_param_value("packageName"))
+                                       : database.allRows(table));
+        };
+    };
+    server.Post("/orbel/mobile/db/getgamesettings.php", endpoint(true));
+    server.Post("/orbel/mobile/db/getmoregames.php", endpoint(false));
+
+    const std::filesystem::path imageRoot = options.imageRoot;
+    server.Get(R"(/mobilegames/datagames/imgads/([^/]+)/([^/]+))",
+               [imageRoot](const httplib::Request& request, httplib::Response& response) {
+                   const auto file = picturePath(imageRoot, request.matches[1].str(), request.matches[2].str());
+                   std::error_code error;
+                   if (!file || !std::filesystem::is_regular_file(*file, error)) {
+                       response.status = file ? 404 : 400;
+                       response.set_content(file ? std::string(kNotFound) : "Bad Request", "text/plain");
+                       return;
+                   }
+                   std::ifstream in(*file, std::ios::binary);
+                   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                   if (!in.good() && !in.eof()) {
+                       response.status = 500;
+                       response.set_content("cannot read picture", "text/plain");
+                       return;
+                   }
+                   response.set_content(std::move(bytes), "image/jpeg");
+               });
+
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) return;
+        response.set_content(
+            response.status == 404 ? std::string(kNotFound) : "Error " + std::to_string(response.status), "text/plain");
+    });
+
+    auto log = options.log;
+    server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {
+        if (!log) return;
+        log(request.remote_addr + " " + request.method + " " + printable(request.path) + formSummary(request) + " -> " +
+            std::to_string(response.status) + " (" + std::to_string(response.body.size()) + " bytes)");
+    });
+}
+
+}  // namespace studio

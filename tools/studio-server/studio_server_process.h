@@ -1,0 +1,51 @@
+// Starts a studio-server process on a free loopback port and stops it again; for tests and
+// benchmarks that need a real server.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace studio {
+
+/// A running studio-server, stopped when this object goes away.
+class StudioServerProcess {
+public:
+    /// How to start the server.
+    struct Options {
+        std::filesystem::path dataFolder;         ///< passed as --data; created by the server
+        bool seedDemo = true;                     ///< passes --seed-demo
+        std::vector<std::string> extraArguments;  ///< e.g. {"--fail-status", "500"}
+        std::chrono::milliseconds startTimeout{15'000};
+    };
+
+    /// Starts the server and waits for its "listening on" line; throws std::runtime_error when it
+    /// exits or does not listen in time.
+    explicit StudioServerProcess(Options options);
+    ~StudioServerProcess();
+    StudioServerProcess(const StudioServerProcess&) = delete;
+    StudioServerProcess& operator=(const StudioServerProcess&) = delete;
+
+    /// The port the server listens on.
+    int port() const { return port_; }
+    /// "http://127.0.0.1:PORT".
+    std::string baseUrl() const;
+    /// Everything the server has logged so far.
+    std::string logText() const;
+    /// The server's data folder.
+    const std::filesystem::path& dataFolder() const { return options_.dataFolder; }
+
+    /// The studio-server built with this tree.
+    static std::filesystem::path executable();
+
+private:
+    Options options_;
+    std::filesystem::path logFile_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace studio
