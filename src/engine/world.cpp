@@ -158,29 +158,52 @@ void World::runStarts() {
 }
 
 void World::runUpdates(bool late) {
-    std::vector<Component*>& list = late ? lateUpdates_ : updates_;
+    if (late)
+        tick<true>();
+    else
+        tick<false>();
+}
+
+template <bool Late>
+void World::tick() {
+    std::vector<Component*>& list = Late ? lateUpdates_ : updates_;
     bool removed = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || !c->enableDelivered_) continue;
-        if (late)
-            safeCall(*c, "lateUpdate", [c] { c->lateUpdate(); });
-        else
-            safeCall(*c, "update", [c] { c->update(); });
-        if (list[i] != c) continue;  // destroyed during its own hook
-        bool wants = late ? c->wantsLateUpdate_ : c->wantsUpdate_;
-        if (!wants) {
-            list[i] = nullptr;
-            (late ? c->lateIndex_ : c->updateIndex_) = -1;
-            removed = true;
+    std::size_t i = 0;
+    // The try sits outside the loop so that the per-component work stays a plain virtual call;
+    // after a throw the walk resumes with the next component.
+    while (i < list.size()) {
+        Component* current = nullptr;
+        try {
+            for (; i < list.size(); ++i) {
+                Component* c = list[i];
+                if (!c || !c->started_ || !c->enableDelivered_) continue;
+                current = c;
+                if constexpr (Late)
+                    c->lateUpdate();
+                else
+                    c->update();
+                if (list[i] != c) continue;  // destroyed during its own hook
+                if (!(Late ? c->wantsLateUpdate_ : c->wantsUpdate_)) {
+                    list[i] = nullptr;
+                    (Late ? c->lateIndex_ : c->updateIndex_) = -1;
+                    removed = true;
+                }
+            }
+        } catch (const std::exception& e) {
+            log_.error(std::string(Late ? "lateUpdate" : "update") + " of " +
+                       (list[i] == current && current ? current->name() : std::string("?")) + " failed: " + e.what());
+            ++i;
+        } catch (...) {
+            log_.error(std::string(Late ? "lateUpdate" : "update") + " failed");
+            ++i;
         }
     }
     if (!removed) return;
     std::size_t w = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) continue;
-        list[w] = list[i];
-        (late ? list[w]->lateIndex_ : list[w]->updateIndex_) = static_cast<long>(w);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (!list[k]) continue;
+        list[w] = list[k];
+        (Late ? list[w]->lateIndex_ : list[w]->updateIndex_) = static_cast<long>(w);
         ++w;
     }
     list.resize(w);

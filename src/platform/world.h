@@ -183,6 +183,8 @@ private:
     void runInputPhase();
     void runStarts();
     void runUpdates(bool late);
+    template <bool Late>
+    void tick();
     void runRoutines(bool endOfFrame);
     void runDelayedCalls();
     void runRemovals();

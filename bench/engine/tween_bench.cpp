@@ -1,0 +1,58 @@
+// 10,000 running float tweens stepped once per frame: ours through getter and setter, against the
+// tweeny library stepping the same tweens and writing the same values.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>  // tweeny needs it and does not include it
+#include <tweeny/tweeny.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/memory_prefs.h"
+#include "platform/engine.h"
+
+namespace {
+
+constexpr int kTweens = 10000;
+constexpr float kDuration = 1e6f;  // long enough to run for the whole benchmark
+
+struct Target : engine::Component {};
+
+void BM_OurTweens(benchmark::State& state) {
+    engine::World world({}, std::make_unique<engine::MemoryPrefs>());
+    Target& target = world.createObject("t").addComponent<Target>();
+    std::vector<float> values(kTweens, 0.0f);
+    for (int i = 0; i < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        world.tweens()
+            .value(engine::Ref<engine::Tracked>(&target), std::function<float()>([v] { return *v; }),
+                   std::function<void(float)>([v](float x) { *v = x; }), 1.0f, kDuration)
+            .setEase(engine::Ease::Linear);
+    }
+    double now = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        world.tweens().step(now, now);
+    }
+    benchmark::DoNotOptimize(values.data());
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Tweeny(benchmark::State& state) {
+    std::vector<float> values(kTweens, 0.0f);
+    std::vector<tweeny::tween<float>> tweens;
+    tweens.reserve(kTweens);
+    for (int i = 0; i < kTweens; ++i)
+        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(static_cast<std::uint32_t>(kDuration * 1000)).via(tweeny::easing::linear));
+    for (auto _ : state)
+        for (int i = 0; i < kTweens; ++i) values[static_cast<std::size_t>(i)] = tweens[static_cast<std::size_t>(i)].step(16u);
+    benchmark::DoNotOptimize(values.data());
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OurTweens);
+BENCHMARK(BM_Tweeny);
