@@ -4,6 +4,7 @@
 namespace engine {
 
 void Input::beginFrame() {
+    if (!held_) consumed_ = false;
     down_ = up_ = false;
     mouseX_ = 0;
     buttonTaps_.clear();

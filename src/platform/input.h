@@ -14,14 +14,20 @@ namespace engine {
 /// This frame's input. Sources write it in the input phase; components read it.
 class Input {
 public:
-    /// True while the primary button or finger is held.
-    bool getMouseButton(int button) const { return button == 0 && held_; }
-    /// True in the frame the primary pointer went down / up.
-    bool getMouseButtonDown(int button) const { return button == 0 && down_; }
-    bool getMouseButtonUp(int button) const { return button == 0 && up_; }
-    /// "Mouse X": horizontal pointer motion this frame in pixels times the sensitivity.
-    /// Any other axis name reads 0.
-    float getAxis(const std::string& name) const { return name == "Mouse X" ? mouseX_ : 0.0f; }
+    /// True while the primary button or finger is held (false while the UI owns the press).
+    bool getMouseButton(int button) const { return button == 0 && held_ && !consumed_; }
+    /// True in the frame the primary pointer went down / up (false while the UI owns the press).
+    bool getMouseButtonDown(int button) const { return button == 0 && down_ && !consumed_; }
+    bool getMouseButtonUp(int button) const { return button == 0 && up_ && !consumed_; }
+    /// "Mouse X": horizontal pointer motion this frame in pixels times the sensitivity
+    /// (0 while the UI owns the press). Any other axis name reads 0.
+    float getAxis(const std::string& name) const { return name == "Mouse X" && !consumed_ ? mouseX_ : 0.0f; }
+    /// True when the UI has taken the current press (it went down or tapped on a UI element):
+    /// until the pointer is released the buttons read as up and the axis as 0, so a tap on a
+    /// button does not also steer.
+    bool pointerConsumed() const { return consumed_; }
+    /// Gives the current press (or this frame's tap) to the UI; called by the UI step.
+    void consumePointer() { consumed_ = true; }
     /// Pointer position in screen pixels (origin top left).
     Vec2 pointerPosition() const { return pointer_; }
     /// Buttons tapped by name this frame (scripted input names them directly).
@@ -30,7 +36,8 @@ public:
     const std::vector<Vec2>& screenTaps() const { return screenTaps_; }
 
     // --- for input sources ---
-    /// Clears the per-frame parts (edges, motion, taps); `held` carries over.
+    /// Clears the per-frame parts (edges, motion, taps); `held` carries over, and so does the
+    /// UI's claim on a press that is still held.
     void beginFrame();
     void setHeld(bool held);
     /// Adds horizontal pointer motion in pixels for this frame.
@@ -49,6 +56,7 @@ public:
 
 private:
     bool held_ = false, down_ = false, up_ = false;
+    bool consumed_ = false;  // the UI owns the press until the pointer is up at a frame start
     float mouseX_ = 0;
     float sensitivity_ = 0.1f;
     Vec2 pointer_;

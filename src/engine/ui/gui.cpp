@@ -1,0 +1,13 @@
+// The immediate-mode GUI handle given to onGUI hooks; it forwards to the UI system.
+#include "platform/ui_gui.h"
+#include "platform/ui_system.h"
+
+namespace engine::ui {
+
+Vec2 Gui::screenSize() const { return system_.screenSize(); }
+
+bool Gui::button(Rect rect, const std::string& text, const GuiStyle* style) {
+    return system_.immediateButton(owner_, rect, text, style);
+}
+
+}  // namespace engine::ui
