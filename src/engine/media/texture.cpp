@@ -1,0 +1,107 @@
+// Texture: RGBA pixels in memory, bottom row first, made from pixels or a decoded picture.
+#include "platform/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+bool sizeIsValid(int width, int height, std::string* error) {
+    if (width < 1 || height < 1 || width > Texture::kMaxSize || height > Texture::kMaxSize) {
+        if (error)
+            *error = "texture size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
+                     std::to_string(Texture::kMaxSize);
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t toByte(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+Rgba8 Rgba8::fromColor(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+Texture::Texture(int width, int height, std::vector<Rgba8> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+std::shared_ptr<Texture> Texture::create(int width, int height, std::vector<Rgba8> pixels, std::string* error) {
+    if (!sizeIsValid(width, height, error)) return nullptr;
+    const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (pixels.size() != expected) {
+        if (error)
+            *error = "texture of " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                     std::to_string(expected) + " pixels, got " + std::to_string(pixels.size());
+        return nullptr;
+    }
+    return std::shared_ptr<Texture>(new Texture(width, height, std::move(pixels)));
+}
+
+std::shared_ptr<Texture> Texture::filled(int width, int height, Rgba8 colour, std::string* error) {
+    if (!sizeIsValid(width, height, error)) return nullptr;
+    return create(width, height,
+                  std::vector<Rgba8>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour), error);
+}
+
+std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const std::uint8_t> bytes,
+                                         std::string* error) {
+    DecodedImage image;
+    std::string reason;
+    bool ok = false;
+    try {
+        ok = decoder.decode(bytes, image, &reason);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "decoder failed";
+    }
+    if (!ok) {
+        if (error) *error = reason.empty() ? "picture could not be decoded" : reason;
+        return nullptr;
+    }
+    if (!sizeIsValid(image.width, image.height, error)) return nullptr;
+    const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+    if (image.pixels.size() != w * h) {
+        if (error) *error = "decoder returned " + std::to_string(image.pixels.size()) + " pixels for " +
+                            std::to_string(w) + "x" + std::to_string(h);
+        return nullptr;
+    }
+    // Files store the top row first; textures keep the bottom row first, like texture coordinates.
+    std::vector<Rgba8> flipped(w * h);
+    for (std::size_t row = 0; row < h; ++row)
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * w), w,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((h - 1 - row) * w));
+    return create(image.width, image.height, std::move(flipped), error);
+}
+
+std::shared_ptr<Texture> Texture::clone() const {
+    auto copy = std::shared_ptr<Texture>(new Texture(width_, height_, pixels_));
+    copy->name_ = name_;
+    copy->wrap_ = wrap_;
+    copy->filter_ = filter_;
+    return copy;
+}
+
+Rgba8 Texture::getPixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+void Texture::setPixel(int x, int y, Rgba8 colour) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = colour;
+    ++revision_;
+}
+
+bool Texture::setPixels(std::vector<Rgba8> pixels) {
+    if (pixels.size() != pixels_.size()) return false;
+    pixels_ = std::move(pixels);
+    ++revision_;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// The screen the game draws on: size in pixels and orientation. The backend that owns the window
+// or the phone's display keeps one Screen up to date and provides it to the world.
+#pragma once
+
+namespace engine {
+
+class World;
+
+/// How the device is held. Names follow the platform's own orientation names.
+enum class ScreenOrientation {
+    /// Upright portrait: the home edge at the bottom.
+    Portrait,
+    /// Portrait turned half a turn.
+    PortraitUpsideDown,
+    /// Landscape, turned a quarter turn anticlockwise from portrait.
+    LandscapeLeft,
+    /// Landscape, turned a quarter turn clockwise from portrait.
+    LandscapeRight,
+};
+
+/// The orientation's platform name: "Portrait", "PortraitUpsideDown", "LandscapeLeft" or
+/// "LandscapeRight" (for log lines).
+const char* orientationName(ScreenOrientation orientation);
+
+/// The screen's size in pixels and its orientation.
+///
+/// Backend contract: the windowed backend owns one Screen, calls `setSize` whenever the drawable
+/// size changes and `setOrientation` when the device turns, and registers it with
+/// `World::provide<Screen>`. Without a provided Screen the world reads the headless default:
+/// 540 by 960 pixels, portrait. Main thread only.
+class Screen {
+public:
+    /// Default width of the headless screen in pixels.
+    static constexpr int kHeadlessWidth = 540;
+    /// Default height of the headless screen in pixels.
+    static constexpr int kHeadlessHeight = 960;
+
+    /// The headless default: 540 by 960 pixels, portrait.
+    Screen() = default;
+    /// A screen of the given size and orientation (sizes below 1 pixel become 1).
+    Screen(int width, int height, ScreenOrientation orientation);
+
+    /// Width in pixels (at least 1).
+    int width() const { return width_; }
+    /// Height in pixels (at least 1).
+    int height() const { return height_; }
+    /// Width divided by height.
+    float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+    /// How the device is held now.
+    ScreenOrientation orientation() const { return orientation_; }
+    /// True only for upright portrait; upside-down portrait counts as not portrait.
+    bool isPortrait() const { return orientation_ == ScreenOrientation::Portrait; }
+
+    /// Sets the size in pixels; values below 1 are raised to 1 (a minimised window).
+    void setSize(int width, int height);
+    /// Sets the orientation.
+    void setOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
+
+    /// The screen provided to `world`, or the headless default when none was provided.
+    static const Screen& of(const World& world);
+    /// The screen of `World::current()`, or the headless default when there is no world.
+    static const Screen& current();
+
+private:
+    int width_ = kHeadlessWidth;
+    int height_ = kHeadlessHeight;
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+};
+
+}  // namespace engine
