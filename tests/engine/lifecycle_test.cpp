@@ -130,13 +130,13 @@ TEST(Lifecycle, DestroyAfterDelayAndDestroyImmediate) {
 }
 
 TEST(Lifecycle, ComponentDestroyedInItsOwnUpdateIsSafe) {
+    std::vector<std::string> j;  // outlives the world, whose teardown still records hooks
     auto w = enginetest::makeWorld();
     struct SelfDestruct : Component {
         void update() override { world().destroyImmediate(object()); }
     };
     Ref<Object> o(w->createObject("o"));
     o->addComponent<SelfDestruct>();
-    std::vector<std::string> j;
     w->createObject("after").addComponent<Recorder>(&j, "after");
     w->step(enginetest::kStep);
     EXPECT_FALSE(o);
@@ -275,11 +275,11 @@ TEST(Lifecycle, ActiveChangesMadeByCodeAreTracedButSceneSetupIsNot) {
 }
 
 TEST(Lifecycle, HookExceptionIsLoggedAndTheFrameGoesOn) {
+    std::vector<std::string> j;  // outlives the world, whose teardown still records hooks
     auto w = enginetest::makeWorld();
     struct Thrower : Component {
         void update() override { throw std::runtime_error("boom"); }
     };
-    std::vector<std::string> j;
     w->createObject("t").addComponent<Thrower>();
     w->createObject("r").addComponent<Recorder>(&j, "r");
     w->step(enginetest::kStep);
