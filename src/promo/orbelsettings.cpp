@@ -16,7 +16,7 @@ constexpr const char* kBaseUrlKey = "studio.baseUrl";
 constexpr const char* kDbFolderKey = "studio.dbFolder";
 constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
 constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
-constexpr const char* kPackageNameKey = "app.packageName";
+constexpr const char* kPackageNameKey = "app.packageId";
 
 // The record in force before any fetch succeeds: advertising on, thirty seconds between
 // interstitials, nothing to promote.
@@ -76,11 +76,14 @@ engine::Routine OrbelSettings::CallGetGameSettings(std::string packageName) {
         announce(error);
         co_return;
     }
-    const engine::HttpRequest request =
-        http->postForm(gameSettingsLink + dbFolder + "/" + gameSettingsFileName,
-                       {{"tablename", tableName}, {"packageName", std::move(packageName)}});
+    std::vector<engine::FormField> form;
+    form.push_back({"tablename", tableName});
+    form.push_back({"packageName", packageName});
+    engine::HttpRequest request = http->postForm(gameSettingsLink + dbFolder + "/" + gameSettingsFileName, form);
     promo::traceHttpRequest(world().trace(), request);
-    co_await engine::WaitUntil([request] { return request.isDone(); });
+    // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
+    engine::WaitUntil replied([&request] { return request.isDone(); });
+    co_await replied;
     promo::traceHttpOutcome(world().trace(), request);
 
     log.info("Response:" + request.text());

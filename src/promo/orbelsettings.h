@@ -46,7 +46,7 @@ public:
 
     /// A component with the built-in values above.
     OrbelSettings() = default;
-    /// A component configured from the settings keys of defaultSettings() (and "app.packageName"
+    /// A component configured from the settings keys of defaultSettings() (and "app.packageId"
     /// when the settings have it). Throws engine::SettingsError for a default record that does
     /// not read as OrbelBasicGameSettingsData.
     explicit OrbelSettings(const engine::Settings& settings);
