@@ -143,10 +143,9 @@ void World::runInputPhase() {
 
 void World::runStarts() {
     while (!startQueue_.empty()) {
-        std::vector<Component*> batch;
+        std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
-        std::vector<Ref<Component>> refs(batch.begin(), batch.end());
-        for (auto& r : refs) {
+        for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;
             c->inStartQueue_ = false;
@@ -287,7 +286,7 @@ void World::runAwakeAndEnable(Component& c) {
         safeCall(c, "onEnable", [&c] { c.onEnable(); });
         if (ref && !c.started_ && !c.inStartQueue_) {
             c.inStartQueue_ = true;
-            startQueue_.push_back(&c);
+            startQueue_.emplace_back(&c);
         }
     }
 }
@@ -407,6 +406,18 @@ void World::destroyNow(Object& o) {
     std::unique_ptr<Object> owned = std::move(objects_[o.slotIndex_]);
     objectsDirty_ = true;
     owned.reset();
+}
+
+void World::sendTriggerEnter(Object& o, const Ref<Collider>& other) {
+    std::vector<Ref<Component>> targets;
+    for (auto& c : o.components_)
+        if (c->awoken_ && !c->destroyed_) targets.emplace_back(c.get());
+    for (auto& r : targets) {
+        Collider* partner = other.get();
+        if (!partner) return;
+        if (Component* c = r.get(); c && !c->destroyed_)
+            safeCall(*c, "onTriggerEnter", [c, partner] { c->onTriggerEnter(*partner); });
+    }
 }
 
 void World::dontDestroyOnLoad(Object& o) {

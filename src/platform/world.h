@@ -112,6 +112,11 @@ public:
     /// Keeps a root object (and its children) across scene loads.
     void dontDestroyOnLoad(Object& o);
 
+    /// Delivers a trigger contact: calls onTriggerEnter(other) on every component of `o` that has
+    /// had its awake hook and is not destroyed (disabled ones too, so a handler can re-enable
+    /// itself). Stops as soon as `other` is gone. Called by the physics backend after its step.
+    void sendTriggerEnter(Object& o, const Ref<Collider>& other);
+
     /// The first active object with the tag, in creation order; null when there is none.
     Object* findWithTag(const std::string& tag) const;
     std::vector<Object*> findAllWithTag(const std::string& tag) const;
@@ -220,7 +225,7 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;  // creation order; null slots compacted later
     bool objectsDirty_ = false;
     std::vector<Component*> updates_, lateUpdates_;
-    std::vector<Component*> startQueue_;
+    std::vector<Ref<Component>> startQueue_;  // may outlive what it names: weak
     int deferDepth_ = 0;
     std::vector<Ref<Component>> deferredHooks_;
 

@@ -288,3 +288,13 @@ TEST(Lifecycle, HookExceptionIsLoggedAndTheFrameGoesOn) {
     ASSERT_FALSE(logs.empty());
     EXPECT_NE(logs[0]["msg"].get<std::string>().find("boom"), std::string::npos);
 }
+
+TEST(Lifecycle, ObjectDestroyedBeforeItsFirstFrameNeverStarts) {
+    std::vector<std::string> j;
+    auto w = enginetest::makeWorld();
+    Object& o = w->createObject("brief");
+    o.addComponent<Recorder>(&j, "b");
+    w->destroyImmediate(o);
+    w->step(enginetest::kStep);  // its queued start must be skipped, not run on freed memory
+    EXPECT_EQ(j, (std::vector<std::string>{"b:awake", "b:enable", "b:disable", "b:destroy"}));
+}
