@@ -29,8 +29,9 @@ struct Builder {
     // triangle without area (the collapsed ones at a sphere's poles).
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, Vec3 outward) {
         const auto& v = data.vertices;
-        const Vec3 face = Vec3::cross(v[b] - v[a], v[c] - v[a]);
-        if (face.length() < 1e-9f) return;
+        const Vec3 ab = v[b] - v[a], ac = v[c] - v[a];
+        const Vec3 face = Vec3::cross(ab, ac);
+        if (face.length() <= 1e-6f * ab.length() * ac.length()) return;
         if (Vec3::dot(face, outward) < 0) std::swap(b, c);
         data.indices.insert(data.indices.end(), {a, b, c});
     }
@@ -91,8 +92,22 @@ struct Builder {
 };
 
 Vec3 sideNormal(float c, float s, float) { return {c, 0, s}; }
+
+// sin and cos of a polar angle, exact at the poles and the equator so that rings there collapse
+// to a point or meet the next section exactly.
+float polarSin(float theta) {
+    if (std::fabs(theta) < 1e-6f || std::fabs(theta - kPi) < 1e-6f) return 0;
+    if (std::fabs(theta - kPi / 2) < 1e-6f) return 1;
+    return std::sin(theta);
+}
+float polarCos(float theta) {
+    if (std::fabs(theta) < 1e-6f) return 1;
+    if (std::fabs(theta - kPi) < 1e-6f) return -1;
+    if (std::fabs(theta - kPi / 2) < 1e-6f) return 0;
+    return std::cos(theta);
+}
 // `extra` is the polar angle from +y.
-Vec3 sphereNormal(float c, float s, float theta) { return {std::sin(theta) * c, std::cos(theta), std::sin(theta) * s}; }
+Vec3 sphereNormal(float c, float s, float theta) { return {polarSin(theta) * c, polarCos(theta), polarSin(theta) * s}; }
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::box(Vec3 size) {
@@ -115,7 +130,7 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments, int rings) {
     std::vector<std::uint32_t> rows;
     for (int r = 0; r <= rings; ++r) {
         const float theta = kPi * static_cast<float>(r) / static_cast<float>(rings);
-        rows.push_back(b.ring(radius * std::cos(theta), radius * std::sin(theta), sphereNormal, theta,
+        rows.push_back(b.ring(radius * polarCos(theta), radius * polarSin(theta), sphereNormal, theta,
                               1 - static_cast<float>(r) / static_cast<float>(rings), segments));
     }
     b.joinRows(rows, segments);
@@ -144,8 +159,8 @@ std::shared_ptr<Mesh> Mesh::capsule(float radius, float height, int segments, in
     Builder b;
     std::vector<std::uint32_t> rows;
     auto addRow = [&](float theta, float cy) {
-        const float y = cy + radius * std::cos(theta);
-        rows.push_back(b.ring(y, radius * std::sin(theta), sphereNormal, theta, (y + half) / total, segments));
+        const float y = cy + radius * polarCos(theta);
+        rows.push_back(b.ring(y, radius * polarSin(theta), sphereNormal, theta, (y + half) / total, segments));
     };
     for (int r = 0; r <= rings; ++r) addRow(kPi / 2 * static_cast<float>(r) / static_cast<float>(rings), centre);
     for (int r = 0; r <= rings; ++r)

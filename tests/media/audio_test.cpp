@@ -1,0 +1,187 @@
+// Audio: clip formats are checked, one-shots overlap, volume and loop reach the trace and the
+// device, sounds end after their clip's length, and a source that goes off falls silent.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/media/headless_audio_device.h"
+#include "headless_world.h"
+#include "platform/audio.h"
+#include "platform/object.h"
+
+using namespace engine;
+
+namespace {
+
+// A mono clip of `seconds` at 8 kHz.
+std::shared_ptr<AudioClip> clipOf(const std::string& name, double seconds) {
+    return AudioClip::fromFloat(name, 1, 8000, std::vector<float>(static_cast<std::size_t>(seconds * 8000), 0.25f));
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { w->provide<AudioDevice>(&device); }
+
+    HeadlessAudioDevice device;  // declared first: the world's teardown still stops its voices
+    std::unique_ptr<World> w = mediatest::makeWorld();
+    Object& obj = w->createObject("Mainmanager");
+    AudioSource& as = obj.addComponent<AudioSource>();
+    std::vector<nlohmann::json> sounds() const { return w->trace().linesOf("sound"); }
+};
+
+}  // namespace
+
+TEST(AudioClip, FormatsAreChecked) {
+    struct Case {
+        const char* what;
+        int channels, rate;
+        std::size_t samples;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"mono", 1, 44100, 441, true},          {"stereo", 2, 48000, 960, true},
+        {"no channels", 0, 44100, 10, false},   {"three channels", 3, 44100, 9, false},
+        {"rate too low", 1, 100, 10, false},    {"rate too high", 1, 400000, 10, false},
+        {"half a frame", 2, 44100, 11, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto clip = AudioClip::fromFloat("c", c.channels, c.rate, std::vector<float>(c.samples), &error);
+        EXPECT_EQ(clip != nullptr, c.ok) << c.what;
+        EXPECT_EQ(error.empty(), c.ok) << c.what << ": " << error;
+    }
+    EXPECT_EQ(AudioClip::fromFloat("nan", 1, 8000, {0, std::nanf("")}), nullptr);
+}
+
+TEST(AudioClip, SamplesAreScaledAndTimed) {
+    auto stereo = AudioClip::fromInt16("bg", 2, 8000, {-32768, 16384, 0, 0});
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(stereo->frameCount(), 2u);
+    EXPECT_DOUBLE_EQ(stereo->length(), 2.0 / 8000);
+    EXPECT_FLOAT_EQ(stereo->samples()[0], -1.0f);
+    EXPECT_FLOAT_EQ(stereo->samples()[1], 0.5f);
+    auto loud = AudioClip::fromFloat("loud", 1, 8000, {3.0f, -2.0f});
+    EXPECT_EQ(loud->samples(), (std::vector<float>{1.0f, -1.0f}));
+}
+
+TEST_F(AudioTest, OneShotsOverlapAndEndAfterTheirLength) {
+    auto button = clipOf("buttonsound", 0.2);
+    auto unlock = clipOf("unlockfood", 0.5);
+    as.setVolume(0.8f);
+    as.playOneShot(button);
+    as.playOneShot(button, 0.5f);
+    as.playOneShot(unlock);
+    EXPECT_EQ(as.oneShotsPlaying(), 3);
+    EXPECT_TRUE(as.isPlaying());
+    ASSERT_EQ(device.requests().size(), 3u);
+
+    const auto lines = sounds();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["clip"], "buttonsound");
+    EXPECT_EQ(lines[0]["obj"], "Mainmanager");
+    EXPECT_DOUBLE_EQ(lines[0]["volume"].get<double>(), 0.8);
+    EXPECT_DOUBLE_EQ(lines[1]["volume"].get<double>(), 0.4);
+    EXPECT_EQ(lines[2]["loop"], false);
+
+    // Sounds run on the unscaled clock: a paused game does not hold them.
+    w->time().timeScale = 0;
+    w->runFor(0.3, mediatest::kStep);
+    EXPECT_EQ(as.oneShotsPlaying(), 1);
+    w->runFor(0.3, mediatest::kStep);
+    EXPECT_FALSE(as.isPlaying());
+}
+
+TEST_F(AudioTest, LoopingMusicPlaysUntilStoppedAndFollowsTheVolume) {
+    auto bg = clipOf("bg", 0.1);
+    as.setClip(bg);
+    as.setLoop(true);
+    as.play();
+    ASSERT_EQ(sounds().size(), 1u);
+    EXPECT_EQ(sounds()[0]["loop"], true);
+    EXPECT_DOUBLE_EQ(sounds()[0]["volume"].get<double>(), 1.0);
+    as.playOneShot(clipOf("weightcheck", 0.1), 0.5f);
+
+    w->runFor(1.0, mediatest::kStep);
+    EXPECT_TRUE(as.isPlaying());
+    EXPECT_EQ(as.oneShotsPlaying(), 0);
+
+    // A fade to silence reaches the looping voice on the device.
+    as.setVolume(0.25f);
+    const auto& last = device.requests().back();
+    EXPECT_EQ(last.kind, "volume");
+    EXPECT_EQ(last.voice, device.requests()[0].voice);
+    EXPECT_FLOAT_EQ(last.volume, 0.25f);
+
+    as.stop();
+    EXPECT_FALSE(as.isPlaying());
+    EXPECT_EQ(device.requests().back().kind, "stop");
+    EXPECT_EQ(device.openVoices(), 1u);  // the finished one-shot was never stopped by us
+}
+
+TEST_F(AudioTest, VolumeIsClampedAndScalesOneShots) {
+    as.setVolume(3);
+    EXPECT_FLOAT_EQ(as.volume(), 1);
+    as.setVolume(-1);
+    EXPECT_FLOAT_EQ(as.volume(), 0);
+    as.setVolume(std::nanf(""));
+    EXPECT_FLOAT_EQ(as.volume(), 0);
+    // With sound switched off through the volume, a one-shot still plays, silently, and says so.
+    as.playOneShot(clipOf("unlockfood", 0.2));
+    ASSERT_EQ(sounds().size(), 1u);
+    EXPECT_DOUBLE_EQ(sounds()[0]["volume"].get<double>(), 0.0);
+
+    as.setVolume(1);
+    as.playOneShot(clipOf("lc", 0.2), 0.5f);
+    as.setVolume(0.5f);
+    EXPECT_FLOAT_EQ(device.requests().back().volume, 0.25f);  // the one-shot keeps its scale
+}
+
+TEST_F(AudioTest, PlayRestartsTheMainClipAndLeavesOneShots) {
+    as.setClip(clipOf("bg", 2));
+    as.play();
+    as.playOneShot(clipOf("buttonsound", 2));
+    as.play();
+    ASSERT_EQ(device.requests().size(), 4u);
+    EXPECT_EQ(device.requests()[2].kind, "stop");
+    EXPECT_EQ(device.requests()[2].voice, device.requests()[0].voice);
+    EXPECT_EQ(as.oneShotsPlaying(), 1);
+    EXPECT_EQ(sounds().size(), 3u);
+}
+
+TEST_F(AudioTest, ASourceThatGoesOffFallsSilent) {
+    as.setClip(clipOf("bg", 5));
+    as.play();
+    obj.setActive(false);
+    EXPECT_FALSE(as.isPlaying());
+    EXPECT_EQ(device.openVoices(), 0u);
+    as.play();
+    as.playOneShot(clipOf("lf", 1));
+    EXPECT_FALSE(as.isPlaying());
+    EXPECT_EQ(sounds().size(), 1u);  // nothing started while off
+
+    // playOnAwake starts the clip when the source comes back.
+    as.playOnAwake = true;
+    obj.setActive(true);
+    EXPECT_TRUE(as.isPlaying());
+    w->destroyImmediate(obj);
+    EXPECT_EQ(device.openVoices(), 0u);
+}
+
+TEST_F(AudioTest, NullOneShotIsAnErrorNotACrash) {
+    as.playOneShot(nullptr);
+    EXPECT_FALSE(as.isPlaying());
+    bool logged = false;
+    for (const auto& l : w->trace().linesOf("log"))
+        if (l.dump().find("PlayOneShot was called with a null AudioClip") != std::string::npos) logged = true;
+    EXPECT_TRUE(logged);
+}
+
+TEST(AudioSourceWithoutDevice, BehavesTheSameSilently) {
+    auto w = mediatest::makeWorld();
+    auto& as = w->createObject("musicaudiosource").addComponent<AudioSource>(clipOf("bg2", 0.5));
+    as.play();
+    EXPECT_TRUE(as.isPlaying());
+    EXPECT_EQ(w->trace().linesOf("sound").size(), 1u);
+    w->runFor(0.6, mediatest::kStep);
+    EXPECT_FALSE(as.isPlaying());
+}
