@@ -7,12 +7,8 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/texture.h"
 #include "platform/ui_canvas.h"
-
-namespace engine {
-/// A picture over a rectangle of a texture (defined with the textures).
-class Sprite;
-}  // namespace engine
 
 namespace engine::ui {
 

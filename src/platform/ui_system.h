@@ -2,6 +2,7 @@
 // top-most UI element under them, keeps taps on the UI from steering, and lists what to draw.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,14 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    /// The screen size in pixels that canvases are laid out for (1080 x 1920 until set).
-    Vec2 screenSize() const { return screen_; }
-    /// Sets the screen size; a side that is not positive is refused with a log line.
+    /// The screen size in pixels that canvases and immediate-mode buttons are laid out for:
+    /// the world's Screen (see screen.h), unless a size was set here.
+    Vec2 screenSize() const;
+    /// Lays the UI out for this size instead of the world's Screen (off-screen renders, tests);
+    /// a side that is not positive is refused with a log line.
     void setScreenSize(Vec2 pixels);
+    /// Follows the world's Screen again.
+    void useWorldScreen() { screenOverride_.reset(); }
 
     /// True when the pointer is over a blocking UI element this frame, or its current press
     /// belongs to the UI. Game code that reads the pointer itself can test this.
@@ -98,7 +103,7 @@ private:
 
     World& world_;
     int systemId_ = 0;
-    Vec2 screen_{1080, 1920};
+    std::optional<Vec2> screenOverride_;
     std::vector<ImmediateButton> immediate_;
     // This frame's taps not yet taken, while the step runs.
     std::vector<Vec2> openScreenTaps_;

@@ -44,7 +44,7 @@ TEST_F(UiGui, ButtonIsPlacedInPixelsAndListedForTheRenderer) {
     EXPECT_EQ(ui->immediateButtons()[0].name, "ImageLoader");
     EXPECT_FALSE(ui->immediateButtons()[0].tapped);
 
-    ui->setScreenSize({1000, 1600});
+    screen.setSize(1000, 1600);
     frame();
     ASSERT_EQ(ui->immediateButtons().size(), 1u);
     EXPECT_EQ(ui->immediateButtons()[0].rect, (Rect{917, 10, 66, 66}));

@@ -122,7 +122,7 @@ TEST_F(UiLayoutWorld, DrawListIsBackToFrontAndSkipsWhatIsHidden) {
     under.sortingOrder = -1;
     createPanel(world, "Backdrop", under.object(), RectLayout::stretch());
 
-    ui->setScreenSize({540, 960});
+    screen.setSize(540, 960);
     const auto items = ui->drawList();
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].object->name(), "Backdrop");
@@ -135,6 +135,21 @@ TEST_F(UiLayoutWorld, DrawListIsBackToFrontAndSkipsWhatIsHidden) {
     EXPECT_EQ(items[3].kind, UiDrawItem::Kind::Text);
     EXPECT_EQ(items[3].text, "60kg");
     EXPECT_EQ(items[3].fontSizePixels, 20);  // 40 canvas units at half scale
+}
+
+TEST_F(UiLayoutWorld, LayoutFollowsTheWorldScreenUnlessASizeIsSet) {
+    auto& bar = engine::ui::createRect(world, "Bar", canvas->object(), RectLayout::at({0, 0}, {}, {1080, 100}));
+    EXPECT_EQ(ui->screenSize(), (Vec2{1080, 1920}));
+    screen.setSize(540, 960);
+    EXPECT_EQ(ui->screenSize(), (Vec2{540, 960}));
+    EXPECT_TRUE(ui->drawList().empty());  // a bare rectangle draws nothing
+
+    ui->setScreenSize({2160, 3840});
+    ui->setScreenSize({0, 3840});  // refused: the last good size stays
+    EXPECT_EQ(ui->screenSize(), (Vec2{2160, 3840}));
+    EXPECT_EQ(engine::ui::screenRect(bar.object(), ui->screenSize()), (Rect{0, 0, 2160, 200}));
+    ui->useWorldScreen();
+    EXPECT_EQ(ui->screenSize(), (Vec2{540, 960}));
 }
 
 }  // namespace

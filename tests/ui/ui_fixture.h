@@ -10,6 +10,7 @@
 
 #include "engine/memory_prefs.h"
 #include "platform/engine.h"
+#include "platform/screen.h"
 #include "platform/ui.h"
 
 namespace uitest {
@@ -43,8 +44,8 @@ protected:
         auto src = std::make_unique<TestInput>();
         in = src.get();
         world.setInputSource(std::move(src));
+        world.provide<engine::Screen>(&screen);
         ui.emplace(world);
-        ui->setScreenSize({1080, 1920});
         canvas = &engine::ui::createCanvas(world, "Canvas");
     }
     ~UiWorld() override { ui.reset(); }
@@ -56,6 +57,7 @@ protected:
     }
     std::vector<nlohmann::json> taps() { return world.trace().linesOf("tap"); }
 
+    engine::Screen screen{1080, 1920, engine::ScreenOrientation::Portrait};  // outlives the world
     engine::World world;
     TestInput* in = nullptr;
     std::optional<engine::ui::UiSystem> ui;

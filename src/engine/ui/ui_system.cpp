@@ -8,6 +8,7 @@
 
 #include "engine/ui/layout.h"
 #include "platform/object.h"
+#include "platform/screen.h"
 #include "platform/world.h"
 
 namespace engine::ui {
@@ -71,18 +72,25 @@ UiSystem::~UiSystem() {
     if (world_.service<UiSystem>() == this) world_.provide<UiSystem>(nullptr);
 }
 
+Vec2 UiSystem::screenSize() const {
+    if (screenOverride_) return *screenOverride_;
+    const Screen& screen = Screen::of(world_);
+    return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
+}
+
 void UiSystem::setScreenSize(Vec2 pixels) {
     if (!(pixels.x > 0) || !(pixels.y > 0)) {
+        const Vec2 now = screenSize();
         world_.log().error("UI: screen size " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) +
-                           " refused; keeping " + std::to_string(screen_.x) + "x" + std::to_string(screen_.y));
+                           " refused; keeping " + std::to_string(now.x) + "x" + std::to_string(now.y));
         return;
     }
-    screen_ = pixels;
+    screenOverride_ = pixels;
 }
 
 std::vector<UiSystem::Target> UiSystem::collectTargets() const {
     std::vector<Target> out;
-    walkAll(world_, screen_, [&](Object& o, const layout::Placement& p) {
+    walkAll(world_, screenSize(), [&](Object& o, const layout::Placement& p) {
         bool blocks = false;
         for (const auto& c : o.components()) {
             if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && shown(*g) && g->raycastTarget)
@@ -125,7 +133,7 @@ bool UiSystem::pointerOverUi() const {
 
 std::vector<UiDrawItem> UiSystem::drawList() const {
     std::vector<UiDrawItem> out;
-    walkAll(world_, screen_, [&](Object& o, const layout::Placement& p) {
+    walkAll(world_, screenSize(), [&](Object& o, const layout::Placement& p) {
         const float canvasScale = std::fabs(p.toScreen.scale.y);
         for (const auto& c : o.components()) {
             if (const auto* img = dynamic_cast<const Image*>(c.get()); img && shown(*img)) {
