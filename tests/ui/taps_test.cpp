@@ -210,4 +210,24 @@ TEST_F(UiTaps, ActionsMayTearDownTheUiTheyCameFrom) {
     EXPECT_EQ(otherRuns, 0);
 }
 
+TEST_F(UiTaps, ActionsRunInTheInputPhaseBeforeThisFramesUpdates) {
+    struct Reader final : engine::Component {
+        const bool* started = nullptr;
+        bool sawStartedInUpdate = false;
+        void update() override { sawStartedInUpdate = *started; }
+    };
+    bool runStarted = false;
+    engine::FramePhase phase = engine::FramePhase::SceneLoad;
+    start->onClick.addListener([&] {
+        runStarted = true;
+        phase = world.phase();
+    });
+    auto& reader = world.createObject("Reader").addComponent<Reader>();
+    reader.started = &runStarted;
+    frame();  // reader's start hook
+    tapAt(onStart);
+    EXPECT_EQ(phase, engine::FramePhase::Input);
+    EXPECT_TRUE(reader.sawStartedInUpdate);
+}
+
 }  // namespace
