@@ -2,8 +2,6 @@
 // rectangles anchored to their parent that resolve to screen pixels for a given screen size.
 #pragma once
 
-#include <algorithm>
-
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -42,7 +40,9 @@ enum class ScreenMatchMode {
 
 /// The root of a piece of screen UI. Its object covers the whole screen; the objects below it
 /// are laid out in canvas units (reference pixels) and multiplied by the scale factor.
-/// A disabled canvas (or one on an inactive object) draws nothing and blocks no tap.
+/// A disabled canvas (or one on an inactive object) draws nothing and blocks no tap. A canvas
+/// below another canvas is laid out like any other object there (only a disabled one matters:
+/// it hides what is under it).
 class Canvas : public Component {
 public:
     /// The screen size the layout was designed for, in reference pixels.
@@ -58,7 +58,7 @@ public:
     int sortingOrder = 0;
 
     /// Screen pixels per canvas unit for a screen of `screen` pixels. A screen or reference
-    /// size with a non-positive side gives 1.
+    /// size with a non-positive side, or a non-positive constant factor, gives 1.
     float scaleFor(Vec2 screen) const;
     /// The canvas area in canvas units (the screen divided by the scale factor).
     Vec2 sizeFor(Vec2 screen) const;

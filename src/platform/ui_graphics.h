@@ -83,7 +83,8 @@ private:
 class Text : public Graphic {
 public:
     const std::string& text() const { return text_; }
-    /// Sets the text; traced as {"ev":"text","obj":name,"text":...} when it differs.
+    /// Sets the text; traced as {"ev":"text","obj":name,"text":...} when it differs (not
+    /// while a scene or template copy is being built).
     void setText(std::string value);
     /// The font size in canvas units (scaled with the canvas); at least 1.
     int fontSize() const { return fontSize_; }
@@ -100,7 +101,8 @@ private:
 class Text3D : public Component {
 public:
     const std::string& text() const { return text_; }
-    /// Sets the text; traced as {"ev":"text","obj":name,"text":...} when it differs.
+    /// Sets the text; traced as {"ev":"text","obj":name,"text":...} when it differs (not
+    /// while a scene or template copy is being built).
     void setText(std::string value);
     /// Font size in font units; at least 1.
     int fontSize() const { return fontSize_; }

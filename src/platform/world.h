@@ -111,6 +111,9 @@ public:
     void destroyImmediate(Object& o);
     /// Keeps a root object (and its children) across scene loads.
     void dontDestroyOnLoad(Object& o);
+    /// True while a scene or a template copy is being built (before its awake hooks): changes
+    /// made then are configuration, not play, and are not traced.
+    bool building() const { return deferDepth_ > 0; }
 
     /// Delivers a trigger contact: calls onTriggerEnter(other) on every component of `o` that has
     /// had its awake hook and is not destroyed (disabled ones too, so a handler can re-enable

@@ -50,4 +50,23 @@ TEST_F(UiTextTrace, TextLineKeepsTheFieldOrderOfTheVocabulary) {
     std::remove((path + ".next").c_str());
 }
 
+TEST_F(UiTextTrace, TextsOfASceneBeingBuiltAreNotTracedButItsHooksAre) {
+    struct SetsOnStart final : engine::Component {
+        engine::ui::Text* label = nullptr;
+        void start() override { label->setText("60kg"); }
+    };
+    world.registerScene(2, "Game", [](engine::World& w) {
+        engine::ui::Canvas& c = engine::ui::createCanvas(w, "Canvas");
+        auto& t = engine::ui::createText(w, "weighttxt", c.object(), RectLayout::stretch(), "0kg");
+        c.object().addComponent<SetsOnStart>().label = &t;
+    });
+    world.trace().clear();
+    world.loadSceneNow(2);
+    EXPECT_TRUE(world.trace().linesOf("text").empty());
+    frame();
+    const auto lines = world.trace().linesOf("text");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["text"], "60kg");
+}
+
 }  // namespace

@@ -14,7 +14,9 @@ namespace {
 float clampFraction(float v) { return std::isnan(v) ? 0.0f : clamp01(v); }
 
 void traceText(const Component& c, const std::string& text) {
-    c.world().trace().emit("text", {{"obj", c.name()}, {"text", text}});
+    // Texts a scene or template is built with are its configuration; only play is traced.
+    World& w = c.world();
+    if (!w.building()) w.trace().emit("text", {{"obj", c.name()}, {"text", text}});
 }
 
 }  // namespace
