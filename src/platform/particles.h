@@ -99,7 +99,8 @@ struct ParticleBurst {
 ///
 /// Playing: `play()` starts a cycle of `duration` seconds (repeated when `loop` is on) in which
 /// the bursts fire at their times and `rateOverTime` particles per second are emitted. A system
-/// that is already playing is left as it is. A non-looping system stops emitting at the end of
+/// that is already playing is left as it is; one that is off (disabled, or its object hidden)
+/// does not start. A non-looping system stops emitting at the end of
 /// its cycle and stops playing when its last particle dies. `stop()` stops emitting at once;
 /// live particles finish their lives unless it is asked to clear them. Starting to play traces
 /// `{"ev":"particles","obj":name}`.
@@ -191,7 +192,7 @@ protected:
     void lateUpdate() override;
 
 private:
-    void startPlaying();
+    void startPlaying(bool traced);
     void emitOne();
     Random& rng();
     Gradient colorOverLifetime_;

@@ -192,10 +192,20 @@ TEST_F(ParticlesTest, PlayReachesChildSystemsAndPlayOnAwake) {
     auto& childPs = child.addComponent<ParticleSystem>();
     ps.play();
     EXPECT_TRUE(childPs.isPlaying());
+    EXPECT_EQ(playedLines(), 1);  // one effect, one line
     ps.stop();
     EXPECT_FALSE(childPs.isPlaying());
     ps.play(false);
     EXPECT_FALSE(childPs.isPlaying());
+    EXPECT_EQ(playedLines(), 2);
+
+    // A hidden effect does not start, and says nothing.
+    obj.setActive(false);
+    ps.stop();
+    ps.play();
+    obj.setActive(true);
+    EXPECT_FALSE(ps.isPlaying());
+    EXPECT_EQ(playedLines(), 2);
 
     Object& auto_ = w->createObject("ambient");
     auto_.setActive(false);

@@ -46,18 +46,19 @@ Random& ParticleSystem::rng() {
 }
 
 void ParticleSystem::play(bool withChildren) {
-    if (!playing_) startPlaying();
+    if (!playing_ && isActiveAndEnabled()) startPlaying(true);
     if (!withChildren) return;
+    // One effect, one trace line: the parts of a compound effect start silently.
     for (ParticleSystem* ps : object().getComponentsInChildren<ParticleSystem>(true))
-        if (ps != this) ps->play(false);
+        if (ps != this && !ps->playing_ && ps->isActiveAndEnabled()) ps->startPlaying(false);
 }
 
-void ParticleSystem::startPlaying() {
+void ParticleSystem::startPlaying(bool traced) {
     playing_ = true;
     emitting_ = true;
     cycleTime_ = 0;
     rateCarry_ = 0;
-    world().trace().emit("particles", {{"obj", name()}});
+    if (traced) world().trace().emit("particles", {{"obj", name()}});
     for (const ParticleBurst& b : bursts)
         if (b.time <= 0) emit(b.count);
 }
