@@ -30,7 +30,8 @@ using PoseFunction = std::function<void(Animator& animator, float seconds)>;
 ///
 /// Traces: `{"ev":"anim","obj":name,"param":name,"value":v}` when an integer parameter takes a
 /// new value (setting the value it already has is not traced), and
-/// `{"ev":"anim","obj":name,"trigger":name}` on every `setTrigger`.
+/// `{"ev":"anim","obj":name,"trigger":name}` on every `setTrigger`; values set while a scene or
+/// template copy is being built are configuration and not traced.
 class Animator : public Component {
 public:
     /// An animator with `layerCount` layers (at least 1); layer 0, the base layer, has weight 1

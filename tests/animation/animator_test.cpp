@@ -150,3 +150,19 @@ TEST_F(AnimatorTest, ParameterChangesAndTriggersAreTraced) {
     anim.setInteger("dance", 0);
     EXPECT_EQ(animLines().size(), 4u);
 }
+
+TEST(AnimatorTrace, ValuesASceneIsBuiltWithAreNotTraced) {
+    auto w = animationtest::makeWorld();
+    w->registerScene(2, "game", [](World& world) {
+        auto& a = world.createObject("Character").addComponent<Animator>(3);
+        a.setInteger("action", 1);
+        a.setTrigger("clap");
+    });
+    w->loadSceneNow(2);
+    EXPECT_TRUE(w->trace().linesOf("anim").empty());
+    auto* a = w->findObjectOfType<Animator>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getInteger("action"), 1);
+    a->setInteger("action", 2);
+    EXPECT_EQ(w->trace().linesOf("anim").size(), 1u);
+}

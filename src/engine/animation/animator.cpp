@@ -18,7 +18,8 @@ void Animator::setInteger(const std::string& name, int value) {
         if (it->second == value) return;
         it->second = value;
     }
-    world().trace().emit("anim", {{"obj", this->name()}, {"param", name}, {"value", value}});
+    // Values a scene or copy is built with are configuration, not something the player sees happen.
+    if (!world().building()) world().trace().emit("anim", {{"obj", this->name()}, {"param", name}, {"value", value}});
 }
 
 int Animator::getInteger(const std::string& name) const {
@@ -28,7 +29,7 @@ int Animator::getInteger(const std::string& name) const {
 
 void Animator::setTrigger(const std::string& name) {
     triggers_.insert(name);
-    world().trace().emit("anim", {{"obj", this->name()}, {"trigger", name}});
+    if (!world().building()) world().trace().emit("anim", {{"obj", this->name()}, {"trigger", name}});
 }
 
 void Animator::resetTrigger(const std::string& name) { triggers_.erase(name); }
