@@ -150,7 +150,8 @@ public:
     /// Mass in kilograms; 1 by default, never below 0.001.
     float mass() const { return mass_; }
     Rigidbody& setMass(float kg) { mass_ = kg; return changed(); }
-    /// Kinematic bodies follow their object; switching it off at run time lets the body fall.
+    /// Kinematic bodies follow their object; switching it off at run time lets the body fall,
+    /// from rest, from where its object is.
     bool isKinematic() const { return isKinematic_; }
     Rigidbody& setKinematic(bool on) { isKinematic_ = on; return changed(); }
     /// Whether gravity pulls the body (dynamic bodies only); true by default.

@@ -43,7 +43,11 @@ float damping(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 }  // namespace
 
 BulletPhysics::BulletPhysics(engine::World& world) : world_(world) {
-    dynamicsConfig_ = std::make_unique<btDefaultCollisionConfiguration>();
+    auto dynamicsConfig = std::make_unique<btDefaultCollisionConfiguration>();
+    // Several contact points per step between a shape and the ground, so that a falling box
+    // lands flat instead of tipping over its one first point.
+    dynamicsConfig->setPlaneConvexMultipointIterations();
+    dynamicsConfig_ = std::move(dynamicsConfig);
     dynamicsDispatcher_ = std::make_unique<btCollisionDispatcher>(dynamicsConfig_.get());
     dynamicsBroadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -300,11 +304,14 @@ void BulletPhysics::configureBody(BodyEntry& e) {
 
     const bool kinematic = rb.isKinematic();
     if (e.kinematic && !kinematic) {
-        // Set free: start from where the object is now (an animation may have posed it since
-        // the last step), keeping the velocity it was moved with.
+        // Set free: start at rest from where the object is now (an animation may have posed it
+        // since the last step). A kinematic body's velocity comes from how its object was moved,
+        // which for a pose set from code can be any jump; carrying it over would fling the body.
         const btTransform pose = worldPose(rb.object()).value_or(body.getWorldTransform());
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
         e.seenPosition = rb.object().position();
         e.seenRotation = rb.object().rotation();
     }
