@@ -1,0 +1,62 @@
+// The game's ad hub: interstitial and banner requests through the facade, the rewarded request
+// with the game's reward action, and the hub's own banners.
+#include "ads/admobhandler_harlow.h"
+
+#include "ads/orbelbridge.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+void AdmobHandler_Harlow::awake() { Instance = this; }
+
+void AdmobHandler_Harlow::ShowInterstialAd() { OrbelBridge::ShowInterstitialAd(); }
+
+void AdmobHandler_Harlow::ShowRewardedVideo(Placement placement) {
+    Placement_ = placement;
+    engine::Ref<AdmobHandler_Harlow> self(this);
+    OrbelBridge::ShowRewardedVideo([self] {
+        if (AdmobHandler_Harlow* hub = self.get()) hub->OnUserEarnedReward();
+    });
+}
+
+void AdmobHandler_Harlow::OnUserEarnedReward() {
+    world().log().error("OnUserEarnedReward");
+    if (Placement_ != Placement::BreakIt) return;
+    // The level's side of the reward (the button sound, then the next part of the special food)
+    // is joined here when the level components are part of the build.
+}
+
+void AdmobHandler_Harlow::ShowBannerView() { OrbelBridge::ShowBanner(); }
+
+void AdmobHandler_Harlow::HideBannerView() { OrbelBridge::HideBanner(); }
+
+void AdmobHandler_Harlow::ShowMiniBannerView() {
+    if (MiniBannerView) {
+        MiniBannerView->show();
+        return;
+    }
+    adsdk::MobileAds* ads = world().service<adsdk::MobileAds>();
+    if (ads == nullptr) return;
+    MiniBannerView = ads->createBannerView(BannerAdId, adsdk::AdSize::banner(), adsdk::AdPosition::Bottom);
+    MiniBannerView->loadAd(adsdk::AdRequest{});
+}
+
+void AdmobHandler_Harlow::HideMiniBannerView() {
+    if (MiniBannerView) MiniBannerView->hide();
+}
+
+void AdmobHandler_Harlow::ShowAdaptiveBannerView() {
+    if (AdaptiveBannerView) {
+        AdaptiveBannerView->show();
+        return;
+    }
+    adsdk::MobileAds* ads = world().service<adsdk::MobileAds>();
+    if (ads == nullptr) return;
+    AdaptiveBannerView = ads->createBannerView(
+        BannerAdId, adsdk::AdSize::anchoredAdaptive(adsdk::AdOrientation::Current, adsdk::AdSize::kFullWidth),
+        adsdk::AdPosition::Bottom);
+    AdaptiveBannerView->loadAd(adsdk::AdRequest{});
+}
+
+void AdmobHandler_Harlow::HideAdaptiveBannerView() {
+    if (AdaptiveBannerView) AdaptiveBannerView->hide();
+}

@@ -1,0 +1,236 @@
+// The controller's set-up: identity, unit ids, the ads-on/off decision on every settings
+// notification, SDK start-up, the ad request, and the state machinery every format shares.
+#include "ads/googleadmobcontroller.h"
+
+#include "platform/log.h"
+#include "platform/world.h"
+#include "promo/orbelsettings.h"
+
+namespace {
+
+constexpr const char* kTestDeviceIdKey = "ads.testDeviceId";
+constexpr const char* kRequestKeywordKey = "ads.requestKeyword";
+
+struct UnitSetting {
+    const char* key;
+    std::string* field;
+};
+
+std::vector<UnitSetting> unitSettings() {
+    using C = GoogleAdMobController;
+    return {
+        {"ads.android.appId", &C::android_App_Id},
+        {"ads.android.bannerId", &C::android_Banner_Id},
+        {"ads.android.interstitialId", &C::android_Interstitial_Id},
+        {"ads.android.interstitialOnlyTextId", &C::android_Interstitial_Id_Only_Text},
+        {"ads.android.rewardedInterstitialId", &C::android_Rewarded_Interstitial_Id},
+        {"ads.android.rewardedId", &C::android_Rewarded_Id},
+        {"ads.android.openAdId", &C::android_OpenAd_Id},
+        {"ads.ios.appId", &C::ios_App_Id},
+        {"ads.ios.bannerId", &C::ios_Banner_Id},
+        {"ads.ios.interstitialId", &C::ios_Interstitial_Id},
+        {"ads.ios.interstitialOnlyTextId", &C::ios_Interstitial_Id_Only_Text},
+        {"ads.ios.rewardedInterstitialId", &C::ios_Rewarded_Interstitial_Id},
+        {"ads.ios.rewardedId", &C::ios_Rewarded_Id},
+        {"ads.ios.openAdId", &C::ios_OpenAd_Id},
+    };
+}
+
+// The ad network whose mediation adapter is started for every ready adapter.
+constexpr const char* kMediationNetwork = "AppLovin";
+
+}  // namespace
+
+nlohmann::json GoogleAdMobController::defaultSettings() {
+    // The built-in values of the fields are the placeholders; read them from a fresh program
+    // state rather than from fields a test may have changed.
+    nlohmann::json defaults = {
+        {"ads.android.appId", "ca-app-pub-0000000000000000~0000000000"},
+        {"ads.android.bannerId", "ca-app-pub-0000000000000000/0000000001"},
+        {"ads.android.interstitialId", "ca-app-pub-0000000000000000/0000000002"},
+        {"ads.android.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000003"},
+        {"ads.android.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000004"},
+        {"ads.android.rewardedId", "ca-app-pub-0000000000000000/0000000005"},
+        {"ads.android.openAdId", "ca-app-pub-0000000000000000/0000000006"},
+        {"ads.ios.appId", "ca-app-pub-0000000000000000~0000000010"},
+        {"ads.ios.bannerId", "ca-app-pub-0000000000000000/0000000011"},
+        {"ads.ios.interstitialId", "ca-app-pub-0000000000000000/0000000012"},
+        {"ads.ios.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000013"},
+        {"ads.ios.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000014"},
+        {"ads.ios.rewardedId", "ca-app-pub-0000000000000000/0000000015"},
+        {"ads.ios.openAdId", "ca-app-pub-0000000000000000/0000000016"},
+        {kTestDeviceIdKey, "0123456789ABCDEF0123456789ABCDEF"},
+        {kRequestKeywordKey, "casual-runner-game"},
+    };
+    return defaults;
+}
+
+GoogleAdMobController::~GoogleAdMobController() {
+    // Release every ad first: destroying an ad waits for a handler running on an SDK thread and
+    // stops later ones, so none can touch this controller once it is gone.
+    bannerView.reset();
+    interstitialAd.reset();
+    interstitalAdOT.reset();
+    rewardedAd.reset();
+    retiredRewarded_.clear();
+    rewardedInterstitialAd.reset();
+    presentedRewardedInterstitials_.clear();
+    appOpenAd.reset();
+    presentedAppOpenAd_.reset();
+}
+
+void GoogleAdMobController::awake() {
+    instance = this;
+    world().dontDestroyOnLoad(object());
+
+    const engine::Settings& settings = world().settings();
+    for (const UnitSetting& unit : unitSettings()) {
+        if (settings.has(unit.key)) *unit.field = settings.getString(unit.key);
+    }
+    if (settings.has(kTestDeviceIdKey)) testDeviceId_ = settings.getString(kTestDeviceIdKey);
+    if (settings.has(kRequestKeywordKey)) requestKeyword_ = settings.getString(kRequestKeywordKey);
+
+    if (useTestAds) {
+        android_Banner_Id = "ca-app-pub-3940256099942544/6300978111";
+        android_Interstitial_Id = "ca-app-pub-3940256099942544/1033173712";
+        android_Rewarded_Id = "ca-app-pub-3940256099942544/5224354917";
+        android_OpenAd_Id = "ca-app-pub-3940256099942544/3419835294";
+    }
+}
+
+void GoogleAdMobController::onEnable() {
+    settingsListener_ =
+        OrbelSettings::GameSettingsFetchNotifies.join([this](const std::string& msg) { ServerCallBack(msg); });
+}
+
+void GoogleAdMobController::onDisable() {
+    OrbelSettings::GameSettingsFetchNotifies.leave(settingsListener_);
+    settingsListener_ = 0;
+}
+
+void GoogleAdMobController::onApplicationPause(bool paused) {
+    if (!paused) ShowAppOpenAd();
+}
+
+void GoogleAdMobController::ServerCallBack(const std::string& msg) {
+    world().log().info("Server Call Back " + msg);
+    // The record in force always exists: a new record (ads off) until the settings component
+    // starts, then the configured or fetched one.
+    const OrbelBasicGameSettingsData& record = OrbelSettings::basicSettings;
+    disableAds = false;
+    if (record.adsVisibility == 0) {
+        disableAds = true;
+        return;
+    }
+    const std::string version = world().settings().has("app.version") ? world().settings().getString("app.version") : "";
+    if (record.disableAdsVersions == version) {
+        disableAds = true;
+        return;
+    }
+    StartAds();
+}
+
+void GoogleAdMobController::StartAds() {
+    adsdk::MobileAds* ads = sdk();
+    if (ads == nullptr) return;
+    ads->setiOSAppPauseOnBackground(true);
+    adsdk::RequestConfiguration configuration;
+    configuration.tagForChildDirectedTreatment = adsdk::ChildDirectedTreatment::Unspecified;
+    configuration.testDeviceIds = {"SIMULATOR", testDeviceId_};
+    ads->setRequestConfiguration(configuration);
+
+    // The status map may arrive on an SDK thread; the log and the SDK are used on the main thread.
+    auto post = mainThreadPoster(ads->mainThreadDispatcher(), engine::Ref<GoogleAdMobController>(this));
+    ads->initialize([post](const adsdk::AdapterStatusMap& adapters) {
+        post([adapters](GoogleAdMobController& self) {
+            for (const auto& [name, status] : adapters) {
+                if (status.state != adsdk::AdapterState::Ready) {
+                    self.world().log().info("Adapter: " + name + " not ready.");
+                } else {
+                    self.world().log().info("Adapter: " + name + " is initialized. Plus APPLOVIN");
+                    if (adsdk::MobileAds* sdk = self.sdk()) sdk->initializeMediationAdapter(kMediationNetwork);
+                }
+            }
+        });
+    });
+
+    DoActionInt();
+    DoActionRV();
+    if (requestRVI) DoActionIRV();
+    if (requestOnlyText) DoActionIntOT();
+    RequestAndLoadAppOpenAd();
+}
+
+adsdk::AdRequest GoogleAdMobController::CreateAdRequest() const {
+    adsdk::AdRequest request;
+    request.addKeyword(requestKeyword_);
+    return request;
+}
+
+adsdk::MobileAds* GoogleAdMobController::sdk() {
+    adsdk::MobileAds* ads = world().service<adsdk::MobileAds>();
+    if (ads == nullptr && !missingSdkLogged_) {
+        missingSdkLogged_ = true;
+        world().log().error("GoogleAdMobController: no ads SDK is available; ads stay off");
+    }
+    return ads;
+}
+
+bool GoogleAdMobController::claimRequest(eEventResult& result) {
+    const auto state = static_cast<std::int32_t>(result);
+    if (state <= static_cast<std::int32_t>(eEventResult::failedToShow) && result != eEventResult::loaded) {
+        result = eEventResult::requested;
+        return true;
+    }
+    return false;
+}
+
+bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, Guard guard,
+                                           float retrySeconds) {
+    if (id == "FailedToLoad") {
+        result = eEventResult::failedToLoad;
+        cancelInvoke(guard);
+        invoke(guard, retrySeconds);
+        return false;
+    }
+    if (id == "FailedToShow") {
+        result = eEventResult::failedToShow;
+    } else if (id == "Closed") {
+        result = eEventResult::closed;
+    } else if (id == "Opening") {
+        result = eEventResult::opening;
+    } else if (id == "Loaded") {
+        result = eEventResult::loaded;
+    }
+    return true;
+}
+
+std::function<void(std::function<void(GoogleAdMobController&)>)> GoogleAdMobController::mainThreadPoster(
+    adsdk::MainThreadDispatcher& dispatcher, engine::Ref<GoogleAdMobController> self) {
+    // Runs on any thread: it only copies the reference into the queued work; the reference is
+    // read on the main thread, where a controller destroyed meanwhile reads as null.
+    return [queue = &dispatcher, self](std::function<void(GoogleAdMobController&)> work) {
+        queue->post([self, work = std::move(work)] {
+            if (GoogleAdMobController* controller = self.get()) work(*controller);
+        });
+    };
+}
+
+void GoogleAdMobController::onMainThread(std::function<void(GoogleAdMobController&)> work) {
+    if (adsdk::MobileAds* ads = sdk()) mainThreadPoster(ads->mainThreadDispatcher(), this)(std::move(work));
+}
+
+std::function<void()> GoogleAdMobController::handOver(EntryPoint entry, const char* word) {
+    adsdk::MobileAds* ads = sdk();
+    if (ads == nullptr) return {};
+    auto post = mainThreadPoster(ads->mainThreadDispatcher(), this);
+    return [post, entry, word = std::string(word)] {
+        post([entry, word](GoogleAdMobController& self) { (self.*entry)(word); });
+    };
+}
+
+std::function<void(const adsdk::AdError&)> GoogleAdMobController::handOverError(EntryPoint entry, const char* word) {
+    std::function<void()> plain = handOver(entry, word);
+    if (!plain) return {};
+    return [plain](const adsdk::AdError&) { plain(); };
+}

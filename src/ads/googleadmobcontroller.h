@@ -1,0 +1,174 @@
+// GoogleAdMobController: the only component that talks to the ads SDK. It waits for the remote
+// settings, decides whether ads may run, starts the SDK and keeps every format loaded.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/eeventresult.h"
+#include "platform/ads_sdk.h"
+#include "platform/component.h"
+#include "platform/notification.h"
+#include "platform/ref.h"
+#include "platform/settings.h"
+
+/// The AdMob controller. One lives on an object kept across scene loads; the world must provide
+/// an `adsdk::MobileAds`. Everything runs on the main thread: SDK handlers only hand their event
+/// word to the entry points through the SDK's main-thread dispatcher (the app-open handlers also
+/// write `isShowingAppOpenAd`).
+class GoogleAdMobController : public engine::Component {
+public:
+    // Unit identifiers, one set per platform; configuration (see defaultSettings()).
+    static inline std::string android_App_Id = "ca-app-pub-0000000000000000~0000000000";
+    static inline std::string android_Banner_Id = "ca-app-pub-0000000000000000/0000000001";
+    static inline std::string android_Interstitial_Id = "ca-app-pub-0000000000000000/0000000002";
+    static inline std::string android_Interstitial_Id_Only_Text = "ca-app-pub-0000000000000000/0000000003";
+    static inline std::string android_Rewarded_Interstitial_Id = "ca-app-pub-0000000000000000/0000000004";
+    static inline std::string android_Rewarded_Id = "ca-app-pub-0000000000000000/0000000005";
+    static inline std::string android_OpenAd_Id = "ca-app-pub-0000000000000000/0000000006";
+    static inline std::string ios_App_Id = "ca-app-pub-0000000000000000~0000000010";
+    static inline std::string ios_Banner_Id = "ca-app-pub-0000000000000000/0000000011";
+    static inline std::string ios_Interstitial_Id = "ca-app-pub-0000000000000000/0000000012";
+    static inline std::string ios_Interstitial_Id_Only_Text = "ca-app-pub-0000000000000000/0000000013";
+    static inline std::string ios_Rewarded_Interstitial_Id = "ca-app-pub-0000000000000000/0000000014";
+    static inline std::string ios_Rewarded_Id = "ca-app-pub-0000000000000000/0000000015";
+    static inline std::string ios_OpenAd_Id = "ca-app-pub-0000000000000000/0000000016";
+
+    /// The live controller, or null before one has been created.
+    static inline engine::Ref<GoogleAdMobController> instance;
+
+    bool useTestAds = false;    ///< use the SDK maker's public test units for four formats
+    bool disableAds = false;    ///< the settings forbid ads; every load checks it
+    std::shared_ptr<adsdk::AppOpenAd> appOpenAd;
+    std::unique_ptr<adsdk::BannerView> bannerView;
+    std::unique_ptr<adsdk::InterstitialAd> interstitialAd;
+    std::unique_ptr<adsdk::InterstitialAd> interstitalAdOT;
+    std::unique_ptr<adsdk::RewardedAd> rewardedAd;
+    std::shared_ptr<adsdk::RewardedInterstitialAd> rewardedInterstitialAd;
+    /// An app-open ad is on screen; written by the SDK's handlers on any thread.
+    std::atomic<bool> isShowingAppOpenAd{false};
+    bool requestOnlyText = true;  ///< the text-only interstitial format is in use
+    bool requestRVI = true;       ///< the rewarded-interstitial format is in use
+    adsdk::AdPosition bannerPos = adsdk::AdPosition::Bottom;  ///< where a new banner is placed
+    bool isBannerVisible = false;
+    eEventResult resultBanner = eEventResult::none;
+    eEventResult resultInt = eEventResult::none;
+    eEventResult resultIntOT = eEventResult::none;
+    eEventResult resultIRV = eEventResult::none;
+    eEventResult resultRV = eEventResult::none;
+
+    /// The settings keys of the unit ids, the test device id and the request keyword, with
+    /// placeholder values of the right form.
+    static nlohmann::json defaultSettings();
+
+    GoogleAdMobController() = default;
+    ~GoogleAdMobController() override;
+
+    // --- set-up ---
+    /// The settings listener: decides on ads from the record in force; `msg` is only logged.
+    void ServerCallBack(const std::string& msg);
+    /// Configures and starts the SDK and requests the full-screen formats.
+    void StartAds();
+    /// A fresh request with the configured keyword.
+    adsdk::AdRequest CreateAdRequest() const;
+
+    // --- banner ---
+    void ShowBanner();
+    void ShowBanner(adsdk::AdPosition adPosition);
+    void DestroyBannerAd();
+    void RequestBannerAd();
+    void DoBannerAction();
+    void OnAdBanner(const std::string& id);
+
+    // --- interstitial and text-only interstitial ---
+    void RequestAndLoadInterstitialAd();
+    void ShowInterstitialAd();
+    void DestroyInterstitialAd();
+    void DoActionInt();
+    void OnAdInt(const std::string& id);
+    void RequestAndLoadInterstitialAdOnlyText();
+    void ShowInterstitialAdOnlyText();
+    void DestroyInterstitialAdOnlyText();
+    void DoActionIntOT();
+    void OnAdIntOT(const std::string& id);
+
+    // --- rewarded and rewarded interstitial ---
+    void RequestAndLoadRewardedAd();
+    void ShowRewardedAd();
+    bool IsRewardAdsAvaialble() const;
+    void DoActionRV();
+    void OnAdRV(const std::string& id);
+    void RequestAndLoadRewardedInterstitialAd();
+    void ShowRewardedInterstitialAd();
+    void DoActionIRV();
+    void OnAdIRV(const std::string& id);
+
+    // --- app-open and inspector ---
+    void RequestAndLoadAppOpenAd();
+    bool IsOpenAdAvailable() const;
+    void ShowAppOpenAd();
+    void OpenAdInspector();
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onApplicationPause(bool paused) override;
+
+private:
+    using EntryPoint = void (GoogleAdMobController::*)(const std::string&);
+    using Guard = void (GoogleAdMobController::*)();
+
+    /// The SDK the world provides; logs once and answers null when there is none.
+    adsdk::MobileAds* sdk();
+    /// Starts a load when `result` allows one: claims the format and answers true.
+    static bool claimRequest(eEventResult& result);
+    /// The shared part of the entry points: the state for `id`, or a retry after `retrySeconds`
+    /// when the load failed. Answers whether the guard is to run now.
+    bool applyEventWord(const std::string& id, eEventResult& result, Guard guard, float retrySeconds);
+    /// A handler for an SDK event that hands `word` to `entry` on the main thread.
+    std::function<void()> handOver(EntryPoint entry, const char* word);
+    std::function<void(const adsdk::AdError&)> handOverError(EntryPoint entry, const char* word);
+    /// Runs `work` on this controller on the main thread, if it still exists then.
+    void onMainThread(std::function<void(GoogleAdMobController&)> work);
+    static std::function<void(std::function<void(GoogleAdMobController&)>)> mainThreadPoster(
+        adsdk::MainThreadDispatcher& dispatcher, engine::Ref<GoogleAdMobController> self);
+
+    void onRewardedEvent(std::uint64_t serial, const std::string& word);
+    void onRewardedInterstitialLoaded(std::shared_ptr<adsdk::RewardedInterstitialAd> ad,
+                                      std::optional<adsdk::AdError> error);
+    void onRewardedInterstitialGone(const adsdk::RewardedInterstitialAd* ad, const char* word);
+    void onAppOpenGone(bool dismissed);
+
+    std::string testDeviceId_ = "0123456789ABCDEF0123456789ABCDEF";
+    std::string requestKeyword_ = "casual-runner-game";
+    engine::Notification::ListenerId settingsListener_ = 0;
+    bool missingSdkLogged_ = false;
+
+    // Superseded rewarded ads stay alive while they still load or are on screen: their events
+    // still count for the format, and releasing an ad object destroys the ad.
+    struct RewardedLife {
+        std::uint64_t serial = 0;
+        std::unique_ptr<adsdk::RewardedAd> ad;
+        bool loading = false;
+        int showsPending = 0;  // show requests not yet answered by a close or a failure
+    };
+    std::uint64_t rewardedSerial_ = 0;
+    RewardedLife currentRewarded_;  // the life of `rewardedAd` (its object lives in the field)
+    std::vector<RewardedLife> retiredRewarded_;
+    // Ads the SDK was asked to present stay alive until they are dismissed or fail: releasing an
+    // ad object destroys the ad, even one on screen.
+    struct Presented {
+        std::shared_ptr<adsdk::RewardedInterstitialAd> ad;
+        bool onScreen = false;
+    };
+    std::vector<Presented> presentedRewardedInterstitials_;
+    std::shared_ptr<adsdk::AppOpenAd> presentedAppOpenAd_;
+};

@@ -1,0 +1,114 @@
+// The game's ad hub and its request front: the rewarded placement and its reward action, the
+// interstitial request under the facade's delay, the one persistent request front, and the
+// hub's own banners.
+#include "ads_world.h"
+
+namespace adstest {
+namespace {
+
+class AdsHub : public AdsWorld {
+protected:
+    void startHub(SimConfig config = {}) {
+        start(std::move(config));
+        world->registerScene(2, "game", [this](engine::World& w) {
+            engine::Object& front = w.createObject("PluginManager");
+            plugin = &front.addComponent<PluginManager>();
+            hub = &w.createObject("AdmobHandler").addComponent<AdmobHandler_Harlow>();
+            hub->BannerAdId = "ca-app-pub-0000000000000000/0000000099";
+        });
+        world->loadSceneNow(2);
+    }
+
+    PluginManager* plugin = nullptr;
+    AdmobHandler_Harlow* hub = nullptr;
+};
+
+TEST_F(AdsHub, AWatchedBreakItAdRunsTheHubsRewardOnce) {
+    SimConfig config;
+    config.format(Format::Rewarded).adSeconds = 3.0;
+    startHub(config);
+    announce(1);
+    run(1.0);
+    PluginManager::Instance->ShowRewardedVideo(Placement::BreakIt);
+    EXPECT_EQ(hub->placement(), Placement::BreakIt);
+    run(6.0);
+    const auto logs = world->trace().linesOf("log");
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const json& l) { return l["level"] == "error" && l["msg"] == "OnUserEarnedReward"; }),
+              1);
+}
+
+TEST_F(AdsHub, ABreakItAdClosedEarlyRewardsNothing) {
+    SimConfig config;
+    config.format(Format::Rewarded).player = PlayerAction::CloseEarly;
+    startHub(config);
+    announce(1);
+    run(1.0);
+    PluginManager::Instance->ShowRewardedVideo(Placement::BreakIt);
+    run(10.0);
+    EXPECT_FALSE(logged("error", "OnUserEarnedReward"));
+}
+
+TEST_F(AdsHub, ASecondLevelEndInsideTheDelayIsRefused) {
+    startHub();
+    announce(1, 30);
+    run(1.0);
+    PluginManager::Instance->ShowInterstitial();
+    run(10.0);
+    PluginManager::Instance->ShowInterstitial();
+    EXPECT_EQ(OrbelBridge::firstAdCount, 1);
+    EXPECT_EQ(count("ShowInterstitial"), 1u);
+}
+
+TEST_F(AdsHub, ALaterRequestFrontRemovesItselfAndTheFirstStays) {
+    startHub();
+    PluginManager* first = PluginManager::Instance.get();
+    ASSERT_EQ(first, plugin);
+    world->loadSceneNow(2);  // the game scene again, with a new request front and hub
+    run(0.1);
+    EXPECT_EQ(PluginManager::Instance.get(), first);
+    EXPECT_EQ(world->findObjectsOfType<PluginManager>().size(), 1u);
+    EXPECT_EQ(AdmobHandler_Harlow::Instance.get(), hub) << "a later hub replaces the earlier one";
+    first->RequestInterstitial();
+    first->RequestRewardedVideo();
+    EXPECT_TRUE(first->isInterstitialRequest);
+    EXPECT_TRUE(first->isRewardedRequest);
+}
+
+TEST_F(AdsHub, WithoutAHubTheFrontDoesNothing) {
+    startHub();
+    announce(1);
+    world->destroyImmediate(*world->find("AdmobHandler"));
+    PluginManager::Instance->ShowInterstitial();
+    PluginManager::Instance->ShowRewardedVideo(Placement::BreakIt);
+    EXPECT_EQ(OrbelBridge::firstAdCount, 0);
+    EXPECT_FALSE(OrbelBridge::callBack);
+}
+
+TEST_F(AdsHub, TheMiniBannerIsCreatedOnceWithAPlainRequestAndOnlyHidden) {
+    startHub();
+    hub->ShowMiniBannerView();
+    hub->ShowMiniBannerView();
+    EXPECT_EQ(count("CreateBannerView"), 1u);
+    const auto load = lines("LoadBanner");
+    ASSERT_EQ(load.size(), 1u);
+    EXPECT_EQ(load[0]["unit"], "ca-app-pub-0000000000000000/0000000099");
+    EXPECT_TRUE(load[0]["keywords"].empty()) << "the hub's banners use a plain request";
+    EXPECT_EQ(count("ShowBanner"), 1u);
+    hub->HideMiniBannerView();
+    EXPECT_EQ(count("HideBanner"), 1u);
+    EXPECT_EQ(count("DestroyBanner"), 0u);
+
+    hub->ShowAdaptiveBannerView();
+    const auto created = lines("CreateBannerView");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[1]["size"]["kind"], "anchoredAdaptive");
+    EXPECT_EQ(created[1]["size"]["width"], "full");
+    run(1.0);
+    bool fullWidth = false;
+    for (const auto& banner : network->view().banners) fullWidth = fullWidth || banner.width == network->view().screenWidth;
+    EXPECT_TRUE(fullWidth);
+}
+
+}  // namespace
+}  // namespace adstest
