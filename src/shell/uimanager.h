@@ -86,4 +86,10 @@ protected:
 private:
     void checksoundandvibration();
     void onopensettings(int i);
+
+    // What the screens ask of the ad layer (uimanager_ads.cpp).
+    void requestAds();
+    void showBanner();
+    void showInterstitial();
+    void showRewardedBreakIt();
 };

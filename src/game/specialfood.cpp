@@ -1,0 +1,141 @@
+// specialfood: the glass and counter animation of one step, and the unlock show on the third.
+#include "game/specialfood.h"
+
+#include <string>
+
+#include "game/gamemanager.h"
+#include "game/mainmanager.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "shell/haptictouchmanager.h"
+#include "shell/uimanager.h"
+
+namespace {
+
+constexpr const char* kStepsKey = "SF";
+constexpr const char* kUnlockedKey = "SFUNLOCKED";
+constexpr int kPercentPerStep = 33;
+constexpr int kStepsToUnlock = 3;
+constexpr float kStepSeconds = 1.5f;
+constexpr float kStepDelay = 0.3f;
+constexpr float kPopOut = 0.7f;
+
+void levelCompleteAfterASecond() {
+    if (UIMANAGER* ui = UIMANAGER::inst.get()) {
+        ui->invoke(&UIMANAGER::showLC, 1.0f);
+        ui->invoke(&UIMANAGER::playerdance, 1.0f);
+    }
+}
+
+}  // namespace
+
+void specialfood::awake() {
+    inst = this;
+    engine::Prefs& prefs = world().prefs();
+    if (!prefs.hasKey(kStepsKey)) prefs.setInt(kStepsKey, 0);
+    if (!prefs.hasKey(kUnlockedKey)) prefs.setInt(kUnlockedKey, 0);
+    if (prefs.getInt(kStepsKey, 0) == kStepsToUnlock) prefs.setInt(kStepsKey, 0);
+}
+
+void specialfood::start() {
+    const int steps = world().prefs().getInt(kStepsKey, 0);
+    if (engine::Object* g = glass.get()) {
+        engine::Vec3 local = g->localPosition();
+        local.y = g->position().y + static_cast<float>(kPercentPerStep * steps);
+        g->setLocalPosition(local);
+    }
+    if (engine::ui::Text3D* t = tt.get()) t->setText(std::to_string(kPercentPerStep * steps) + "%");
+    startvalue = kPercentPerStep * steps;
+}
+
+void specialfood::openglass() {
+    engine::Prefs& prefs = world().prefs();
+    if (prefs.getInt(kStepsKey, 0) > 2) return;
+    const int s = prefs.getInt(kStepsKey, 0) + 1;
+    prefs.setInt(kStepsKey, s);
+    endvalue = kPercentPerStep * s;
+
+    engine::Ref<specialfood> self(this);
+    world()
+        .tweens()
+        .value(engine::Ref<engine::Tracked>(this), std::function<int()>([self] { return self ? self->startvalue : 0; }),
+               std::function<void(int)>([self](int v) {
+                   if (self) self->startvalue = v;
+               }),
+               endvalue, kStepSeconds)
+        .setDelay(kStepDelay)
+        .setEase(engine::Ease::InOutCubic)
+        .setOnUpdate([self] {
+            if (self) self->Updatetext();
+        })
+        .setOnComplete([self] {
+            if (!self) return;
+            self->Updatetext();
+            self->lasttext();
+        });
+
+    if (GAMEMANAGER* gm = GAMEMANAGER::inst.get()) gm->vibrate = true;
+
+    engine::Object* g = glass.get();
+    if (g == nullptr) {
+        world().log().error("specialfood: no glass");
+        glassstopped();
+        return;
+    }
+    engine::tween::moveLocalY(*g, g->position().y + static_cast<float>(kPercentPerStep * s), kStepSeconds)
+        .setDelay(kStepDelay)
+        .setEase(engine::Ease::InOutCubic)
+        .setOnComplete([self] {
+            if (self) self->glassstopped();
+        });
+}
+
+void specialfood::glassstopped() {
+    if (GAMEMANAGER* gm = GAMEMANAGER::inst.get()) gm->vibrate = false;
+    engine::Prefs& prefs = world().prefs();
+    if (prefs.getInt(kStepsKey, 0) != kStepsToUnlock) {
+        levelCompleteAfterASecond();
+        return;
+    }
+    Mainmanager* mm = Mainmanager::inst.get();
+    if (mm)
+        if (engine::AudioSource* as = mm->AS.get(); as && mm->unlockfood) as->playOneShot(mm->unlockfood);
+    prefs.setInt(kUnlockedKey, prefs.getInt(kUnlockedKey, 0) + 1);
+    HapticTouchManager::HapticSuccess();
+    const int foods = mm ? static_cast<int>(mm->spclfood.size()) : 0;
+    if (prefs.getInt(kUnlockedKey, 0) > foods + 2) prefs.setInt(kUnlockedKey, 0);
+
+    engine::Object* holder = mm ? mm->SF.get() : nullptr;
+    if (holder == nullptr) {
+        world().log().error("specialfood: no display item to show");
+        levelCompleteAfterASecond();
+        return;
+    }
+    engine::Ref<specialfood> self(this);
+    engine::tween::moveLocalZ(*holder, holder->position().z - kPopOut, 0.5f).setOnComplete([self] {
+        if (self) self->unlockshow();
+    });
+}
+
+void specialfood::unlockshow() {
+    Mainmanager* mm = Mainmanager::inst.get();
+    engine::Object* holder = mm ? mm->SF.get() : nullptr;
+    if (holder == nullptr) {
+        levelCompleteAfterASecond();
+        return;
+    }
+    engine::tween::rotateLocal(*holder, holder->localEulerAngles(), 0.8f, engine::RotationPath{{0, 1, 0}, 1})
+        .setEase(engine::Ease::InOutCubic);
+    engine::tween::moveLocalZ(*holder, holder->position().z + kPopOut, 0.5f)
+        .setDelay(1.3f)
+        .setOnComplete([] { levelCompleteAfterASecond(); });
+}
+
+void specialfood::Updatetext() {
+    if (engine::ui::Text3D* t = tt.get()) t->setText(std::to_string(startvalue) + "%");
+}
+
+void specialfood::lasttext() {
+    if (world().prefs().getInt(kStepsKey, 0) == kStepsToUnlock)
+        if (engine::ui::Text3D* t = tt.get()) t->setText("100%");
+}
