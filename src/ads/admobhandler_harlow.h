@@ -15,15 +15,15 @@ class AdmobHandler_Harlow : public engine::Component {
 public:
     static inline engine::Ref<AdmobHandler_Harlow> Instance;
 
-    std::string appID;              ///< set on the scene object; read by nothing
-    std::string InterstitialAdID;   ///< set on the scene object; read by nothing
-    std::string rewardedVideoAdID;  ///< set on the scene object; read by nothing
-    std::string BannerAdId;         ///< unit of the hub's own mini and adaptive banners
-    std::unique_ptr<adsdk::RewardedAd> rewardBasedVideo;   ///< never created
-    std::unique_ptr<adsdk::InterstitialAd> interstitial;   ///< never created
-    std::unique_ptr<adsdk::BannerView> bannerView;         ///< never created
-    std::unique_ptr<adsdk::BannerView> MiniBannerView;     ///< created on first show
-    std::unique_ptr<adsdk::BannerView> AdaptiveBannerView; ///< created on first show
+    std::string appID;                                      ///< set on the scene object; read by nothing
+    std::string InterstitialAdID;                           ///< set on the scene object; read by nothing
+    std::string rewardedVideoAdID;                          ///< set on the scene object; read by nothing
+    std::string BannerAdId;                                 ///< unit of the hub's own mini and adaptive banners
+    std::unique_ptr<adsdk::RewardedAd> rewardBasedVideo;    ///< never created
+    std::unique_ptr<adsdk::InterstitialAd> interstitial;    ///< never created
+    std::unique_ptr<adsdk::BannerView> bannerView;          ///< never created
+    std::unique_ptr<adsdk::BannerView> MiniBannerView;      ///< created on first show
+    std::unique_ptr<adsdk::BannerView> AdaptiveBannerView;  ///< created on first show
 
     /// The facade's interstitial attempt.
     void ShowInterstialAd();

@@ -42,8 +42,7 @@ constexpr const char* kMediationNetwork = "AppLovin";
 }  // namespace
 
 nlohmann::json GoogleAdMobController::defaultSettings() {
-    // The built-in values of the fields are the placeholders; read them from a fresh program
-    // state rather than from fields a test may have changed.
+    // Placeholders of the right form, the same as the fields' built-in values.
     nlohmann::json defaults = {
         {"ads.android.appId", "ca-app-pub-0000000000000000~0000000000"},
         {"ads.android.bannerId", "ca-app-pub-0000000000000000/0000000001"},
@@ -122,7 +121,8 @@ void GoogleAdMobController::ServerCallBack(const std::string& msg) {
         disableAds = true;
         return;
     }
-    const std::string version = world().settings().has("app.version") ? world().settings().getString("app.version") : "";
+    const std::string version =
+        world().settings().has("app.version") ? world().settings().getString("app.version") : "";
     if (record.disableAdsVersions == version) {
         disableAds = true;
         return;
@@ -214,10 +214,6 @@ std::function<void(std::function<void(GoogleAdMobController&)>)> GoogleAdMobCont
             if (GoogleAdMobController* controller = self.get()) work(*controller);
         });
     };
-}
-
-void GoogleAdMobController::onMainThread(std::function<void(GoogleAdMobController&)> work) {
-    if (adsdk::MobileAds* ads = sdk()) mainThreadPoster(ads->mainThreadDispatcher(), this)(std::move(work));
 }
 
 std::function<void()> GoogleAdMobController::handOver(EntryPoint entry, const char* word) {

@@ -44,8 +44,8 @@ public:
     /// The live controller, or null before one has been created.
     static inline engine::Ref<GoogleAdMobController> instance;
 
-    bool useTestAds = false;    ///< use the SDK maker's public test units for four formats
-    bool disableAds = false;    ///< the settings forbid ads; every load checks it
+    bool useTestAds = false;  ///< use the SDK maker's public test units for four formats
+    bool disableAds = false;  ///< the settings forbid ads; every load checks it
     std::shared_ptr<adsdk::AppOpenAd> appOpenAd;
     std::unique_ptr<adsdk::BannerView> bannerView;
     std::unique_ptr<adsdk::InterstitialAd> interstitialAd;
@@ -54,8 +54,8 @@ public:
     std::shared_ptr<adsdk::RewardedInterstitialAd> rewardedInterstitialAd;
     /// An app-open ad is on screen; written by the SDK's handlers on any thread.
     std::atomic<bool> isShowingAppOpenAd{false};
-    bool requestOnlyText = true;  ///< the text-only interstitial format is in use
-    bool requestRVI = true;       ///< the rewarded-interstitial format is in use
+    bool requestOnlyText = true;                              ///< the text-only interstitial format is in use
+    bool requestRVI = true;                                   ///< the rewarded-interstitial format is in use
     adsdk::AdPosition bannerPos = adsdk::AdPosition::Bottom;  ///< where a new banner is placed
     bool isBannerVisible = false;
     eEventResult resultBanner = eEventResult::none;
@@ -136,8 +136,8 @@ private:
     /// A handler for an SDK event that hands `word` to `entry` on the main thread.
     std::function<void()> handOver(EntryPoint entry, const char* word);
     std::function<void(const adsdk::AdError&)> handOverError(EntryPoint entry, const char* word);
-    /// Runs `work` on this controller on the main thread, if it still exists then.
-    void onMainThread(std::function<void(GoogleAdMobController&)> work);
+    /// A poster, callable on any thread, that queues work for this controller on the main thread;
+    /// the work is skipped if the controller is gone by then.
     static std::function<void(std::function<void(GoogleAdMobController&)>)> mainThreadPoster(
         adsdk::MainThreadDispatcher& dispatcher, engine::Ref<GoogleAdMobController> self);
 

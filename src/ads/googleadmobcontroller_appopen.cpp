@@ -10,14 +10,13 @@ void GoogleAdMobController::RequestAndLoadAppOpenAd() {
     adsdk::MobileAds* ads = sdk();
     if (ads == nullptr) return;
     auto post = mainThreadPoster(ads->mainThreadDispatcher(), this);
-    ads->loadAppOpenAd(android_OpenAd_Id, adsdk::AdOrientation::Portrait, CreateAdRequest(),
-                       [post](std::shared_ptr<adsdk::AppOpenAd> ad, std::optional<adsdk::AdError> error) {
-                           // A failed load is silent and not retried.
-                           if (error || !ad) return;
-                           post([ad = std::move(ad)](GoogleAdMobController& self) mutable {
-                               self.appOpenAd = std::move(ad);
-                           });
-                       });
+    ads->loadAppOpenAd(
+        android_OpenAd_Id, adsdk::AdOrientation::Portrait, CreateAdRequest(),
+        [post](std::shared_ptr<adsdk::AppOpenAd> ad, std::optional<adsdk::AdError> error) {
+            // A failed load is silent and not retried.
+            if (error || !ad) return;
+            post([ad = std::move(ad)](GoogleAdMobController& self) mutable { self.appOpenAd = std::move(ad); });
+        });
 }
 
 bool GoogleAdMobController::IsOpenAdAvailable() const { return !isShowingAppOpenAd.load() && appOpenAd != nullptr; }

@@ -43,9 +43,7 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
             post([serial, text](GoogleAdMobController& self) { self.onRewardedEvent(serial, text); });
         };
     };
-    auto wordWithError = [&word](const char* text) {
-        return [plain = word(text)](const adsdk::AdError&) { plain(); };
-    };
+    auto wordWithError = [&word](const char* text) { return [plain = word(text)](const adsdk::AdError&) { plain(); }; };
     rewardedAd->setEventHandlers({word("Loaded"), wordWithError("FailedToLoad"), word("Opening"),
                                   wordWithError("FailedToShow"), word("Closed"),
                                   [plain = word("Rewarded")](const adsdk::AdReward&) { plain(); }});
@@ -159,9 +157,8 @@ void GoogleAdMobController::ShowRewardedInterstitialAd() {
                                   [this](const Presented& p) { return p.ad == rewardedInterstitialAd; });
     if (!held) presentedRewardedInterstitials_.push_back({rewardedInterstitialAd, false});
     auto post = mainThreadPoster(ads->mainThreadDispatcher(), this);
-    rewardedInterstitialAd->show([post](const adsdk::AdReward&) {
-        post([](GoogleAdMobController& self) { self.OnAdIRV("Rewarded"); });
-    });
+    rewardedInterstitialAd->show(
+        [post](const adsdk::AdReward&) { post([](GoogleAdMobController& self) { self.OnAdIRV("Rewarded"); }); });
 }
 
 void GoogleAdMobController::DoActionIRV() {

@@ -85,7 +85,9 @@ protected:
         engine::World* w = world.get();
         network = std::make_unique<ads_sim::SimAdNetwork>(
             std::move(config), [w] { return w->time().time; },
-            [w](const std::string& what, const json& fields) { w->trace().emit("ads", ads_sim::traceFields(what, fields)); });
+            [w](const std::string& what, const json& fields) {
+                w->trace().emit("ads", ads_sim::traceFields(what, fields));
+            });
         world->provide<adsdk::MobileAds>(network.get());
         world->addSystem(engine::FramePhase::Input, [this] {
             network->poll();
@@ -149,7 +151,7 @@ protected:
         return false;
     }
 
-    json settingsOverrides = json::object();          // applied over the defaults by start()
+    json settingsOverrides = json::object();         // applied over the defaults by start()
     std::unique_ptr<ads_sim::SimAdNetwork> network;  // outlives the world and its ad objects
     std::unique_ptr<engine::World> world;
     GoogleAdMobController* controller = nullptr;

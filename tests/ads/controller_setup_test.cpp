@@ -58,8 +58,8 @@ TEST_F(AdsControllerSetup, StartConfiguresTheSdkThenRequestsTheFullScreenFormats
         if (line.contains("call")) calls.push_back(line["call"]);
     }
     const std::vector<std::string> expected = {
-        "SetiOSAppPauseOnBackground", "SetRequestConfiguration", "Initialize",      "CreateInterstitial",
-        "LoadInterstitial",           "CreateRewarded",          "LoadRewarded",    "LoadRewardedInterstitial",
+        "SetiOSAppPauseOnBackground", "SetRequestConfiguration", "Initialize",   "CreateInterstitial",
+        "LoadInterstitial",           "CreateRewarded",          "LoadRewarded", "LoadRewardedInterstitial",
         "CreateInterstitial",         "LoadInterstitial",        "LoadAppOpen",
     };
     EXPECT_EQ(calls, expected);

@@ -23,11 +23,9 @@ TEST_F(AdsControllerState, TheGuardStartsALoadOnlyWhenNothingIsLoadedOrInFlight)
         bool loads;
     };
     const Case cases[] = {
-        {eEventResult::none, true},         {eEventResult::failed, true},
-        {eEventResult::closed, true},       {eEventResult::failedToLoad, true},
-        {eEventResult::failedToShow, true}, {eEventResult::loaded, false},
-        {eEventResult::rewarded, false},    {eEventResult::opening, false},
-        {eEventResult::requested, false},
+        {eEventResult::none, true},         {eEventResult::failed, true},       {eEventResult::closed, true},
+        {eEventResult::failedToLoad, true}, {eEventResult::failedToShow, true}, {eEventResult::loaded, false},
+        {eEventResult::rewarded, false},    {eEventResult::opening, false},     {eEventResult::requested, false},
     };
     startIdle();
     for (const Case& c : cases) {
@@ -103,8 +101,8 @@ TEST_F(AdsControllerState, ARefusedLoadLeavesEveryFormatFreeToLoadLater) {
     controller->DoActionIntOT();
     controller->DoActionRV();
     controller->DoActionIRV();
-    for (eEventResult r : {controller->resultBanner, controller->resultInt, controller->resultIntOT, controller->resultRV,
-                           controller->resultIRV}) {
+    for (eEventResult r : {controller->resultBanner, controller->resultInt, controller->resultIntOT,
+                           controller->resultRV, controller->resultIRV}) {
         EXPECT_EQ(r, eEventResult::none);
     }
     // The rewarded interstitial is refused when its format is not in use, too, and must still

@@ -106,7 +106,8 @@ TEST_F(AdsHub, TheMiniBannerIsCreatedOnceWithAPlainRequestAndOnlyHidden) {
     EXPECT_EQ(created[1]["size"]["width"], "full");
     run(1.0);
     bool fullWidth = false;
-    for (const auto& banner : network->view().banners) fullWidth = fullWidth || banner.width == network->view().screenWidth;
+    for (const auto& banner : network->view().banners)
+        fullWidth = fullWidth || banner.width == network->view().screenWidth;
     EXPECT_TRUE(fullWidth);
 }
 

@@ -16,29 +16,29 @@ namespace ads_sim {
 /// not yet started are dropped).
 class EventWorker {
 public:
-  EventWorker();
-  ~EventWorker();
-  EventWorker(const EventWorker&) = delete;
-  EventWorker& operator=(const EventWorker&) = delete;
+    EventWorker();
+    ~EventWorker();
+    EventWorker(const EventWorker&) = delete;
+    EventWorker& operator=(const EventWorker&) = delete;
 
-  /// Queues `jobs` to run on the worker in order.
-  void submit(std::vector<std::function<void()>> jobs);
-  /// Blocks until every job submitted so far has run.
-  void waitUntilIdle();
-  /// The messages of jobs that threw since the last call; a throwing job does not stop the worker.
-  std::vector<std::string> takeFailures();
+    /// Queues `jobs` to run on the worker in order.
+    void submit(std::vector<std::function<void()>> jobs);
+    /// Blocks until every job submitted so far has run.
+    void waitUntilIdle();
+    /// The messages of jobs that threw since the last call; a throwing job does not stop the worker.
+    std::vector<std::string> takeFailures();
 
 private:
-  void run();
+    void run();
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::string> failures_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread thread_;  // last: starts after everything it uses exists
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::string> failures_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts after everything it uses exists
 };
 
 }  // namespace ads_sim

@@ -14,13 +14,13 @@ namespace ads_sim {
 /// A FIFO of work items; `post` from any thread, `drain` on the main thread.
 class QueuedDispatcher final : public adsdk::MainThreadDispatcher {
 public:
-  void post(std::function<void()> work) override;
-  std::size_t drain() override;
-  std::size_t pending() const override;
+    void post(std::function<void()> work) override;
+    std::size_t drain() override;
+    std::size_t pending() const override;
 
 private:
-  mutable std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
+    mutable std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
 };
 
 }  // namespace ads_sim

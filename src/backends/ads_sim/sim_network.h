@@ -42,46 +42,46 @@ namespace ads_sim {
 ///   errors {"error": "HandlerFailed", "message"} when a handler threw on the worker
 class SimAdNetwork final : public adsdk::MobileAds {
 public:
-  /// A network with `config`, reading time from `clock` and recording to `recorder` (may be empty).
-  SimAdNetwork(SimConfig config, Clock clock, Recorder recorder = {});
-  /// Stops the worker (waiting for a handler that is running), drops what was not raised yet and
-  /// the dispatcher's queue. Ad objects still held afterwards do nothing.
-  ~SimAdNetwork() override;
-  SimAdNetwork(const SimAdNetwork&) = delete;
-  SimAdNetwork& operator=(const SimAdNetwork&) = delete;
+    /// A network with `config`, reading time from `clock` and recording to `recorder` (may be empty).
+    SimAdNetwork(SimConfig config, Clock clock, Recorder recorder = {});
+    /// Stops the worker (waiting for a handler that is running), drops what was not raised yet and
+    /// the dispatcher's queue. Ad objects still held afterwards do nothing.
+    ~SimAdNetwork() override;
+    SimAdNetwork(const SimAdNetwork&) = delete;
+    SimAdNetwork& operator=(const SimAdNetwork&) = delete;
 
-  void initialize(adsdk::InitializationCallback onInitialized) override;
-  void initializeMediationAdapter(const std::string& network) override;
-  void setRequestConfiguration(const adsdk::RequestConfiguration& configuration) override;
-  void setiOSAppPauseOnBackground(bool pause) override;
-  std::unique_ptr<adsdk::BannerView> createBannerView(const std::string& unitId, const adsdk::AdSize& size,
-                                                      adsdk::AdPosition position) override;
-  std::unique_ptr<adsdk::InterstitialAd> createInterstitialAd(const std::string& unitId) override;
-  std::unique_ptr<adsdk::RewardedAd> createRewardedAd(const std::string& unitId) override;
-  void loadRewardedInterstitialAd(const std::string& unitId, const adsdk::AdRequest& request,
-                                  adsdk::RewardedInterstitialLoadCallback onLoaded) override;
-  void loadAppOpenAd(const std::string& unitId, adsdk::AdOrientation orientation, const adsdk::AdRequest& request,
-                     adsdk::AppOpenLoadCallback onLoaded) override;
-  void openAdInspector(adsdk::AdInspectorClosedCallback onClosed) override;
-  adsdk::MainThreadDispatcher& mainThreadDispatcher() override { return dispatcher_; }
+    void initialize(adsdk::InitializationCallback onInitialized) override;
+    void initializeMediationAdapter(const std::string& network) override;
+    void setRequestConfiguration(const adsdk::RequestConfiguration& configuration) override;
+    void setiOSAppPauseOnBackground(bool pause) override;
+    std::unique_ptr<adsdk::BannerView> createBannerView(const std::string& unitId, const adsdk::AdSize& size,
+                                                        adsdk::AdPosition position) override;
+    std::unique_ptr<adsdk::InterstitialAd> createInterstitialAd(const std::string& unitId) override;
+    std::unique_ptr<adsdk::RewardedAd> createRewardedAd(const std::string& unitId) override;
+    void loadRewardedInterstitialAd(const std::string& unitId, const adsdk::AdRequest& request,
+                                    adsdk::RewardedInterstitialLoadCallback onLoaded) override;
+    void loadAppOpenAd(const std::string& unitId, adsdk::AdOrientation orientation, const adsdk::AdRequest& request,
+                       adsdk::AppOpenLoadCallback onLoaded) override;
+    void openAdInspector(adsdk::AdInspectorClosedCallback onClosed) override;
+    adsdk::MainThreadDispatcher& mainThreadDispatcher() override { return dispatcher_; }
 
-  /// Applies everything due by the clock and hands the events to the worker.
-  void poll();
-  /// Blocks until the worker has raised everything handed to it (their handlers have returned).
-  void waitUntilIdle();
+    /// Applies everything due by the clock and hands the events to the worker.
+    void poll();
+    /// Blocks until the worker has raised everything handed to it (their handlers have returned).
+    void waitUntilIdle();
 
-  /// What is on screen now: banners, the full-screen ad with its countdown, the inspector.
-  ScreenView view() const { return core_->view(); }
-  /// The player tapped a close button: of the inspector if open, else of the full-screen ad,
-  /// else of a banner's click-through overlay. Takes effect at the next poll.
-  void closeTapped() { core_->closeTapped(); }
-  /// The player tapped the banner `adId` (from the view): its click-through overlay opens.
-  void bannerTapped(int adId) { core_->bannerTapped(adId); }
+    /// What is on screen now: banners, the full-screen ad with its countdown, the inspector.
+    ScreenView view() const { return core_->view(); }
+    /// The player tapped a close button: of the inspector if open, else of the full-screen ad,
+    /// else of a banner's click-through overlay. Takes effect at the next poll.
+    void closeTapped() { core_->closeTapped(); }
+    /// The player tapped the banner `adId` (from the view): its click-through overlay opens.
+    void bannerTapped(int adId) { core_->bannerTapped(adId); }
 
 private:
-  std::shared_ptr<SimCore> core_;
-  QueuedDispatcher dispatcher_;
-  EventWorker worker_;  // after the dispatcher: it is joined before the dispatcher goes
+    std::shared_ptr<SimCore> core_;
+    QueuedDispatcher dispatcher_;
+    EventWorker worker_;  // after the dispatcher: it is joined before the dispatcher goes
 };
 
 }  // namespace ads_sim
