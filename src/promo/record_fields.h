@@ -17,6 +17,10 @@ struct Field {
     Value Owner::*member;
 };
 
+/// Lets `Field{"name", &Record::member}` deduce its types on compilers without aggregate deduction.
+template <class Owner, class Value>
+Field(std::string_view, Value Owner::*) -> Field<Owner, Value>;
+
 /// A record whose public fields are listed by `fields()` (a tuple of `Field`s in declaration
 /// order) and whose type name, used as the XML root element, is `recordName`.
 template <class T>

@@ -36,7 +36,7 @@ std::string formSummary(const httplib::Request& request) {
     std::string summary;
     for (const char* name : {"tablename", "packageName"}) {
         if (!request.has_param(name)) continue;
-        summary += " " + std::string(name) + "=\"" + printable(request.get_param_value(name)) + "\"";
+        summary.append(" ").append(name).append("=\"").append(printable(request.get_param_value(name))).append("\"");
     }
     return summary;
 }
@@ -122,8 +122,11 @@ void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptio
     auto log = options.log;
     server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {
         if (!log) return;
-        log(request.remote_addr + " " + request.method + " " + printable(request.path) + formSummary(request) + " -> " +
-            std::to_string(response.status) + " (" + std::to_string(response.body.size()) + " bytes)");
+        std::string line = request.remote_addr;
+        line.append(" ").append(request.method).append(" ").append(printable(request.path));
+        line.append(formSummary(request)).append(" -> ").append(std::to_string(response.status));
+        line.append(" (").append(std::to_string(response.body.size())).append(" bytes)");
+        log(line);
     });
 }
 
