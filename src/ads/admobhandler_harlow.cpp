@@ -3,6 +3,8 @@
 #include "ads/admobhandler_harlow.h"
 
 #include "ads/orbelbridge.h"
+#include "game/mainmanager.h"
+#include "game/specialfood.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -21,8 +23,9 @@ void AdmobHandler_Harlow::ShowRewardedVideo(Placement placement) {
 void AdmobHandler_Harlow::OnUserEarnedReward() {
     world().log().error("OnUserEarnedReward");
     if (Placement_ != Placement::BreakIt) return;
-    // The level's side of the reward (the button sound, then the next part of the special food)
-    // is joined here when the level components are part of the build.
+    // Both belong to the game scene; a reward arriving without them changes nothing.
+    if (Mainmanager* level = Mainmanager::inst.get()) level->playbutton();
+    if (specialfood* display = specialfood::inst.get()) display->openglass();
 }
 
 void AdmobHandler_Harlow::ShowBannerView() { OrbelBridge::ShowBanner(); }

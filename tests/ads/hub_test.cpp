@@ -2,6 +2,10 @@
 // interstitial request under the facade's delay, the one persistent request front, and the
 // hub's own banners.
 #include "ads_world.h"
+#include "game/mainmanager.h"
+#include "game/specialfood.h"
+#include "platform/audio.h"
+#include "platform/ui_graphics.h"
 
 namespace adstest {
 namespace {
@@ -19,9 +23,59 @@ protected:
         world->loadSceneNow(2);
     }
 
+    /// The hub's scene with the two level components the BreakIt reward acts on: the level
+    /// manager with its button sound and the special-food display.
+    void startLevel(SimConfig config) {
+        start(std::move(config));
+        world->registerScene(3, "level", [this](engine::World& w) {
+            plugin = &w.createObject("PluginManager").addComponent<PluginManager>();
+            hub = &w.createObject("AdmobHandler").addComponent<AdmobHandler_Harlow>();
+            engine::Object& level = w.createObject("Mainmanager");
+            auto& manager = level.addComponent<Mainmanager>();
+            manager.AS = &w.createObject("AS", &level).addComponent<engine::AudioSource>();
+            manager.buttonsound = engine::AudioClip::fromFloat("buttonsound", 1, 8000, std::vector<float>(800, 0.0f));
+            engine::Object& display = w.createObject("display");
+            auto& glass = display.addComponent<specialfood>();
+            glass.glass = &w.createObject("glass", &display);
+            glass.tt = &w.createObject("tt", &display).addComponent<engine::ui::Text3D>();
+        });
+        world->loadSceneNow(3);
+        announce(1);
+        run(1.0);
+    }
+
+    std::size_t buttonSounds() const {
+        std::size_t n = 0;
+        for (const json& line : world->trace().linesOf("sound")) n += line.value("clip", "") == "buttonsound" ? 1 : 0;
+        return n;
+    }
+
     PluginManager* plugin = nullptr;
     AdmobHandler_Harlow* hub = nullptr;
 };
+
+TEST_F(AdsHub, AWatchedBreakItAdPlaysTheButtonAndOpensTheNextGlassStepOnce) {
+    SimConfig config;
+    config.format(Format::Rewarded).adSeconds = 3.0;
+    startLevel(config);
+    ASSERT_EQ(world->prefs().getInt("SF", -1), 0);
+    PluginManager::Instance->ShowRewardedVideo(Placement::BreakIt);
+    run(2.0);
+    EXPECT_EQ(world->prefs().getInt("SF", -1), 0) << "nothing before the countdown ends";
+    run(5.0);
+    EXPECT_EQ(world->prefs().getInt("SF", -1), 1);
+    EXPECT_EQ(buttonSounds(), 1u);
+}
+
+TEST_F(AdsHub, ABreakItAdClosedEarlyLeavesTheGlassAsItWas) {
+    SimConfig config;
+    config.format(Format::Rewarded).player = PlayerAction::CloseEarly;
+    startLevel(config);
+    PluginManager::Instance->ShowRewardedVideo(Placement::BreakIt);
+    run(10.0);
+    EXPECT_EQ(world->prefs().getInt("SF", -1), 0);
+    EXPECT_EQ(buttonSounds(), 0u);
+}
 
 TEST_F(AdsHub, AWatchedBreakItAdRunsTheHubsRewardOnce) {
     SimConfig config;
