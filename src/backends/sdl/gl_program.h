@@ -1,0 +1,44 @@
+// A linked shader program made from a vertex and a fragment body, with the dialect's first
+// lines put in front, and its uniform locations looked up once.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "backends/sdl/gl_dialect.h"
+#include "backends/sdl/gl_handles.h"
+#include "backends/sdl/gl_math.h"
+
+namespace backends::sdl {
+
+/// Attribute slots shared by every program (bound before linking).
+enum AttributeSlot : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kColor = 3 };
+
+class GlProgram {
+public:
+    /// Compiles and links; returns nothing, with the compiler's log in `error`, on failure.
+    static std::optional<GlProgram> build(GlDialect dialect, const std::string& vertexBody,
+                                          const std::string& fragmentBody, std::string* error);
+
+    GLuint id() const { return id_.get(); }
+    void use() const { glUseProgram(id_.get()); }
+
+    /// The location of a uniform (−1 when the program has none of that name, which GL ignores).
+    GLint location(const char* name);
+    void set(const char* name, float v) { glUniform1f(location(name), v); }
+    void set(const char* name, int v) { glUniform1i(location(name), v); }
+    void set(const char* name, engine::Vec2 v) { glUniform2f(location(name), v.x, v.y); }
+    void set(const char* name, engine::Vec3 v) { glUniform3f(location(name), v.x, v.y, v.z); }
+    void set(const char* name, engine::Color c) { glUniform4f(location(name), c.r, c.g, c.b, c.a); }
+    void set(const char* name, float x, float y, float z, float w) { glUniform4f(location(name), x, y, z, w); }
+    void set(const char* name, const Mat4& m) { glUniformMatrix4fv(location(name), 1, GL_FALSE, m.m.data()); }
+    void set(const char* name, const Mat3& m) { glUniformMatrix3fv(location(name), 1, GL_FALSE, m.m.data()); }
+
+private:
+    explicit GlProgram(GlProgramId id) : id_(std::move(id)) {}
+    GlProgramId id_;
+    std::map<std::string, GLint, std::less<>> locations_;
+};
+
+}  // namespace backends::sdl

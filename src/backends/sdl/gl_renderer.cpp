@@ -1,0 +1,37 @@
+// One frame of drawing: target, 3D pass, UI pass, then the caches let go of what went away.
+#include "backends/sdl/gl_renderer.h"
+
+#include "platform/screen.h"
+#include "platform/ui_system.h"
+
+namespace backends::sdl {
+
+GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, OffscreenTarget* target)
+    : world_(world), target_(target), gl_(options.dialect, options.fontPath, world.log()), scene_(gl_), ui_(gl_) {
+    systemId_ = world_.addSystem(engine::FramePhase::Render, [this] {
+        if (enabled_) render();
+    });
+}
+
+GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
+
+void GlRenderer::render() {
+    int width = 0, height = 0;
+    if (target_) {
+        target_->bind();
+        width = target_->width();
+        height = target_->height();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const engine::Screen& screen = engine::Screen::of(world_);
+        width = screen.width();
+        height = screen.height();
+    }
+    scene_.draw(world_, width, height);
+    if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height);
+    if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.endFrame();
+    ++frames_;
+}
+
+}  // namespace backends::sdl

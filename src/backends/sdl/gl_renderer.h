@@ -1,0 +1,57 @@
+// The renderer of a world: the 3D pass through every camera, then the UI pass on top, as a
+// render system of the frame (phase 8), into the window or into an offscreen target.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/sdl/gl_resources.h"
+#include "backends/sdl/offscreen_target.h"
+#include "backends/sdl/scene_renderer.h"
+#include "backends/sdl/ui_renderer.h"
+#include "platform/world.h"
+
+namespace backends::sdl {
+
+struct RendererOptions {
+    GlDialect dialect = GlDialect::Desktop330;
+    /// The font file texts are drawn with (the setting "ui.fontPath").
+    std::string fontPath;
+};
+
+/// Draws a world. Made with the GL context current; it registers a render system with the
+/// world and removes it when destroyed, so it must go before the world does. With a target it
+/// draws there; without one into the window's framebuffer at the world's Screen size.
+class GlRenderer {
+public:
+    /// Throws std::runtime_error when a shader does not build.
+    GlRenderer(engine::World& world, const RendererOptions& options, OffscreenTarget* target = nullptr);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// While off, the render system does nothing (fast-forwarding to a screenshot's moment).
+    void setEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+    /// Draws now, outside the frame (the render system calls this in phase 8).
+    void render();
+    /// Frames drawn so far.
+    long framesDrawn() const { return frames_; }
+
+    const SceneStats& sceneStats() const { return scene_.stats(); }
+    int uiItemsDrawn() const { return ui_.itemsDrawn(); }
+    SceneRenderer& scene() { return scene_; }
+    GlResources& resources() { return gl_; }
+
+private:
+    engine::World& world_;
+    OffscreenTarget* target_;
+    GlResources gl_;
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    int systemId_ = 0;
+    bool enabled_ = true;
+    long frames_ = 0;
+};
+
+}  // namespace backends::sdl

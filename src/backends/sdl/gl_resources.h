@@ -1,0 +1,37 @@
+// What the scene pass and the UI pass share: the two programs, the caches of textures,
+// meshes and texts, and the quad batch. Made once the GL context is current.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/sdl/gl_dialect.h"
+#include "backends/sdl/gl_mesh_cache.h"
+#include "backends/sdl/gl_program.h"
+#include "backends/sdl/gl_sprite_batch.h"
+#include "backends/sdl/gl_text_cache.h"
+#include "backends/sdl/gl_texture_cache.h"
+#include "backends/sdl/text_rasterizer.h"
+#include "platform/log.h"
+
+namespace backends::sdl {
+
+struct GlResources {
+    /// Builds the programs and caches; throws std::runtime_error with the compiler's log when
+    /// a shader does not build (a programming error, found by the tests).
+    GlResources(GlDialect dialect, const std::string& fontPath, engine::Log& log);
+
+    engine::Log& log;
+    GlProgram surface;
+    GlProgram sprite;
+    GlTextureCache textures;
+    GlMeshCache meshes;
+    TextRasterizer rasterizer;
+    GlTextCache texts;
+    GlSpriteBatch batch;
+
+    /// Frees what was not used this frame.
+    void endFrame();
+};
+
+}  // namespace backends::sdl

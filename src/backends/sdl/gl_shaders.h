@@ -1,0 +1,15 @@
+// The shader bodies of the renderer, written once for desktop GL 3.3 and GL ES 3.0 alike:
+// the first lines (version and precision) are put in front by GlProgram.
+#pragma once
+
+namespace backends::sdl::shaders {
+
+/// Meshes: placed by uModel, lit by one key light and a sky/ground ambient, or unlit.
+extern const char* const kSurfaceVertex;
+extern const char* const kSurfaceFragment;
+
+/// Coloured, textured vertices already in place: particles, 3D text, and the UI in pixels.
+extern const char* const kSpriteVertex;
+extern const char* const kSpriteFragment;
+
+}  // namespace backends::sdl::shaders

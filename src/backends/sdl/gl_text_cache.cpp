@@ -1,0 +1,36 @@
+// Text textures by content, size, wrap width and alignment.
+#include "backends/sdl/gl_text_cache.h"
+
+#include "backends/sdl/gl_texture_cache.h"
+
+namespace backends::sdl {
+
+namespace {
+constexpr std::uint64_t kKeepFrames = 3;
+}
+
+const GlText* GlTextCache::get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align) {
+    if (text.empty()) return nullptr;
+    if (maxSize_ == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize_);
+    auto [it, added] = entries_.try_emplace(Key{text, pixelSize, wrapWidth, align});
+    Entry& e = it->second;
+    e.lastUsed = frame_;
+    if (added) {
+        std::optional<TextImage> image = rasterizer_.render(text, pixelSize, wrapWidth, align);
+        if (!image || image->width <= 0 || image->height <= 0 || image->width > maxSize_ || image->height > maxSize_) {
+            e.empty = true;
+        } else {
+            e.text.texture = uploadRgba(image->width, image->height, image->rgba.data());
+            e.text.width = image->width;
+            e.text.height = image->height;
+        }
+    }
+    return e.empty ? nullptr : &e.text;
+}
+
+void GlTextCache::endFrame() {
+    ++frame_;
+    std::erase_if(entries_, [this](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
+}
+
+}  // namespace backends::sdl

@@ -1,0 +1,104 @@
+// Texture uploads with the texture's own wrap and filter, mipmapped when filtered so tiled
+// surfaces seen at a slant stay calm.
+#include "backends/sdl/gl_texture_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace backends::sdl {
+
+GlTexture uploadRgba(int width, int height, const void* pixels) {
+    GlTexture t = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, t.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+GlTextureCache::GlTextureCache(engine::Log& log) : log_(log) {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize_);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        GLfloat most = 0;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        maxAnisotropy_ = std::min(most, 4.0f);
+    }
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = uploadRgba(1, 1, white);
+
+    constexpr int kDot = 64;
+    std::vector<std::uint8_t> dot(kDot * kDot * 4);
+    for (int y = 0; y < kDot; ++y)
+        for (int x = 0; x < kDot; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kDot * 2 - 1;
+            const float dy = (static_cast<float>(y) + 0.5f) / kDot * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp((1.0f - d) / 0.45f, 0.0f, 1.0f);
+            std::uint8_t* p = &dot[static_cast<std::size_t>((y * kDot + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::lround(a * a * (3 - 2 * a) * 255));
+        }
+    softDot_ = uploadRgba(kDot, kDot, dot.data());
+}
+
+GLuint GlTextureCache::get(const std::shared_ptr<const engine::Texture>& texture) {
+    if (!texture) return white_.get();
+    auto [it, added] = entries_.try_emplace(texture.get());
+    Entry& e = it->second;
+    if (!added && e.source.expired()) {
+        // The address was reused by a new texture: start over.
+        e = Entry{};
+        added = true;
+    }
+    if (added) e.source = texture;
+    if (e.revision != texture->revision()) upload(e, *texture);
+    if (!e.gl) return white_.get();
+    if (e.wrap != texture->wrap() || e.filter != texture->filter()) applySampling(e, *texture);
+    return e.gl.get();
+}
+
+void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
+    e.revision = t.revision();
+    if (t.width() > maxSize_ || t.height() > maxSize_) {
+        log_.error("renderer: texture \"" + t.name() + "\" is " + std::to_string(t.width()) + "x" +
+                   std::to_string(t.height()) + ", larger than this GPU takes (" + std::to_string(maxSize_) +
+                   "); drawn white");
+        e.gl.reset();
+        return;
+    }
+    if (!e.gl) e.gl = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, e.gl.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rgba8 is four bytes in r, g, b, a order, rows bottom first: what GL expects.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    applySampling(e, t);
+}
+
+void GlTextureCache::applySampling(Entry& e, const engine::Texture& t) {
+    e.wrap = t.wrap();
+    e.filter = t.filter();
+    glBindTexture(GL_TEXTURE_2D, e.gl.get());
+    const GLint wrap = t.wrap() == engine::TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (t.filter() == engine::TextureFilter::Point) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy_);
+    }
+}
+
+void GlTextureCache::sweep() {
+    std::erase_if(entries_, [](const auto& kv) { return kv.second.source.expired(); });
+}
+
+}  // namespace backends::sdl

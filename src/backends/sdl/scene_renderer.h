@@ -1,0 +1,55 @@
+// The 3D pass: for every camera that is on, in order of depth, the meshes (fixed and skinned),
+// then the see-through ones back to front, the 3D texts and the particle billboards.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "backends/sdl/gl_math.h"
+#include "backends/sdl/gl_resources.h"
+#include "platform/camera.h"
+#include "platform/world.h"
+
+namespace backends::sdl {
+
+/// The fixed key light and the ambient light every lit surface gets.
+struct SceneLighting {
+    /// Direction the light travels in (from the light into the scene).
+    engine::Vec3 direction = engine::Vec3{0.35f, -1.0f, 0.6f}.normalized();
+    engine::Vec3 color{0.72f, 0.70f, 0.66f};
+    engine::Vec3 skyAmbient{0.50f, 0.52f, 0.58f};
+    engine::Vec3 groundAmbient{0.30f, 0.28f, 0.27f};
+};
+
+/// Counts of the last frame, for tests and the frame-time figures.
+struct SceneStats {
+    int cameras = 0;
+    int meshesDrawn = 0;
+    int meshesCulled = 0;
+    int particles = 0;
+    int texts = 0;
+};
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(GlResources& gl) : gl_(gl) {}
+
+    /// Draws every camera of `world` into the bound framebuffer of `width` × `height` pixels.
+    /// Without a camera it clears to `emptyColor`.
+    void draw(const engine::World& world, int width, int height);
+    const SceneStats& stats() const { return stats_; }
+    SceneLighting lighting;
+    engine::Color emptyColor{0.08f, 0.08f, 0.10f, 1};
+
+private:
+    struct MeshItem;
+    struct Gathered;
+    Gathered gather(const engine::World& world);
+    void drawCamera(const engine::Camera& camera, const Gathered& items, int width, int height);
+    void drawMesh(const MeshItem& item);
+
+    GlResources& gl_;
+    SceneStats stats_;
+};
+
+}  // namespace backends::sdl

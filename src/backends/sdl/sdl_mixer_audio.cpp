@@ -1,0 +1,155 @@
+// Mixer set-up, clip conversion (float PCM to the output's format and rate) and voices on
+// channels. A voice is known by its id; a channel remembers the id it was last given, so a
+// finished or replaced voice is ignored by later calls.
+#include "backends/sdl/sdl_mixer_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace backends::sdl {
+
+namespace {
+
+int mixerVolumeOf(float volume) {
+    if (!std::isfinite(volume)) volume = 0;
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+SdlMixerAudio::SdlMixerAudio(engine::Log& log) : log_(log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_.error(std::string("audio: no audio output (") + SDL_GetError() + "); sounds are not heard");
+        return;
+    }
+    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+        log_.error(std::string("audio: cannot open the audio output (") + Mix_GetError() + "); sounds are not heard");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&frequency_, &format_, &channels);
+    outputChannels_ = channels;
+    Mix_AllocateChannels(kChannels);
+    channels_.resize(kChannels);
+    open_ = true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip>& clip) {
+    auto [it, added] = chunks_.try_emplace(clip.get());
+    Chunk& c = it->second;
+    if (!added && c.clip.expired()) {
+        // The address belongs to a new clip now.
+        Mix_FreeChunk(c.chunk);
+        c = Chunk{};
+        added = true;
+    }
+    if (!added) return c.chunk;
+    c.clip = clip;
+    const std::vector<float>& samples = clip->samples();
+    if (samples.empty()) return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip->channels()), clip->frequency(), format_,
+                          static_cast<Uint8>(outputChannels_), frequency_) < 0) {
+        log_.error("audio: cannot convert the clip \"" + clip->name() + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    const std::size_t bytes = samples.size() * sizeof(float);
+    c.samples.resize(bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(c.samples.data(), samples.data(), bytes);
+    cvt.buf = c.samples.data();
+    cvt.len = static_cast<int>(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        log_.error("audio: cannot convert the clip \"" + clip->name() + "\": " + SDL_GetError());
+        c.samples.clear();
+        return nullptr;
+    }
+    const std::size_t converted = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+    c.samples.resize(converted);
+    // The chunk reads our buffer; it does not own it.
+    c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(converted));
+    if (!c.chunk) log_.error("audio: cannot load the clip \"" + clip->name() + "\": " + Mix_GetError());
+    return c.chunk;
+}
+
+engine::VoiceId SdlMixerAudio::play(std::shared_ptr<const engine::AudioClip> clip, float volume, bool loop) {
+    if (!open_ || !clip) return 0;
+    dropUnusedChunks();
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (!chunk) return 0;
+    int channel = -1;
+    for (int c = 0; c < kChannels; ++c)
+        if (!Mix_Playing(c)) {
+            channel = c;
+            break;
+        }
+    if (channel < 0) {
+        log_.error("audio: every channel is busy; \"" + clip->name() + "\" is not played");
+        return 0;
+    }
+    // The volume is set before the voice starts, so it never sounds louder for a moment.
+    Mix_Volume(channel, mixerVolumeOf(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        log_.error("audio: cannot play \"" + clip->name() + "\": " + Mix_GetError());
+        return 0;
+    }
+    const engine::VoiceId id = nextId_++;
+    channels_[static_cast<std::size_t>(channel)] = Voice{id, std::move(clip)};
+    return id;
+}
+
+int SdlMixerAudio::channelOf(engine::VoiceId voice) const {
+    if (voice == 0) return -1;
+    for (std::size_t c = 0; c < channels_.size(); ++c)
+        if (channels_[c].id == voice) return Mix_Playing(static_cast<int>(c)) ? static_cast<int>(c) : -1;
+    return -1;
+}
+
+void SdlMixerAudio::setVolume(engine::VoiceId voice, float volume) {
+    if (int c = channelOf(voice); c >= 0) Mix_Volume(c, mixerVolumeOf(volume));
+}
+
+void SdlMixerAudio::stop(engine::VoiceId voice) {
+    if (int c = channelOf(voice); c >= 0) {
+        Mix_HaltChannel(c);
+        channels_[static_cast<std::size_t>(c)] = Voice{};
+    }
+}
+
+bool SdlMixerAudio::isPlaying(engine::VoiceId voice) const { return channelOf(voice) >= 0; }
+
+int SdlMixerAudio::mixerVolume(engine::VoiceId voice) const {
+    const int c = channelOf(voice);
+    return c >= 0 ? Mix_Volume(c, -1) : -1;
+}
+
+int SdlMixerAudio::voicesPlaying() const { return open_ ? Mix_Playing(-1) : 0; }
+
+void SdlMixerAudio::dropUnusedChunks() {
+    // A finished voice lets go of its clip, so clips the game dropped can be freed.
+    for (std::size_t c = 0; c < channels_.size(); ++c)
+        if (channels_[c].clip && !Mix_Playing(static_cast<int>(c))) channels_[c] = Voice{};
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        if (it->second.clip.expired()) {
+            Mix_FreeChunk(it->second.chunk);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace backends::sdl

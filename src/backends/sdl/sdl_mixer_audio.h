@@ -1,0 +1,66 @@
+// Sound through SDL2_mixer: the game's PCM clips converted once to the output format, each
+// voice on a mixer channel with its own volume, one-shots overlapping, loops for music.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/log.h"
+
+struct Mix_Chunk;
+
+namespace backends::sdl {
+
+/// The windowed game's AudioDevice (see audio.h for the contract). When no audio output can be
+/// opened it logs one line and every play returns 0, so the game runs on silently.
+class SdlMixerAudio final : public engine::AudioDevice {
+public:
+    /// Mixer channels, i.e. voices that can sound at once.
+    static constexpr int kChannels = 32;
+
+    explicit SdlMixerAudio(engine::Log& log);
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    engine::VoiceId play(std::shared_ptr<const engine::AudioClip> clip, float volume, bool loop) override;
+    void setVolume(engine::VoiceId voice, float volume) override;
+    void stop(engine::VoiceId voice) override;
+
+    /// True when an audio output is open.
+    bool isOpen() const { return open_; }
+    /// True while the voice is sounding.
+    bool isPlaying(engine::VoiceId voice) const;
+    /// The voice's volume on the mixer's scale, 0 to 128; −1 for a voice not sounding.
+    int mixerVolume(engine::VoiceId voice) const;
+    /// Voices sounding now.
+    int voicesPlaying() const;
+
+private:
+    struct Chunk {
+        std::weak_ptr<const engine::AudioClip> clip;
+        std::vector<std::uint8_t> samples;
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Voice {
+        engine::VoiceId id = 0;
+        std::shared_ptr<const engine::AudioClip> clip;  // kept alive while it may sound
+    };
+    Mix_Chunk* chunkFor(const std::shared_ptr<const engine::AudioClip>& clip);
+    int channelOf(engine::VoiceId voice) const;
+    void dropUnusedChunks();
+
+    engine::Log& log_;
+    bool open_ = false;
+    int frequency_ = 0;
+    std::uint16_t format_ = 0;
+    int outputChannels_ = 0;
+    std::map<const engine::AudioClip*, Chunk> chunks_;
+    std::vector<Voice> channels_;  // the voice each mixer channel was last given
+    engine::VoiceId nextId_ = 1;
+};
+
+}  // namespace backends::sdl

@@ -1,0 +1,64 @@
+// The game's window: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0), the
+// Screen it keeps up to date, and the buffer swap at the end of a frame.
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+
+#include "backends/sdl/gl_dialect.h"
+#include "platform/screen.h"
+
+namespace backends::sdl {
+
+/// How the window is opened.
+struct WindowOptions {
+    std::string title = "Weigh-In Run";
+    /// Size in screen points; portrait 9:16 by default. A visible window larger than the
+    /// display's usable area is shrunk to fit, keeping its shape.
+    int width = 540;
+    int height = 960;
+    bool resizable = true;
+    /// A window that is never shown (screenshots, tests): drawing goes to an offscreen target.
+    bool hidden = false;
+    /// Waits for the display's refresh on every swap.
+    bool vsync = true;
+    /// Which OpenGL flavour to ask for.
+    GlDialect dialect = GlDialect::Desktop330;
+};
+
+/// Owns the SDL video subsystem, the window and its GL context for its whole life. Throws
+/// std::runtime_error with SDL's reason when the window or the context cannot be made.
+class SdlWindow {
+public:
+    explicit SdlWindow(const WindowOptions& options);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    SDL_Window* handle() const { return window_; }
+    Uint32 id() const { return SDL_GetWindowID(window_); }
+    GlDialect dialect() const { return dialect_; }
+
+    /// The screen the world lays out for: the drawable size in pixels and the orientation the
+    /// window's shape gives (portrait when taller than wide).
+    engine::Screen& screen() { return screen_; }
+    /// Reads the drawable size again (after a resize); returns true when it changed.
+    bool refreshSize();
+    /// Window points to drawable pixels (they differ on high-density displays).
+    float pixelsPerPointX() const;
+    float pixelsPerPointY() const;
+
+    /// True while the window is minimised.
+    bool minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+    /// Shows the frame just drawn.
+    void swap() { SDL_GL_SwapWindow(window_); }
+
+private:
+    GlDialect dialect_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    engine::Screen screen_;
+};
+
+}  // namespace backends::sdl

@@ -1,0 +1,84 @@
+// SDL2_ttf fonts by size, text rendered blended (anti-aliased) into RGBA rows.
+#include "backends/sdl/text_rasterizer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace backends::sdl {
+
+TextRasterizer::TextRasterizer(std::string fontPath, engine::Log& log) : path_(std::move(fontPath)), log_(log) {
+    if (TTF_Init() != 0) {
+        log_.error(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        failed_ = true;
+        return;
+    }
+    started_ = true;
+}
+
+TextRasterizer::~TextRasterizer() {
+    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (started_) TTF_Quit();
+}
+
+bool TextRasterizer::usable() { return font(32) != nullptr; }
+
+TTF_Font* TextRasterizer::font(int pixelSize) {
+    if (failed_) return nullptr;
+    pixelSize = std::clamp(pixelSize, kMinPixels, kMaxPixels);
+    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path_.c_str(), pixelSize);
+    if (!f) {
+        log_.error("text: cannot open the font \"" + path_ + "\": " + TTF_GetError() + "; texts are not drawn");
+        failed_ = true;
+        return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_.emplace(pixelSize, f);
+    return f;
+}
+
+int TextRasterizer::lineSkip(int pixelSize) {
+    TTF_Font* f = font(pixelSize);
+    return f ? TTF_FontLineSkip(f) : pixelSize;
+}
+
+std::optional<TextImage> TextRasterizer::render(const std::string& text, int pixelSize, int wrapWidth,
+                                                LineAlign align) {
+    if (text.empty()) return std::nullopt;
+    TTF_Font* f = font(pixelSize);
+    if (!f) return std::nullopt;
+    TTF_SetFontWrappedAlign(f, align == LineAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == LineAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                            : TTF_WRAPPED_ALIGN_RIGHT);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                        static_cast<Uint32>(std::clamp(wrapWidth, 0, 16384)));
+    if (!drawn) {
+        // Text without a single drawable glyph (only spaces) is not an error worth a line.
+        return std::nullopt;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(drawn);
+    if (!rgba) {
+        log_.error(std::string("text: cannot convert a text picture: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    TextImage image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
+    const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * row,
+                    src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+}  // namespace backends::sdl

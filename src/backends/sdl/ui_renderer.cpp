@@ -1,0 +1,98 @@
+// UI drawing: every item becomes a quad in the batch; texts are placed in their rectangles by
+// their alignment and snapped to whole pixels so they stay crisp.
+#include "backends/sdl/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl/gl_math.h"
+
+namespace backends::sdl {
+
+using engine::ui::Rect;
+using engine::ui::TextAnchor;
+
+void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height) {
+    items_ = 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.sprite.use();
+    // The UI is laid out for the UI system's screen size; stretch that over the framebuffer.
+    const engine::Vec2 layout = ui.screenSize();
+    gl_.sprite.set("uViewProjection", Mat4::orthoPixels(layout.x, layout.y));
+    for (const engine::ui::UiDrawItem& item : ui.drawList()) {
+        if (item.color.a <= 0) continue;
+        if (item.kind == engine::ui::UiDrawItem::Kind::Image)
+            image(item);
+        else
+            text(item.text, item.rect, item.fontSizePixels, item.alignment, item.color);
+        ++items_;
+    }
+    for (const engine::ui::ImmediateButton& b : ui.immediateButtons()) {
+        immediateButton(b);
+        ++items_;
+    }
+    gl_.batch.flush();
+    glDisable(GL_BLEND);
+}
+
+void UiRenderer::image(const engine::ui::UiDrawItem& item) {
+    const Rect& r = item.visible;
+    if (r.width <= 0 || r.height <= 0) return;
+    GLuint texture = gl_.textures.white();
+    UvRect uv;
+    if (item.sprite && item.sprite->texture()) {
+        texture = gl_.textures.get(item.sprite->texture());
+        // The item's part is in fractions of the sprite from its top-left; textures count
+        // from the bottom-left.
+        const engine::Vec2 lo = item.sprite->uvMin(), hi = item.sprite->uvMax();
+        uv.u0 = lo.x + item.uv.x * (hi.x - lo.x);
+        uv.u1 = lo.x + item.uv.xMax() * (hi.x - lo.x);
+        uv.v0 = hi.y - item.uv.y * (hi.y - lo.y);
+        uv.v1 = hi.y - item.uv.yMax() * (hi.y - lo.y);
+    }
+    gl_.batch.addRect(texture, r.x, r.y, r.width, r.height, uv, item.color);
+}
+
+void UiRenderer::text(const std::string& content, const Rect& rect, int pixelSize, TextAnchor alignment,
+                      engine::Color color) {
+    if (content.empty() || pixelSize <= 0) return;
+    const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    const LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
+    const int wrap = std::max(1, static_cast<int>(std::floor(rect.width)));
+    const GlText* t = gl_.texts.get(content, pixelSize, wrap, align);
+    if (!t) return;
+    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+    float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) * 0.5f : rect.xMax() - w;
+    float y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.height - h) * 0.5f : rect.yMax() - h;
+    x = std::round(x);
+    y = std::round(y);
+    gl_.batch.addRect(t->texture.get(), x, y, w, h, {}, color);
+}
+
+void UiRenderer::immediateButton(const engine::ui::ImmediateButton& b) {
+    const Rect& r = b.rect;
+    if (r.width <= 0 || r.height <= 0) return;
+    const auto& bg = b.style.normal.background;
+    if (bg && bg->texture()) {
+        engine::ui::UiDrawItem item;
+        item.visible = r;
+        item.sprite = bg;
+        item.color = {1, 1, 1, 1};
+        image(item);
+    } else {
+        // The look of a plain immediate-mode button: a dark box with a lighter edge.
+        const engine::Color edge{0.62f, 0.62f, 0.66f, 0.95f}, fill{0.16f, 0.16f, 0.18f, 0.88f};
+        const float e = std::clamp(std::min(r.width, r.height) * 0.04f, 1.0f, 3.0f);
+        const GLuint white = gl_.textures.white();
+        gl_.batch.addRect(white, r.x, r.y, r.width, r.height, {}, edge);
+        gl_.batch.addRect(white, r.x + e, r.y + e, r.width - 2 * e, r.height - 2 * e, {}, fill);
+    }
+    text(b.text, r, b.style.fontSize, b.style.alignment, b.style.normal.textColor);
+}
+
+}  // namespace backends::sdl

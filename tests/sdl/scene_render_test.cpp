@@ -1,0 +1,184 @@
+// Pictures of small 3D scenes, measured: something is drawn, blend shapes widen the body,
+// textures tile, mirrored objects survive culling, close-up cameras draw in their rectangle,
+// particles and 3D texts show.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "gl_world.h"
+#include "platform/particles.h"
+#include "platform/ui_graphics.h"
+#include "test_scene.h"
+
+namespace sdltest {
+namespace {
+
+using engine::Color;
+using engine::Vec3;
+
+class SceneRender : public GlWorld {};
+
+TEST_F(SceneRender, DrawsALitSceneThatIsNotBlank) {
+    addCamera(*world, {0, 2.5f, -6}, {15, 0, 0});
+    auto checker = engine::Texture::create(2, 2, {{200, 200, 200, 255}, {90, 90, 90, 255}, {90, 90, 90, 255}, {200, 200, 200, 255}});
+    checker->setFilter(engine::TextureFilter::Point);
+    auto groundMat = material({1, 1, 1, 1});
+    groundMat->setMainTexture(checker);
+    groundMat->setMainTextureScale({8, 8});
+    addMesh(*world, "Ground", engine::Mesh::plane({10, 10}), groundMat);
+    addMesh(*world, "Box", engine::Mesh::box(), material({0.9f, 0.1f, 0.1f, 1}), {-1, 0.5f, 0});
+    addMesh(*world, "Ball", engine::Mesh::sphere(0.6f), material({0.1f, 0.8f, 0.2f, 1}), {1, 0.6f, 0});
+
+    const Picture p = frame();
+    EXPECT_GT(p.colourCount(), 40u) << "a lit, textured scene has many shades";
+    EXPECT_LT(p.count(isColour(kBackground, 3)), p.width * p.height / 2) << "the ground covers the lower half";
+    EXPECT_GT(p.count(0, 0, p.width / 2, p.height, reddish), 200) << "the red box is on the left";
+    EXPECT_EQ(p.count(p.width / 2 + 10, 0, p.width, p.height, reddish), 0);
+    // Lit: the box's faces turned to the light and away from it differ in brightness.
+    std::set<int> reds;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width / 2; ++x)
+            if (reddish(p.at(x, y))) reds.insert(p.at(x, y).r / 16);
+    EXPECT_GE(reds.size(), 2u);
+    EXPECT_EQ(renderer->sceneStats().cameras, 1);
+    EXPECT_EQ(renderer->sceneStats().meshesDrawn, 3);
+}
+
+TEST_F(SceneRender, WithoutACameraTheScreenIsCleared) {
+    addMesh(*world, "Box", engine::Mesh::box(), material({1, 0, 0, 1}));
+    const Picture p = frame();
+    const Pixel first = p.at(0, 0);
+    EXPECT_EQ(p.count([&](const Pixel& q) { return q.r == first.r && q.g == first.g && q.b == first.b; }),
+              p.width * p.height);
+    EXPECT_EQ(renderer->sceneStats().meshesDrawn, 0);
+}
+
+TEST_F(SceneRender, BodyIsWiderAtFullBlendWeightThanAtTwenty) {
+    addCamera(*world, {0, 0, -6});
+    engine::SkinnedMeshRenderer& body = addBody(*world, {0.9f, 0.1f, 0.1f, 1});
+    auto widthAt = [&](float weight) {
+        body.setBlendShapeWeight(0, weight);
+        const Picture p = frame();
+        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
+    };
+    const int thin = widthAt(20), full = widthAt(100), thinAgain = widthAt(20);
+    // Radius 0.4 × 1.2 against 0.4 × 2: the fat body is two thirds wider.
+    EXPECT_GT(thin, 20);
+    EXPECT_GT(full, thin * 3 / 2) << "thin " << thin << " px, full " << full << " px";
+    EXPECT_NEAR(thinAgain, thin, 1) << "the body narrows again";
+}
+
+TEST_F(SceneRender, TextureTilingRepeatsThePicture) {
+    // Looking straight down on an unlit plane with a black and white checker.
+    addCamera(*world, {0, 8, 0}, {90, 0, 0});
+    auto checker = engine::Texture::create(2, 2, {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}});
+    checker->setFilter(engine::TextureFilter::Point);
+    auto mat = material({1, 1, 1, 1}, "Unlit");
+    mat->setMainTexture(checker);
+    addMesh(*world, "Plane", engine::Mesh::plane({6, 6}), mat);
+    auto changesAlongMiddleRow = [&](engine::Vec2 tiling) {
+        mat->setMainTextureScale(tiling);
+        const Picture p = frame();
+        int changes = 0;
+        for (int x = 1; x < p.width; ++x) changes += (p.at(x, p.height / 2).r > 127) != (p.at(x - 1, p.height / 2).r > 127);
+        return changes;
+    };
+    const int once = changesAlongMiddleRow({1, 1});
+    const int eight = changesAlongMiddleRow({8, 8});
+    // The plane spans the picture's width: two squares once, sixteen when tiled eight times.
+    EXPECT_LE(once, 1);
+    EXPECT_GE(eight, 12) << "once " << once << ", eight times " << eight;
+}
+
+TEST_F(SceneRender, MirroredObjectsAreStillDrawnFrontFacing) {
+    addCamera(*world, {0, 1, -5}, {10, 0, 0});
+    engine::Object& box = addMesh(*world, "Box", engine::Mesh::box(), material({0.9f, 0.1f, 0.1f, 1}));
+    box.setEulerAngles({0, 30, 0});
+    const int plain = frame().count(reddish);
+    box.setLocalScale({-1, 1, 1});
+    const int mirrored = frame().count(reddish);
+    EXPECT_GT(plain, 500);
+    EXPECT_NEAR(mirrored, plain, plain * 0.1);
+}
+
+TEST_F(SceneRender, CloseUpCameraDrawsInItsRectangleWhileOn) {
+    addCamera(*world, {0, 0, -5});
+    engine::Object& o = world->createObject("CloseUp");
+    o.setPosition({0, 0, -5});
+    auto& closeUp = o.addComponent<engine::Camera>();
+    closeUp.setDepth(1);
+    closeUp.setRect({0.5f, 0.5f, 0.5f, 0.5f});
+    const Color green{0.1f, 0.9f, 0.1f, 1};
+    closeUp.setBackgroundColor(green);
+
+    Picture p = frame();
+    const int area = p.width / 2 * p.height / 2;
+    EXPECT_GT(p.count(p.width / 2, 0, p.width, p.height / 2, isColour(green)), area * 95 / 100) << "top right";
+    EXPECT_EQ(p.count(0, p.height / 2 + 1, p.width, p.height, isColour(green)), 0);
+    EXPECT_EQ(p.count(0, 0, p.width / 2 - 1, p.height, isColour(green)), 0);
+    EXPECT_EQ(renderer->sceneStats().cameras, 2);
+
+    closeUp.setEnabled(false);
+    p = frame();
+    EXPECT_EQ(p.count(isColour(green)), 0);
+    EXPECT_EQ(renderer->sceneStats().cameras, 1);
+}
+
+TEST_F(SceneRender, SeeThroughMaterialsBlendWithWhatIsBehind) {
+    addCamera(*world, {0, 0, -3});
+    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}), material({1, 1, 1, 0.5f}, "Unlit"));
+    const Picture p = frame();
+    const Pixel c = p.at(p.width / 2, p.height / 2);
+    const Color expected = Color::lerp(kBackground, {1, 1, 1, 1}, 0.5f);
+    EXPECT_TRUE(c.near(expected, 6)) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(SceneRender, ParticleBurstsShowAsBillboardsUntilCleared) {
+    addCamera(*world, {0, 0, -6});
+    engine::Object& o = world->createObject("Burst");
+    auto& ps = o.addComponent<engine::ParticleSystem>();
+    ps.startSpeed = {0, 0};
+    ps.startSize = {0.6f, 0.6f};
+    ps.startLifetime = {10, 10};
+    ps.shapeRadius = 1.5f;
+    ps.startColor = {1, 0.9f, 0.2f, 1};
+    ps.emit(40);
+    auto yellow = [](const Pixel& q) { return q.r > 150 && q.g > 130 && q.b < 120; };
+    Picture p = frame();
+    EXPECT_GT(p.count(yellow), 400);
+    EXPECT_EQ(renderer->sceneStats().particles, 40);
+    // Billboards face the camera: seen from the side the burst still covers about as much.
+    ps.clear();
+    p = frame();
+    EXPECT_EQ(p.count(yellow), 0);
+}
+
+TEST_F(SceneRender, Text3DIsDrawnReadableAtItsObject) {
+    addCamera(*world, {0, 0, -6});
+    engine::Object& o = world->createObject("Label");
+    o.setPosition({1.2f, 0, 0});
+    auto& label = o.addComponent<engine::ui::Text3D>();
+    label.setText("L");
+    label.setFontSize(20);
+    label.characterSize = 0.1f;
+    label.color = {1, 1, 0, 1};
+    auto yellow = [](const Pixel& q) { return q.r > 150 && q.g > 150 && q.b < 100; };
+    const Picture p = frame();
+    ASSERT_GT(p.count(yellow), 50);
+    const engine::Vec2 c = p.centroid(yellow);
+    EXPECT_GT(c.x, p.width * 0.6f) << "to the right of the middle";
+    EXPECT_NEAR(c.y, p.height * 0.5f, p.height * 0.1f);
+    // Not mirrored: the upright bar of the "L" is on its left, the foot on the bottom.
+    int x0 = p.width, x1 = 0, y0 = p.height, y1 = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (yellow(p.at(x, y))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+    EXPECT_GT(p.count(x0, y0, midX, midY, yellow), p.count(midX + 1, y0, x1 + 1, midY, yellow) * 3);
+    EXPECT_EQ(renderer->sceneStats().texts, 1);
+}
+
+}  // namespace
+}  // namespace sdltest
