@@ -82,6 +82,39 @@ INSTANTIATE_TEST_SUITE_P(Physics, TriggerPassBy,
                                            PassBy{"BoundsOnly", 0.75f, false}),  // 1.06 m > 1 m
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Removes its object at the end of the frame when the runner touches it, as food does.
+class EatenByPlayer : public engine::Component {
+public:
+    void onTriggerEnter(engine::Collider& other) override {
+        if (other.object().compareTag("Player")) world().destroy(object());
+    }
+};
+
+TEST_F(PhysicsTest, RunnerEatsEveryPickupOfItsLaneOnceAlongALongTrack) {
+    // Three lanes of 150 pickups: enough for the resting tree to be rebuilt on the way.
+    constexpr int kRows = 150;
+    for (int row = 0; row < kRows; ++row)
+        for (int lane = -1; lane <= 1; ++lane) {
+            Object& p = withCollider(lane == 0 ? "Middle" : "Side", {lane * 1.2f, 0.5f, 5 + row * 1.5f},
+                                     ColliderShape::Sphere, true, "Food");
+            p.getComponent<Collider>()->setRadius(0.3f);
+            p.addComponent<EatenByPlayer>();
+        }
+    Object& runner = withCollider("Runner", {0, 1, 0}, ColliderShape::Capsule, false, "Player");
+    runner.getComponent<Collider>()->setRadius(0.35f).setHeight(1.8f);
+    runner.addComponent<Rigidbody>().setKinematic(true);
+
+    for (float z = 0; z < 5 + kRows * 1.5f + 2; z += 8.0f / 60) {
+        runner.setPosition({0, 1, z});
+        world.step(kStep);
+    }
+    EXPECT_EQ(toldTo("Middle").size(), static_cast<std::size_t>(kRows));
+    EXPECT_TRUE(toldTo("Side").empty());
+    EXPECT_EQ(toldTo("Runner").size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(physics->colliderCount(), static_cast<std::size_t>(2 * kRows + 1));
+    EXPECT_EQ(world.findAllWithTag("Food").size(), static_cast<std::size_t>(2 * kRows));
+}
+
 // ---------------------------------------------------------------- the rule: a body and a trigger
 
 enum class Body { None, Kinematic, Dynamic };

@@ -82,6 +82,7 @@ private:
     void placeKinematic(float t);
     void placeMovingDetectors();
     void detectContacts(std::vector<Contact>& began);
+    void rebalanceResting();
     void writeBack();
     void deliver(const std::vector<Contact>& began);
 
@@ -91,6 +92,7 @@ private:
     bool groundEnabled_ = false;
     float groundY_ = 0;
     bool stepping_ = false;
+    int restingLeavesAtRebuild_ = 0;
     std::uint64_t nextId_ = 1;
 
     std::unique_ptr<btCollisionConfiguration> dynamicsConfig_;

@@ -11,6 +11,7 @@ namespace backends {
 namespace {
 constexpr float kTeleportDistance = 1e-5f;  // a dynamic body's object moved by code, not by us
 constexpr float kTeleportTurn = 1e-6f;
+constexpr int kRebuildSlack = 64;  // changes to the resting tree smaller than this never rebuild it
 
 int depthOf(const engine::Object& o) {
     int d = 0;
@@ -122,10 +123,22 @@ void BulletPhysics::placeMovingDetectors() {
     }
 }
 
+void BulletPhysics::rebalanceResting() {
+    // Proxies that stop moving join the tree of resting ones one by one; pickups laid out along
+    // a line that way make a chain, not a tree. Rebuild it whole once it has grown or shrunk by
+    // an eighth since the last rebuild: after a level is laid out, rarely otherwise.
+    btDbvt& resting = static_cast<btDbvtBroadphase&>(*triggerBroadphase_).m_sets[1];
+    const int leaves = resting.m_leaves;
+    if (std::abs(leaves - restingLeavesAtRebuild_) <= std::max(kRebuildSlack, restingLeavesAtRebuild_ / 8)) return;
+    resting.optimizeTopDown();
+    restingLeavesAtRebuild_ = leaves;
+}
+
 void BulletPhysics::detectContacts(std::vector<Contact>& began) {
     // Only the pairs the broadphase keeps (overlapping bounds of colliders that may meet) reach
     // the exact test, so static triggers far from anything that moves cost nothing here.
     triggers_->computeOverlappingPairs();
+    rebalanceResting();
     triggerDispatcher_->dispatchAllCollisionPairs(triggerBroadphase_->getOverlappingPairCache(),
                                                   triggers_->getDispatchInfo(), triggerDispatcher_.get());
 
