@@ -1,0 +1,141 @@
+// Sound through SDL_mixer on SDL's silent "dummy" output: voices start with their volume,
+// overlap, change volume, stop, loop; sources drive the device; a missing output is survived.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "backends/sdl/sdl_mixer_audio.h"
+#include "engine/memory_prefs.h"
+#include "platform/audio.h"
+#include "platform/world.h"
+
+namespace sdltest {
+namespace {
+
+std::shared_ptr<engine::AudioClip> tone(const std::string& name, int channels, int rate, double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate) * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.2f * static_cast<float>(std::sin(static_cast<double>(i / static_cast<std::size_t>(channels)) * 0.05));
+    return engine::AudioClip::fromFloat(name, channels, rate, std::move(samples));
+}
+
+class MixerAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
+        world->trace().keepInMemory();
+        world->log().setConsole(false);
+        device = std::make_unique<backends::sdl::SdlMixerAudio>(world->log());
+        ASSERT_TRUE(device->isOpen());
+    }
+    void TearDown() override {
+        world.reset();
+        device.reset();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    std::unique_ptr<backends::sdl::SdlMixerAudio> device;  // outlives the world: sources stop on the way out
+    std::unique_ptr<engine::World> world;
+};
+
+TEST_F(MixerAudio, VoicesOverlapWithTheirOwnVolumes) {
+    auto clip = tone("eat", 1, 22050, 5);
+    const engine::VoiceId a = device->play(clip, 0.5f, false);
+    const engine::VoiceId b = device->play(clip, 1.0f, false);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(device->isPlaying(a));
+    EXPECT_TRUE(device->isPlaying(b));
+    EXPECT_EQ(device->voicesPlaying(), 2);
+    EXPECT_EQ(device->mixerVolume(a), 64);
+    EXPECT_EQ(device->mixerVolume(b), 128);
+
+    device->setVolume(a, 0.25f);
+    EXPECT_EQ(device->mixerVolume(a), 32);
+    EXPECT_EQ(device->mixerVolume(b), 128) << "only that voice";
+    device->setVolume(a, std::nanf(""));
+    EXPECT_EQ(device->mixerVolume(a), 0);
+
+    device->stop(a);
+    EXPECT_FALSE(device->isPlaying(a));
+    EXPECT_TRUE(device->isPlaying(b));
+    device->stop(a);       // already stopped
+    device->stop(0);       // no voice
+    device->stop(999999);  // never made
+    device->setVolume(a, 1);
+    EXPECT_EQ(device->mixerVolume(a), -1);
+}
+
+TEST_F(MixerAudio, ClipsOfEveryShapeConvertAndPlay) {
+    for (auto clip : {tone("mono8k", 1, 8000, 0.5), tone("stereo44k", 2, 44100, 0.5), tone("mono48k", 1, 48000, 0.5)}) {
+        ASSERT_TRUE(clip);
+        EXPECT_NE(device->play(clip, 1, true), 0u) << clip->name();
+    }
+    EXPECT_EQ(device->voicesPlaying(), 3);
+}
+
+TEST_F(MixerAudio, ALoopingVoiceGoesOnUntilStopped) {
+    auto music = tone("music", 2, 44100, 0.05);
+    const engine::VoiceId m = device->play(music, 0.8f, true);
+    ASSERT_NE(m, 0u);
+    SDL_Delay(200);  // several times the clip's length
+    EXPECT_TRUE(device->isPlaying(m));
+    device->stop(m);
+    EXPECT_FALSE(device->isPlaying(m));
+}
+
+TEST_F(MixerAudio, WhenEveryChannelIsBusyPlayReturnsZero) {
+    auto clip = tone("long", 1, 22050, 5);
+    for (int i = 0; i < backends::sdl::SdlMixerAudio::kChannels; ++i) ASSERT_NE(device->play(clip, 1, false), 0u);
+    EXPECT_EQ(device->play(clip, 1, false), 0u);
+    bool logged = false;
+    for (const auto& line : world->trace().linesOf("log"))
+        logged = logged || line.value("msg", "").find("every channel is busy") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(MixerAudio, SourcesPlayMusicAndOneShotsThroughTheDevice) {
+    world->provide<engine::AudioDevice>(device.get());
+    engine::Object& o = world->createObject("Speaker");
+    auto& source = o.addComponent<engine::AudioSource>(tone("bg", 2, 44100, 0.1));
+    source.setLoop(true);
+    source.setVolume(0.5f);
+    source.play();
+    auto pop = tone("pop", 1, 22050, 5);
+    source.playOneShot(pop, 1);
+    source.playOneShot(pop, 0.5f);
+    EXPECT_EQ(device->voicesPlaying(), 3) << "music and two overlapping one-shots";
+
+    world->step(1.0 / 60);
+    o.setActive(false);
+    EXPECT_EQ(device->voicesPlaying(), 0) << "a source switched off stops its sounds";
+}
+
+TEST(MixerAudioWithoutOutput, PlaysNothingAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::World world(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
+    world.trace().keepInMemory();
+    world.log().setConsole(false);
+    {
+        backends::sdl::SdlMixerAudio device(world.log());
+        EXPECT_FALSE(device.isOpen());
+        auto clip = tone("eat", 1, 22050, 0.2);
+        EXPECT_EQ(device.play(clip, 1, false), 0u);
+        device.setVolume(1, 0.5f);
+        device.stop(1);
+        EXPECT_EQ(device.voicesPlaying(), 0);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    int lines = 0;
+    for (const auto& line : world.trace().linesOf("log"))
+        if (line.value("msg", "").find("sounds are not heard") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace sdltest
