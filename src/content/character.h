@@ -1,0 +1,23 @@
+// The runner and its character: the body whose blend shape 1 widens it, bones with kinematic
+// rigid bodies for the ragdoll, the hoverboard and dumbbells, the "Player" collider, the close-up
+// cameras and the pose function that animates the "action" states.
+#pragma once
+
+#include <memory>
+
+#include "content/scene_kit.h"
+#include "platform/world.h"
+
+namespace content {
+
+/// Forward step of PlayerController: the runner covers 10 × Speed units a second (7.2), so a
+/// one-template level runs about 20 s and a two-template level about 29 s.
+constexpr float kRunnerSpeed = 0.72f;
+/// Radius of the character's "Player" trigger (a capsule around the body).
+constexpr float kPlayerRadius = 0.3f;
+
+/// Builds the runner (PlayerController, Speed kRunnerSpeed) at the origin with the character as
+/// its first child, and returns the runner.
+engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit> kit);
+
+}  // namespace content

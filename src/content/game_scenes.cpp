@@ -1,0 +1,127 @@
+// The loader and game scene builders: which objects each scene holds and how their fields are set.
+#include "content/game_scenes.h"
+
+#include <memory>
+
+#include "content/character.h"
+#include "content/finish_stage.h"
+#include "content/food_items.h"
+#include "content/game_ui.h"
+#include "content/level_templates.h"
+#include "content/scene_kit.h"
+#include "game/camfollow.h"
+#include "game/gamemanager.h"
+#include "game/mainmanager.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/mesh.h"
+#include "platform/particles.h"
+#include "platform/ui.h"
+#include "shell/loadingscreen.h"
+
+namespace content {
+
+namespace {
+
+using engine::Object;
+namespace ui = engine::ui;
+
+void buildCameraRig(engine::World& w) {
+    Object& rig = w.createObject("camerarig");
+    rig.setPosition({0, 1.8f, kCameraOffset.z});
+    auto& follow = rig.addComponent<camfollow>();
+    follow.offset = kCameraOffset;
+    follow.smoothspeed = kCameraSmoothing;
+
+    // First child: the level-complete confetti, shown and played by the dance.
+    Object& confetti = w.createObject("confetti", &rig);
+    confetti.setLocalPosition({0, 1.5f, 4.0f});
+    auto& ps = confetti.addComponent<engine::ParticleSystem>();
+    ps.duration = 2.0f;
+    ps.bursts = {{0, 80}, {0.6f, 60}};
+    ps.startLifetime = {1.2f, 2.0f};
+    ps.startSpeed = {2.0f, 4.0f};
+    ps.startSize = {0.05f, 0.1f};
+    ps.spreadAngle = 60;
+    ps.gravityModifier = 0.5f;
+    ps.startColor = {1, 0.4f, 0.7f, 1};
+    ps.maxParticles = 300;
+    confetti.setActive(false);
+
+    Object& cameraObject = w.createObject("Main Camera", &rig);
+    cameraObject.setTag(engine::Camera::kMainCameraTag);
+    auto& cam = cameraObject.addComponent<engine::Camera>();
+    cam.setBackgroundColor({0.55f, 0.8f, 1.0f, 1});
+    cam.setClipPlanes(0.1f, 400);
+}
+
+void buildMainmanager(engine::World& w, const std::shared_ptr<const SceneKit>& kit) {
+    Object& o = w.createObject("Mainmanager");
+    Object& musicObject = w.createObject("music", &o);
+    auto& music = musicObject.addComponent<engine::AudioSource>();
+    music.setLoop(true);
+    Object& effectsObject = w.createObject("effects", &o);
+    auto& effects = effectsObject.addComponent<engine::AudioSource>();
+
+    auto& m = o.addComponent<Mainmanager>();
+    const GameClips& clips = kit->assets().clips;
+    m.musicaudiosource = &music;
+    m.AS = &effects;
+    m.bg = clips.bg;
+    m.bg2 = clips.bg2;
+    m.lc = clips.lc;
+    m.lf = clips.lf;
+    m.weightcheck = clips.weightcheck;
+    m.buttonsound = clips.buttonsound;
+    m.unlockfood = clips.unlockfood;
+    m.PREFABS = levelPrefabs(kit);
+    m.stages = {std::make_shared<engine::Template>(finishStageTemplate(kit))};
+    m.spclfood = specialFoodTemplates(kit);
+    m.cash = std::make_shared<engine::Template>(cashTemplate(kit));
+    m.pathmat = kit->pathmat();
+    m.sidepath = kit->sidepath();
+    m.textures = kit->assets().trackTextures;
+    m.colors = {kit->color("arch"), kit->color("sprinkle"), kit->color("gold"), kit->color("dragon")};
+}
+
+void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& assets) {
+    auto kit = std::make_shared<const SceneKit>(assets);
+    w.createObject("GAMEMANAGER").addComponent<GAMEMANAGER>();
+    buildMainmanager(w, kit);
+    buildRunner(w, kit);
+    buildCameraRig(w);
+    Object& ground = w.createObject("ground");
+    ground.setPosition({0, -0.02f, 110});
+    ground.addComponent<engine::MeshRenderer>(engine::Mesh::plane({80, 320}, 1), kit->material("ground"));
+    buildGameUi(w);
+}
+
+void buildLoaderScene(engine::World& w) {
+    ui::Canvas& canvas = ui::createCanvas(w, "LOADINGSCREEN");
+    canvas.sortingOrder = 10;  // over the game scene's screens
+    Object& root = canvas.object();
+    auto& loader = root.addComponent<LOADINGSCREEN>();
+    Object& panel = ui::createPanel(w, "loadingpanel", root, ui::RectLayout::stretch(), {0.1f, 0.12f, 0.2f, 1}).object();
+    ui::createText(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}), "WEIGH-IN RUN", 100)
+        .setColor({1, 0.85f, 0.2f, 1});
+    ui::createPanel(w, "barback", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {800, 60}), {0.25f, 0.25f, 0.3f, 1});
+    ui::Image& bar =
+        ui::createPanel(w, "loadingbar", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {780, 44}), {0.3f, 0.85f, 0.4f, 1});
+    bar.type = ui::ImageType::Filled;
+    bar.fillMethod = ui::FillMethod::Horizontal;
+    bar.setFillAmount(0);
+    panel.setActive(false);
+    loader.loadingpanel = &panel;
+    loader.loadingbar = &bar;
+}
+
+}  // namespace
+
+void registerGameScenes(engine::World& world) {
+    std::shared_ptr<const GameAssets> assets = makeGameAssets();
+    world.registerScene(kLoaderScene, "loader", buildLoaderScene);
+    world.registerScene(kGameScene, "game", [assets](engine::World& w) { buildGameScene(w, assets); });
+}
+
+}  // namespace content

@@ -1,0 +1,24 @@
+// The game's scenes: the loader (build index 1) and the game scene (build index 2), registered
+// with their builders. Until the splash scene exists the game starts at the loader.
+#pragma once
+
+#include "platform/math.h"
+#include "platform/world.h"
+
+namespace content {
+
+/// Build index of the loader scene.
+constexpr int kLoaderScene = 1;
+/// Build index of the game scene.
+constexpr int kGameScene = 2;
+
+/// Offset of the camera rig from the followed point (camfollow.offset): above and behind the
+/// character; its z is also where the level intro brings the rig.
+constexpr engine::Vec3 kCameraOffset{0, 3.2f, -5.0f};
+/// Fraction of the remaining distance the rig covers each frame (camfollow.smoothspeed).
+constexpr float kCameraSmoothing = 0.15f;
+
+/// Registers the loader and the game scene on `world`, generating the shared assets once.
+void registerGameScenes(engine::World& world);
+
+}  // namespace content

@@ -1,0 +1,162 @@
+// Layout of the game scene's UI on a 1080 × 1920 reference canvas. Panels are listed back to
+// front; the settings button and panel come last so they stay reachable over every screen.
+#include "content/game_ui.h"
+
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "shell/uimanager.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::ui::RectLayout;
+using engine::ui::TextAnchor;
+namespace ui = engine::ui;
+
+constexpr Color kClear{0, 0, 0, 0};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kInk{0.12f, 0.12f, 0.18f, 1};
+
+RectLayout at(Vec2 anchor, Vec2 position, Vec2 size) { return RectLayout::at(anchor, position, size); }
+
+// A rectangle spanning a fraction of its parent.
+RectLayout span(Vec2 from, Vec2 to) { return {from, to, {0.5f, 0.5f}, {}, {0, 0}}; }
+
+Object& group(engine::World& w, const char* name, Object& parent) {
+    return ui::createRect(w, name, parent, RectLayout::stretch()).object();
+}
+
+ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLayout& l, std::string text, int size,
+                Color colour = kWhite) {
+    ui::Text& t = ui::createText(w, name, parent, l, std::move(text), size, TextAnchor::MiddleCenter);
+    t.setColor(colour);
+    return t;
+}
+
+// A button that runs `handler` of the scene's UIMANAGER.
+ui::Button& button(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& text,
+                   Color colour, UIMANAGER& target, void (UIMANAGER::*handler)()) {
+    ui::Button& b = ui::createButton(w, name, parent, l, text, colour);
+    engine::Ref<UIMANAGER> ref(&target);
+    b.onClick.addPersistentListener([ref, handler] {
+        if (UIMANAGER* m = ref.get()) (m->*handler)();
+    });
+    return b;
+}
+
+// A switch of the settings panel: its first child is the "off" picture, then its caption.
+Object& settingsSwitch(engine::World& w, const char* name, Object& panel, float y, const char* caption,
+                       UIMANAGER& target, void (UIMANAGER::*handler)()) {
+    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 150}), "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
+    Object& off = ui::createPanel(w, "off", b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
+    label(w, "offlabel", off, at({0.5f, 0.8f}, {}, {240, 50}), "OFF", 34);
+    label(w, "Text", b.object(), RectLayout::stretch(), caption, 40, kInk);
+    return b.object();
+}
+
+void border(engine::World& w, Object& frame, float thickness, Color colour) {
+    ui::createPanel(w, "top", frame, {{0, 0}, {1, 0}, {0.5f, 0}, {}, {0, thickness}}, colour);
+    ui::createPanel(w, "bottom", frame, {{0, 1}, {1, 1}, {0.5f, 1}, {}, {0, thickness}}, colour);
+    ui::createPanel(w, "left", frame, {{0, 0}, {0, 1}, {0, 0.5f}, {}, {thickness, 0}}, colour);
+    ui::createPanel(w, "right", frame, {{1, 0}, {1, 1}, {1, 0.5f}, {}, {thickness, 0}}, colour);
+}
+
+}  // namespace
+
+UIMANAGER& buildGameUi(engine::World& w) {
+    ui::Canvas& canvas = ui::createCanvas(w, "Canvas");
+    Object& root = canvas.object();
+    UIMANAGER& m = root.addComponent<UIMANAGER>();
+
+    // The goal, shown while the camera looks at the scale.
+    Object& goal = ui::createPanel(w, "weightgoal", root, at({0.5f, 0.12f}, {}, {760, 300}), {0, 0, 0, 0.45f}).object();
+    label(w, "goaltitle", goal, at({0.5f, 0.25f}, {}, {700, 80}), "TARGET WEIGHT", 56);
+    ui::Text& weighttxt = label(w, "weighttxt", goal, at({0.5f, 0.68f}, {}, {700, 160}), "", 130, {1, 0.85f, 0.2f, 1});
+    goal.setActive(false);
+
+    // The HUD: the weight bar across the top.
+    Object& hud = group(w, "Hud", root);
+    label(w, "weightlabel", hud, at({0.5f, 0}, {0, 70}, {600, 60}), "WEIGHT", 44);
+    ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, kWeightBarMax,
+                                      {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
+    label(w, "barmin", hud, at({0.5f, 0}, {-430, 140}, {80, 56}), "0", 36);
+    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), "140", 36);
+    hud.setActive(false);
+
+    // Tap anywhere to start.
+    Object& start = group(w, "startpanel", root);
+    ui::Button& play = button(w, "starttoplay", start, RectLayout::stretch(), "", kClear, m, &UIMANAGER::starttoplay);
+    label(w, "taptoplay", play.object(), at({0.5f, 0.72f}, {}, {1000, 140}), "TAP TO PLAY", 100);
+    label(w, "hint", play.object(), at({0.5f, 0.8f}, {}, {1000, 80}), "drag to steer through the food", 44);
+    start.setActive(false);
+
+    // The verdict banner.
+    Object& cheer = ui::createPanel(w, "cheerup", root, at({0.5f, 0.2f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
+    ui::Text& cheers = label(w, "cheers", cheer, RectLayout::stretch(), "", 96, kInk);
+    cheer.setActive(false);
+
+    // The offer after a missed weigh-in.
+    Object& offer = ui::createPanel(w, "spclitem", root, at({0.5f, 0.5f}, {}, {900, 760}), {1, 1, 1, 0.95f}).object();
+    label(w, "offertitle", offer, at({0.5f, 0.15f}, {}, {860, 120}), "SO CLOSE!", 90, kInk);
+    label(w, "offertext", offer, at({0.5f, 0.36f}, {}, {860, 140}), "Watch a video to fill the glass?", 46, kInk);
+    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "FILL IT!", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
+    button(w, "nothanks", offer, at({0.5f, 0.85f}, {}, {500, 110}), "NO THANKS", {0.85f, 0.85f, 0.85f, 1}, m,
+           &UIMANAGER::nothanks);
+    offer.setActive(false);
+
+    // Level complete: a bright veil that fades to let the dance show, and the next button.
+    Object& complete = ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
+    label(w, "completetitle", complete, at({0.5f, 0.56f}, {}, {1000, 140}), "LEVEL COMPLETE!", 96);
+    ui::Text& levelno = label(w, "levelno", complete, at({0.5f, 0.64f}, {}, {800, 100}), "", 70);
+    button(w, "NEXT", complete, at({0.5f, 0.86f}, {}, {600, 180}), "NEXT", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
+    complete.setActive(false);
+
+    // The picture around the close-up camera's part of the screen.
+    Object& picture = ui::createRect(w, "rawimage", root, span({0.15f, 0.16f}, {0.85f, 0.5f})).object();
+    border(w, picture, 14, kWhite);
+    picture.setActive(false);
+
+    // Level fail.
+    Object& fail = ui::createPanel(w, "levelfail", root, RectLayout::stretch(), {0.45f, 0.05f, 0.08f, 0.82f}).object();
+    ui::Text& lftext = label(w, "lftext", fail, at({0.5f, 0.4f}, {}, {1000, 160}), "TOO HEAVY!", 110);
+    button(w, "retry", fail, at({0.5f, 0.7f}, {}, {600, 180}), "RETRY", {1, 0.85f, 0.2f, 1}, m, &UIMANAGER::retry);
+    fail.setActive(false);
+
+    // Settings: a button in the corner and a panel that unfolds below it.
+    button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "MENU", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
+    ui::Image& panelImage =
+        ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 400}}, {0.1f, 0.1f, 0.15f, 0.9f});
+    Object& panel = panelImage.object();
+    Object& sound = settingsSwitch(w, "soundonoff", panel, 0.27f, "SOUND", m, &UIMANAGER::soundonoff);
+    Object& vibration = settingsSwitch(w, "vibrationonof", panel, 0.73f, "VIBRATE", m, &UIMANAGER::vibrationonof);
+    panel.setLocalScale({1, 0, 1});
+    sound.setLocalScale({0, 0, 0});
+    vibration.setLocalScale({0, 0, 0});
+
+    m.startpanel = &start;
+    m.Hud = &hud;
+    m.levelcomplete = &complete;
+    m.levelfail = &fail;
+    m.rawimage = &picture;
+    m.weightgoal = &goal;
+    m.cheerup = &cheer;
+    m.spclitem = &offer;
+    m.settingspanel = &panel;
+    m.soundbutton = &sound;
+    m.vibrationbutton = &vibration;
+    m.weighttxt = &weighttxt;
+    m.levelno = &levelno;
+    m.cheers = &cheers;
+    m.lftext = &lftext;
+    m.sl = &sl;
+    return m;
+}
+
+}  // namespace content

@@ -1,0 +1,17 @@
+// The game scene's screen: every panel and label UIMANAGER drives, and the buttons bound to its
+// handlers of the same name.
+#pragma once
+
+#include "platform/world.h"
+
+class UIMANAGER;
+
+namespace content {
+
+/// Upper end of the HUD weight bar (the heaviest accepted weight).
+constexpr float kWeightBarMax = 140.0f;
+
+/// Builds the canvas with UIMANAGER on it and every panel hidden as the level starts.
+UIMANAGER& buildGameUi(engine::World& world);
+
+}  // namespace content
