@@ -1,20 +1,26 @@
 // UIMANAGER's requests to the ad layer: interstitial and rewarded requests when play starts, the
 // banner, the interstitial after a level screen and the rewarded ad of the special-item offer.
-// Until the ad layer is part of the build these are quiet: no ad is ever shown.
+// Without the request front or the hub in the scene, a request does nothing.
 #include "shell/uimanager.h"
 
+#include "ads/admobhandler_harlow.h"
+#include "ads/pluginmanager.h"
+
 void UIMANAGER::requestAds() {
-    // PluginManager.Instance: RequestInterstitial(), then RequestRewardedVideo().
+    if (PluginManager* ads = PluginManager::Instance.get()) {
+        ads->RequestInterstitial();
+        ads->RequestRewardedVideo();
+    }
 }
 
 void UIMANAGER::showBanner() {
-    // AdmobHandler_Harlow.ShowBannerView().
+    if (AdmobHandler_Harlow* hub = AdmobHandler_Harlow::Instance.get()) hub->ShowBannerView();
 }
 
 void UIMANAGER::showInterstitial() {
-    // PluginManager.Instance.ShowInterstitial().
+    if (PluginManager* ads = PluginManager::Instance.get()) ads->ShowInterstitial();
 }
 
 void UIMANAGER::showRewardedBreakIt() {
-    // PluginManager.Instance.ShowRewardedVideo(Placement::BreakIt).
+    if (PluginManager* ads = PluginManager::Instance.get()) ads->ShowRewardedVideo(Placement::BreakIt);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/admobhandler_harlow.h"
+#include "ads/pluginmanager.h"
 #include "backends/device/trace_haptics.h"
 #include "engine/memory_prefs.h"
 #include "game/camfollow.h"
@@ -49,6 +51,8 @@ struct LevelOptions {
     bool stage = true;
     float speed = 20;
     engine::Vec3 rigOffset{0, 2.5f, -4};
+    /// Puts the ad request front and the ad hub in the scene (without an ads SDK).
+    bool ads = false;
 };
 
 /// A one-second silent clip.
@@ -212,6 +216,11 @@ inline void buildGameScene(engine::World& w, const LevelOptions& opt) {
     ui.sl = &slider;
 
     w.createObject("GAMEMANAGER").addComponent<GAMEMANAGER>();
+
+    if (opt.ads) {
+        w.createObject("PluginManager").addComponent<PluginManager>();
+        w.createObject("AdmobHandler").addComponent<AdmobHandler_Harlow>();
+    }
 }
 
 /// The loader scene: a LOADINGSCREEN with its panel and bar.

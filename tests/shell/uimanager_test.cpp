@@ -203,3 +203,24 @@ TEST(UiManager, VibrationSwitchTogglesTheStoredSettingAndSilencesTheHaptics) {
     level.eat(level.spawnFood(FOOD::food::junk));
     EXPECT_EQ(level.times("haptic", "pattern", "heavy").size(), 1u);
 }
+
+TEST(UiManager, StartingARunAndTheOfferAskTheAdLayer) {
+    leveltest::LevelOptions options;
+    options.ads = true;
+    Level level(1, options);
+    level.load();
+    level.run(5.5);
+    ASSERT_TRUE(PluginManager::Instance);
+    EXPECT_FALSE(PluginManager::Instance->isInterstitialRequest);
+    level.ui().starttoplay();
+    EXPECT_TRUE(PluginManager::Instance->isInterstitialRequest);
+    EXPECT_TRUE(PluginManager::Instance->isRewardedRequest);
+    level.ui().spclitem->setActive(true);
+    level.ui().breakit();
+    EXPECT_EQ(AdmobHandler_Harlow::Instance->placement(), Placement::BreakIt);
+    EXPECT_TRUE(level.ui().spclitem->activeSelf()) << "the offer stays until the reward or nothanks";
+    level.ui().showLC();
+    level.ui().showLF();
+    level.run(1);
+    EXPECT_FALSE(level.loggedError("failed"));
+}
