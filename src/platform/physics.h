@@ -22,8 +22,9 @@ class Joint;
 ///   frame time (`World::time().deltaTime`); a frame time of 0 moves nothing but still detects
 ///   contacts. It discovers the components that are already active and enabled when it starts.
 /// - Colliders: a collider belongs to the rigid body on its own object, if there is one. A
-///   collider without one is static: it takes its world pose (position, rotation, scale) when it
-///   is enabled and again at the first step after that, then only when its shape changes or
+///   collider without one is static: it joins at the next step after it is enabled, taking its
+///   object's world pose (position, rotation, scale) then, so an object may be placed in the
+///   same frame it is made; later moves are read only when its shape changes or
 ///   `Collider::syncTransform()` is called. Give an object a kinematic Rigidbody to move its
 ///   colliders every frame.
 /// - Kinematic bodies follow their objects: their world pose is read before every step.
@@ -34,8 +35,8 @@ class Joint;
 ///   ground; triggers never push anything.
 /// - Trigger contacts: when two colliders start to overlap, at least one of them is a trigger
 ///   and at least one of them belongs to a rigid body (kinematic or dynamic), the contact is
-///   reported once, after the step: `World::sendTriggerEnter` on the first collider's object
-///   with the second collider, then on the second's object with the first. A pair that keeps
+///   reported once, after the step: `World::sendTriggerEnter` on the object of the collider
+///   that joined first, with the other collider, then the other way round. A pair that keeps
 ///   overlapping is not reported again; one that separates and meets again is. Disabled
 ///   colliders and colliders of inactive objects take part in nothing. Handlers may create and
 ///   destroy objects; a pair whose collider died before its turn is skipped.
@@ -86,9 +87,10 @@ enum class ColliderShape {
 };
 
 /// A collision shape on an object. Solid colliders stop dynamic bodies; triggers only report
-/// contacts. The setters take effect at once; values that cannot be a shape (negative or not
-/// finite) are read as their size (absolute value) or as 0, and a shape is never thinner than
-/// a tenth of a millimetre.
+/// contacts. The setters take effect at once (for a static collider, at the next step). A
+/// negative size counts as its absolute value; a shape is never thinner than a tenth of a
+/// millimetre (also for sizes that are not finite) nor larger than 100 km; a centre that is
+/// not finite counts as 0.
 class Collider final : public Component {
 public:
     Collider() = default;

@@ -58,6 +58,8 @@ struct BulletPhysics::ColliderEntry {
     BuiltShape built;
     std::unique_ptr<btCollisionObject> detector;     ///< in the trigger world
     std::unique_ptr<btCollisionObject> fixedSolid;   ///< in the dynamics world: solid, without a body
+    int group = 0;                                   ///< trigger-world group of the detector
+    bool inWorlds = false;                           ///< detector (and fixedSolid) added to their worlds
     bool badPoseReported = false;                    ///< the object's pose was not finite (logged once)
 };
 

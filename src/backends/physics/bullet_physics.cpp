@@ -186,33 +186,32 @@ void BulletPhysics::attach(ColliderEntry& e, BodyEntry* body) {
 
 void BulletPhysics::insertCollisionObjects(ColliderEntry& e) {
     const bool trigger = e.collider->isTrigger();
+    e.group = triggerGroup(e.body != nullptr, trigger);
     e.detector = std::make_unique<btCollisionObject>();
     e.detector->setCollisionShape(e.built.shape.get());
     e.detector->setUserPointer(&e);
     e.detector->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                   (e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
-    if (e.body) {
-        e.detector->setWorldTransform(e.body->body->getWorldTransform() * e.built.offset);
-    } else {
-        e.detector->setWorldTransform(worldPose(e.collider->object()).value_or(btTransform::getIdentity()) *
-                                      e.built.offset);
-        pendingStatics_.push_back(e.collider);
-    }
-    const int group = triggerGroup(e.body != nullptr, trigger);
-    triggers_->addCollisionObject(e.detector.get(), group, triggerMask(group));
-
     if (!e.body && !trigger) {
         e.fixedSolid = std::make_unique<btCollisionObject>();
         e.fixedSolid->setCollisionShape(e.built.shape.get());
         e.fixedSolid->setUserPointer(&e);
-        e.fixedSolid->setWorldTransform(e.detector->getWorldTransform());
-        dynamics_->addCollisionObject(e.fixedSolid.get(), kFixedGroup, kDynamicGroup);
+    }
+    if (e.body) {
+        e.detector->setWorldTransform(e.body->body->getWorldTransform() * e.built.offset);
+        triggers_->addCollisionObject(e.detector.get(), e.group, triggerMask(e.group));
+        e.inWorlds = true;
+    } else {
+        pendingStatics_.push_back(e.collider);  // joins at the next step, in a batch
     }
 }
 
 void BulletPhysics::removeCollisionObjects(ColliderEntry& e) {
-    if (e.detector) triggers_->removeCollisionObject(e.detector.get());
-    if (e.fixedSolid) dynamics_->removeCollisionObject(e.fixedSolid.get());
+    if (e.inWorlds) {
+        triggers_->removeCollisionObject(e.detector.get());
+        if (e.fixedSolid) dynamics_->removeCollisionObject(e.fixedSolid.get());
+    }
+    e.inWorlds = false;
     e.detector.reset();
     e.fixedSolid.reset();
 }
@@ -222,18 +221,22 @@ void BulletPhysics::placeStatic(ColliderEntry& e) {
     const std::optional<btTransform> read = worldPose(e.collider->object());
     if (!read) {
         if (!e.badPoseReported)
-            world_.log().error("physics: " + e.collider->name() + " has no valid pose; its collider stays where it was");
+            world_.log().error("physics: " + e.collider->name() + " has no valid pose; its collider stays out until synced");
         e.badPoseReported = true;
         return;
     }
     e.badPoseReported = false;
     const btTransform pose = *read * e.built.offset;
     e.detector->setWorldTransform(pose);
-    triggers_->updateSingleAabb(e.detector.get());
-    if (e.fixedSolid) {
-        e.fixedSolid->setWorldTransform(pose);
-        dynamics_->updateSingleAabb(e.fixedSolid.get());
+    if (e.fixedSolid) e.fixedSolid->setWorldTransform(pose);
+    if (!e.inWorlds) {
+        triggers_->addCollisionObject(e.detector.get(), e.group, triggerMask(e.group));
+        if (e.fixedSolid) dynamics_->addCollisionObject(e.fixedSolid.get(), kFixedGroup, kDynamicGroup);
+        e.inWorlds = true;
+        return;
     }
+    triggers_->updateSingleAabb(e.detector.get());
+    if (e.fixedSolid) dynamics_->updateSingleAabb(e.fixedSolid.get());
 }
 
 // ---------------------------------------------------------------- bodies

@@ -112,7 +112,7 @@ private:
     std::unordered_map<const engine::Collider*, std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;   // registration order
     std::vector<std::unique_ptr<JointEntry>> joints_;  // registration order
-    std::vector<const engine::Collider*> pendingStatics_;  // pose read again at the next step
+    std::vector<const engine::Collider*> pendingStatics_;  // static colliders to place at the next step
     std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;  // pairs overlapping now, sorted
 };
 

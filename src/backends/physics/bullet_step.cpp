@@ -2,6 +2,7 @@
 // dynamic bodies back to their objects, then deliver the contacts.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 
 #include "backends/physics/bullet_entries.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr float kTeleportDistance = 1e-5f;  // a dynamic body's object moved by code, not by us
 constexpr float kTeleportTurn = 1e-6f;
 constexpr int kRebuildSlack = 64;  // changes to the resting tree smaller than this never rebuild it
+constexpr unsigned kBatchOrderSeed = 20240601;  // any fixed value: runs stay repeatable
 
 int depthOf(const engine::Object& o) {
     int d = 0;
@@ -60,10 +62,18 @@ void BulletPhysics::step(float seconds) {
 }
 
 void BulletPhysics::readObjects() {
-    std::vector<const engine::Collider*> pending;
-    pending.swap(pendingStatics_);
-    for (const engine::Collider* c : pending)
-        if (auto it = colliders_.find(c); it != colliders_.end()) placeStatic(*it->second);
+    // Static colliders join in a batch, in a fixed shuffled order: Bullet's tree never
+    // rebalances while it grows, so pickups inserted in track order would make a chain that
+    // every later insertion walks down. In random order it stays shallow.
+    std::vector<ColliderEntry*> pending;
+    for (const engine::Collider* c : pendingStatics_)
+        if (auto it = colliders_.find(c); it != colliders_.end()) pending.push_back(it->second.get());
+    pendingStatics_.clear();
+    std::sort(pending.begin(), pending.end(), [](const ColliderEntry* a, const ColliderEntry* b) { return a->id < b->id; });
+    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    std::minstd_rand order(kBatchOrderSeed);
+    std::shuffle(pending.begin(), pending.end(), order);
+    for (ColliderEntry* e : pending) placeStatic(*e);
 
     for (auto& b : bodies_) {
         engine::Object& o = b->rigidbody->object();
