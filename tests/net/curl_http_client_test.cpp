@@ -67,7 +67,7 @@ TEST_F(CurlHttpClientTest, FormValuesAreEncoded) {
                                          {{"tablename", "basicsettings"}, {"packageName", "a b&c=d"}});
     ASSERT_TRUE(waitUntilDone(client, request));
     EXPECT_EQ(request.text(), "Not Found");
-    EXPECT_NE(server_->logText().find("packageName=\"a b&c=d\""), std::string::npos) << server_->logText();
+    EXPECT_TRUE(server_->waitForLog("packageName=\"a b&c=d\"")) << server_->logText();
 }
 
 TEST_F(CurlHttpClientTest, DownloadGivesTheBytesAndFullProgress) {
@@ -224,6 +224,25 @@ TEST(CurlHttpClientTls, CertificatesAndHostNamesAreVerified) {
         EXPECT_FALSE(wrongHost.succeeded()) << "a trusted certificate for another host is refused";
         EXPECT_NE(wrongHost.error().find("127.0.0.1"), std::string::npos) << wrongHost.error();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurlHttpClientSettings, LimitsComeFromTheSettings) {
+    engine::Settings settings(CurlHttpClient::defaultSettings());
+    settings.addDefaults({{"app.productName", "Weigh-In Run"}, {"app.version", "1.0.0"}});
+    settings.set("http.totalTimeoutMs", 2500);
+    settings.set("http.maxReplyBytes", 4096);
+    const auto client = CurlHttpClient::fromSettings(settings);
+    EXPECT_EQ(client.limits.totalTimeout, std::chrono::milliseconds(2500));
+    EXPECT_EQ(client.limits.connectTimeout, CurlHttpClient::Settings{}.limits.connectTimeout);
+    EXPECT_EQ(client.limits.maxReplyBytes, 4096u);
+    EXPECT_EQ(client.userAgent, "Weigh-InRun/1.0.0");
+
+    settings.set("http.connectTimeoutMs", 0);
+    EXPECT_THROW(CurlHttpClient::fromSettings(settings), engine::SettingsError);
 }
 
 }  // namespace

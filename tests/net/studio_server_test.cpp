@@ -211,18 +211,12 @@ TEST(StudioServerLog, OneLinePerRequestWithControlCharactersEscaped) {
         client.get(server.baseUrl() + "/mobilegames/datagames/imgads/icons/none.jpg"),
     };
     for (const auto& request : requests) ASSERT_TRUE(waitUntilDone(client, request));
-    // The server writes its line once the reply is out; wait for all three, boundedly.
-    std::string log;
-    for (int i = 0; i < 500; ++i) {
-        log = server.logText();
-        if (std::count(log.begin(), log.end(), '\n') - linesBefore >= 3) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The server writes a request's line just after its reply.
+    ASSERT_TRUE(server.waitForLog("GET /mobilegames/datagames/imgads/icons/none.jpg -> 404"));
+    ASSERT_TRUE(server.waitForLog("POST /orbel/mobile/db/getmoregames.php tablename=\"gamesdata\" -> 200"));
+    ASSERT_TRUE(server.waitForLog("packageName=\"evil\\x0aFAKE LINE\""));
+    const std::string log = server.logText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n') - linesBefore, 3) << log;
-    EXPECT_NE(log.find("POST /orbel/mobile/db/getmoregames.php tablename=\"gamesdata\" -> 200"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("packageName=\"evil\\x0aFAKE LINE\""), std::string::npos) << log;
-    EXPECT_NE(log.find("GET /mobilegames/datagames/imgads/icons/none.jpg -> 404"), std::string::npos) << log;
     EXPECT_EQ(studio::printable("a\tb\\c\xff"), "a\\x09b\\x5cc\\xff");
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -35,6 +36,9 @@ public:
     std::string baseUrl() const;
     /// Everything the server has logged so far.
     std::string logText() const;
+    /// Waits until the log holds `text` (the server writes a request's line just after its
+    /// reply), for at most `timeout`; returns whether it does.
+    bool waitForLog(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     /// The server's data folder.
     const std::filesystem::path& dataFolder() const { return options_.dataFolder; }
 

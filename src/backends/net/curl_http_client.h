@@ -9,7 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/http.h"
+#include "platform/settings.h"
 
 namespace backends {
 
@@ -23,6 +26,13 @@ public:
         std::string caBundlePath;  ///< empty: libcurl's default certificate store
         std::string userAgent = "WeighInRun/1.0.0";
     };
+
+    /// The settings keys the client reads ("http.connectTimeoutMs", "http.totalTimeoutMs",
+    /// "http.maxReplyBytes", "http.caBundlePath"), with their defaults.
+    static nlohmann::json defaultSettings();
+    /// Client settings from those keys (keys that are absent keep the built-in values) and the
+    /// application identity ("app.productName", "app.version") as user agent when present.
+    static Settings fromSettings(const engine::Settings& settings);
 
     CurlHttpClient();
     explicit CurlHttpClient(Settings settings);
