@@ -59,6 +59,8 @@ void FOOD::onTriggerEnter(engine::Collider& other) {
             gm->changesize(w - step);
             break;
         case food::dumbell: {
+            // The base layer always plays at full weight; set as the pickup always did.
+            if (anim) anim->setLayerWeight(0, 1);
             HapticTouchManager::HeavyHapticTouch();
             gm->changesize(w - step);
             gm->onhoverboard = true;
