@@ -5,13 +5,51 @@
 #include <iostream>
 
 #include "app/app_settings.h"
+#include "app/autopilot.h"
 #include "app/data_folder.h"
+#include "app/headless_world.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 
 namespace app {
+
+namespace {
+
+// Game seconds a level may take before the run counts as stuck (a level takes about 35 s from
+// the intro to NEXT).
+constexpr double kSecondsPerLevel = 120;
+
+// The real game: loader, then the game scene, with the autopilot (wrapping the scenario's own
+// input) playing until the levels are done or the time is up.
+int runGame(const SimOptions& o, const engine::Scenario& scenario, HeadlessWorld& headless, double dt) {
+    engine::World& world = headless.world();
+    auto pilot = std::make_unique<Autopilot>(world, AutopilotOptions::fromJson(scenario.autopilot),
+                                             std::make_unique<engine::ScriptedInput>(scenario));
+    Autopilot& autopilot = *pilot;
+    autopilot.onLevel([](const LevelReport& r) { std::printf("%s\n", r.line().c_str()); });
+    world.setInputSource(std::move(pilot));
+    headless.startGame();
+
+    const int levels = o.levels.value_or(0);
+    const double limit = o.seconds.value_or(levels > 0 ? kSecondsPerLevel * levels : 10.0);
+    const double end = world.time().unscaledTime + limit;
+    while (world.time().unscaledTime < end - dt * 0.5 && (levels == 0 || autopilot.levelsDone() < levels))
+        world.step(dt);
+    // One more frame so that the last tap (NEXT) is answered by the game.
+    if (levels > 0 && autopilot.levelsDone() >= levels) world.step(dt);
+    std::printf("sim: %d levels, %lld frames, %.2f s of game time\n", autopilot.levelsDone(),
+                static_cast<long long>(world.time().frameCount), world.time().time);
+    if (levels > 0 && autopilot.levelsDone() < levels) {
+        std::fprintf(stderr, "weighin sim: only %d of %d levels finished in %.0f s of game time\n",
+                     autopilot.levelsDone(), levels, limit);
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int runSim(const SimOptions& o) {
     try {
@@ -33,13 +71,15 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        engine::World world(wo, std::move(store), std::move(settings));
+        HeadlessWorld headless(wo, std::move(store), std::move(settings));
+        engine::World& world = headless.world();
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);
         }
         for (auto& e : storeErrors) world.log().error(e);
         world.input().setSensitivity(static_cast<float>(world.settings().getDouble("input.mouseSensitivity")));
+        if (o.levels || o.autopilot) return runGame(o, scenario, headless, dt);
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
 
         content::registerDemoScene(world, 0);

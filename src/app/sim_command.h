@@ -17,6 +17,10 @@ struct SimOptions {
     std::optional<std::string> settings;
     bool fresh = false;
     bool editor = false;
+    /// Levels the autopilot plays, from the intro to NEXT (the real game; needs `autopilot`).
+    std::optional<int> levels;
+    /// Play the real game (loader, then the game scene) with the autopilot at the controls.
+    bool autopilot = false;
 };
 
 /// Runs the simulation; returns the process exit code. Errors are printed with their reason.

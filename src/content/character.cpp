@@ -132,8 +132,8 @@ void pose(PoseState& s, engine::Animator& anim, float dt) {
 
 // A bone: an object with a kinematic body, a solid collider and (below the hips) a joint to
 // its parent's body.
-Object& bone(Object& parent, const char* name, Vec3 position, engine::ColliderShape shape, Vec3 size,
-             float radius, float height, Vec3 centre, float swingLimit) {
+Object& bone(Object& parent, const char* name, Vec3 position, engine::ColliderShape shape, Vec3 size, float radius,
+             float height, Vec3 centre, float swingLimit) {
     engine::World& w = parent.world();
     Object& o = w.createObject(name, &parent);
     o.setLocalPosition(position);

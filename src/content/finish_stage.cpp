@@ -74,8 +74,7 @@ void buildRunUp(Object& root, const SceneKit& kit, const std::shared_ptr<const S
     for (const Row& row : stagePlan().rows)
         for (std::size_t lane = 0; lane < 3; ++lane)
             if (row.lanes[lane])
-                placeChild(w, foodTemplate(shared, *row.lanes[lane]), root,
-                           {kLaneX[lane], 0.25f + kFoodHeight, row.z});
+                placeChild(w, foodTemplate(shared, *row.lanes[lane]), root, {kLaneX[lane], 0.25f + kFoodHeight, row.z});
 }
 
 void buildFinishLine(Object& root, const SceneKit& kit) {
@@ -91,7 +90,9 @@ void buildFinishLine(Object& root, const SceneKit& kit) {
 
     Object& trigger = empty(root, "finishtrigger", {0, 0.25f, kFinishTriggerZ});
     trigger.setTag("FINISHTRIGGER");
-    trigger.addComponent<engine::Collider>(engine::ColliderShape::Box, true).setSize({3.2f, 3.0f, 0.4f}).setCenter({0, 1.5f, 0});
+    trigger.addComponent<engine::Collider>(engine::ColliderShape::Box, true)
+        .setSize({3.2f, 3.0f, 0.4f})
+        .setCenter({0, 1.5f, 0});
 }
 
 void buildWeightMachine(Object& root, const SceneKit& kit) {

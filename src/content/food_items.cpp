@@ -84,10 +84,14 @@ Look lookFor(const Pickup& p) {
     using K = Pickup::Kind;
     if (p.special) return cookieLook;
     switch (p.kind) {
-        case K::Healthy: return p.value <= 1 ? Look(appleLook) : p.value == 2 ? Look(broccoliLook) : Look(carrotLook);
-        case K::Junk: return p.value <= 1 ? Look(donutLook) : p.value == 2 ? Look(burgerLook) : Look(iceCreamLook);
-        case K::Hoverboard: return boardLook;
-        case K::Dumbbell: return nullptr;  // the root itself draws the dumbbell (its colour is handed on)
+        case K::Healthy:
+            return p.value <= 1 ? Look(appleLook) : p.value == 2 ? Look(broccoliLook) : Look(carrotLook);
+        case K::Junk:
+            return p.value <= 1 ? Look(donutLook) : p.value == 2 ? Look(burgerLook) : Look(iceCreamLook);
+        case K::Hoverboard:
+            return boardLook;
+        case K::Dumbbell:
+            return nullptr;  // the root itself draws the dumbbell (its colour is handed on)
     }
     return nullptr;
 }
@@ -96,20 +100,28 @@ const char* nameFor(const Pickup& p) {
     using K = Pickup::Kind;
     if (p.special) return "cookie";
     switch (p.kind) {
-        case K::Healthy: return p.value <= 1 ? "apple" : p.value == 2 ? "broccoli" : "carrot";
-        case K::Junk: return p.value <= 1 ? "donut" : p.value == 2 ? "burger" : "icecream";
-        case K::Hoverboard: return "hoverboardpickup";
-        case K::Dumbbell: return "dumbbellpickup";
+        case K::Healthy:
+            return p.value <= 1 ? "apple" : p.value == 2 ? "broccoli" : "carrot";
+        case K::Junk:
+            return p.value <= 1 ? "donut" : p.value == 2 ? "burger" : "icecream";
+        case K::Hoverboard:
+            return "hoverboardpickup";
+        case K::Dumbbell:
+            return "dumbbellpickup";
     }
     return "food";
 }
 
 FOOD::food foodKind(Pickup::Kind k) {
     switch (k) {
-        case Pickup::Kind::Healthy: return FOOD::food::healthy;
-        case Pickup::Kind::Junk: return FOOD::food::junk;
-        case Pickup::Kind::Hoverboard: return FOOD::food::Hoverboard;
-        case Pickup::Kind::Dumbbell: return FOOD::food::dumbell;
+        case Pickup::Kind::Healthy:
+            return FOOD::food::healthy;
+        case Pickup::Kind::Junk:
+            return FOOD::food::junk;
+        case Pickup::Kind::Hoverboard:
+            return FOOD::food::Hoverboard;
+        case Pickup::Kind::Dumbbell:
+            return FOOD::food::dumbell;
     }
     return FOOD::food::healthy;
 }

@@ -89,7 +89,8 @@ std::shared_ptr<Mesh> makeBills() {
     auto box = Mesh::box({0.4f, 0.04f, 0.2f});
     MeshParts parts;
     for (int i = 0; i < 4; ++i)
-        parts.add(*box, {0.02f * static_cast<float>(i % 2), 0.045f * static_cast<float>(i), 0}, {0, 8.0f * static_cast<float>(i), 0});
+        parts.add(*box, {0.02f * static_cast<float>(i % 2), 0.045f * static_cast<float>(i), 0},
+                  {0, 8.0f * static_cast<float>(i), 0});
     return parts.build("Bills");
 }
 

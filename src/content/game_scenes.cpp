@@ -102,12 +102,13 @@ void buildLoaderScene(engine::World& w) {
     canvas.sortingOrder = 10;  // over the game scene's screens
     Object& root = canvas.object();
     auto& loader = root.addComponent<LOADINGSCREEN>();
-    Object& panel = ui::createPanel(w, "loadingpanel", root, ui::RectLayout::stretch(), {0.1f, 0.12f, 0.2f, 1}).object();
+    Object& panel =
+        ui::createPanel(w, "loadingpanel", root, ui::RectLayout::stretch(), {0.1f, 0.12f, 0.2f, 1}).object();
     ui::createText(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}), "WEIGH-IN RUN", 100)
         .setColor({1, 0.85f, 0.2f, 1});
     ui::createPanel(w, "barback", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {800, 60}), {0.25f, 0.25f, 0.3f, 1});
-    ui::Image& bar =
-        ui::createPanel(w, "loadingbar", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {780, 44}), {0.3f, 0.85f, 0.4f, 1});
+    ui::Image& bar = ui::createPanel(w, "loadingbar", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {780, 44}),
+                                     {0.3f, 0.85f, 0.4f, 1});
     bar.type = ui::ImageType::Filled;
     bar.fillMethod = ui::FillMethod::Horizontal;
     bar.setFillAmount(0);

@@ -52,10 +52,10 @@ ui::Button& button(engine::World& w, const char* name, Object& parent, const Rec
 }
 
 // A switch of the settings panel: its first child is the "off" picture, then its caption.
-Object& settingsSwitch(engine::World& w, const char* name, Object& panel, float y, const char* caption,
-                       UIMANAGER& target, void (UIMANAGER::*handler)()) {
+Object& settingsSwitch(engine::World& w, const char* name, const char* offName, Object& panel, float y,
+                       const char* caption, UIMANAGER& target, void (UIMANAGER::*handler)()) {
     ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 150}), "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
-    Object& off = ui::createPanel(w, "off", b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
+    Object& off = ui::createPanel(w, offName, b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
     label(w, "offlabel", off, at({0.5f, 0.8f}, {}, {240, 50}), "OFF", 34);
     label(w, "Text", b.object(), RectLayout::stretch(), caption, 40, kInk);
     return b.object();
@@ -98,7 +98,8 @@ UIMANAGER& buildGameUi(engine::World& w) {
     start.setActive(false);
 
     // The verdict banner.
-    Object& cheer = ui::createPanel(w, "cheerup", root, at({0.5f, 0.2f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
+    Object& cheer =
+        ui::createPanel(w, "cheerup", root, at({0.5f, 0.2f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
     ui::Text& cheers = label(w, "cheers", cheer, RectLayout::stretch(), "", 96, kInk);
     cheer.setActive(false);
 
@@ -106,13 +107,15 @@ UIMANAGER& buildGameUi(engine::World& w) {
     Object& offer = ui::createPanel(w, "spclitem", root, at({0.5f, 0.5f}, {}, {900, 760}), {1, 1, 1, 0.95f}).object();
     label(w, "offertitle", offer, at({0.5f, 0.15f}, {}, {860, 120}), "SO CLOSE!", 90, kInk);
     label(w, "offertext", offer, at({0.5f, 0.36f}, {}, {860, 140}), "Watch a video to fill the glass?", 46, kInk);
-    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "FILL IT!", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
+    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "FILL IT!", {0.3f, 0.8f, 0.35f, 1}, m,
+           &UIMANAGER::breakit);
     button(w, "nothanks", offer, at({0.5f, 0.85f}, {}, {500, 110}), "NO THANKS", {0.85f, 0.85f, 0.85f, 1}, m,
            &UIMANAGER::nothanks);
     offer.setActive(false);
 
     // Level complete: a bright veil that fades to let the dance show, and the next button.
-    Object& complete = ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
+    Object& complete =
+        ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
     label(w, "completetitle", complete, at({0.5f, 0.56f}, {}, {1000, 140}), "LEVEL COMPLETE!", 96);
     ui::Text& levelno = label(w, "levelno", complete, at({0.5f, 0.64f}, {}, {800, 100}), "", 70);
     button(w, "NEXT", complete, at({0.5f, 0.86f}, {}, {600, 180}), "NEXT", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
@@ -131,11 +134,12 @@ UIMANAGER& buildGameUi(engine::World& w) {
 
     // Settings: a button in the corner and a panel that unfolds below it.
     button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "MENU", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
-    ui::Image& panelImage =
-        ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 400}}, {0.1f, 0.1f, 0.15f, 0.9f});
+    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 400}},
+                                            {0.1f, 0.1f, 0.15f, 0.9f});
     Object& panel = panelImage.object();
-    Object& sound = settingsSwitch(w, "soundonoff", panel, 0.27f, "SOUND", m, &UIMANAGER::soundonoff);
-    Object& vibration = settingsSwitch(w, "vibrationonof", panel, 0.73f, "VIBRATE", m, &UIMANAGER::vibrationonof);
+    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, 0.27f, "SOUND", m, &UIMANAGER::soundonoff);
+    Object& vibration =
+        settingsSwitch(w, "vibrationonof", "vibrationoff", panel, 0.73f, "VIBRATE", m, &UIMANAGER::vibrationonof);
     panel.setLocalScale({1, 0, 1});
     sound.setLocalScale({0, 0, 0});
     vibration.setLocalScale({0, 0, 0});

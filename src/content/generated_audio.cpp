@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 namespace content {
 
 namespace {
@@ -33,17 +32,20 @@ public:
         const double attack = std::min(0.01, duration * 0.2), release = std::min(0.06, duration * 0.3);
         forEachSample(start, duration, [&](std::size_t i, double t) {
             double env = 1.0;
-            if (t < attack) env = t / attack;
-            else if (voice == Voice::Bell) env = std::exp(-(t - attack) * 5.0);
-            else env = 0.75 + 0.25 * std::exp(-(t - attack) * 8.0);
+            if (t < attack)
+                env = t / attack;
+            else if (voice == Voice::Bell)
+                env = std::exp(-(t - attack) * 5.0);
+            else
+                env = 0.75 + 0.25 * std::exp(-(t - attack) * 8.0);
             if (t > duration - release) env *= std::max(0.0, (duration - t) / release);
             samples_[i] += static_cast<float>(amp * env * wave(voice, hz * t));
         });
     }
 
     // A tone whose pitch slides from `fromHz` to `toHz`, with an optional vibrato.
-    void slide(double start, double duration, double fromHz, double toHz, float amp, Voice voice,
-               double vibratoHz = 0, double vibratoDepth = 0) {
+    void slide(double start, double duration, double fromHz, double toHz, float amp, Voice voice, double vibratoHz = 0,
+               double vibratoDepth = 0) {
         double phase = 0;
         forEachSample(start, duration, [&](std::size_t i, double t) {
             const double k = t / duration;
@@ -94,9 +96,12 @@ private:
         switch (voice) {
             case Voice::SoftSquare:  // the first odd harmonics only: bright but not harsh
                 return std::sin(kTau * p) + std::sin(3 * kTau * p) / 3 + std::sin(5 * kTau * p) / 5;
-            case Voice::Triangle: return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
-            case Voice::Sine: return std::sin(kTau * p);
-            case Voice::Bell: return std::sin(kTau * p) + 0.4 * std::sin(kTau * p * 2.76);
+            case Voice::Triangle:
+                return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+            case Voice::Sine:
+                return std::sin(kTau * p);
+            case Voice::Bell:
+                return std::sin(kTau * p) + 0.4 * std::sin(kTau * p * 2.76);
         }
         return 0;
     }
@@ -116,9 +121,9 @@ private:
 // A four-bar loop: one chord per bar, eight melody steps per bar, drums on the beats.
 struct LoopScore {
     double bpm;
-    int chordRoots[4];        // MIDI note of each bar's chord root
-    bool minor[4];            // minor third instead of major
-    int melody[4][8];         // MIDI notes, -1 for a rest
+    int chordRoots[4];  // MIDI note of each bar's chord root
+    bool minor[4];      // minor third instead of major
+    int melody[4][8];   // MIDI notes, -1 for a rest
 };
 
 std::vector<float> renderLoop(const LoopScore& s) {
@@ -137,8 +142,10 @@ std::vector<float> renderLoop(const LoopScore& s) {
             if (s.melody[b][k] >= 0)
                 mix.note(t0 + k * eighth, eighth * 0.85, midiToHz(s.melody[b][k]), 0.16f, Voice::SoftSquare);
         for (int k = 0; k < 4; ++k) {
-            if (k % 2 == 0) mix.kick(t0 + k * beat, 0.5f);
-            else mix.noise(t0 + k * beat, 0.12, 0.18f, 25.0);  // snare
+            if (k % 2 == 0)
+                mix.kick(t0 + k * beat, 0.5f);
+            else
+                mix.noise(t0 + k * beat, 0.12, 0.18f, 25.0);  // snare
         }
         for (int k = 0; k < 8; ++k) mix.noise(t0 + k * eighth, 0.03, 0.05f, 120.0);  // hats
     }

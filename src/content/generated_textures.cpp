@@ -22,7 +22,9 @@ std::uint32_t hash(int x, int y, std::uint32_t salt) {
 }
 
 // Grain from -1 to 1.
-float grain(int x, int y, std::uint32_t salt) { return static_cast<float>(hash(x, y, salt) & 0xFFFF) / 32767.5f - 1.0f; }
+float grain(int x, int y, std::uint32_t salt) {
+    return static_cast<float>(hash(x, y, salt) & 0xFFFF) / 32767.5f - 1.0f;
+}
 
 Rgba8 shade(Rgba8 c, float amount) {
     auto ch = [amount](std::uint8_t v) {

@@ -77,7 +77,8 @@ std::vector<Row> parseRows(std::string_view text, float firstZ, float spacing, b
         Row row;
         row.z = firstZ + spacing * static_cast<float>(rows.size());
         std::string token;
-        for (std::size_t lane = 0; lane < 3 && lanes >> token; ++lane) row.lanes[mirror ? 2 - lane : lane] = parseLane(token);
+        for (std::size_t lane = 0; lane < 3 && lanes >> token; ++lane)
+            row.lanes[mirror ? 2 - lane : lane] = parseLane(token);
         rows.push_back(row);
         start = end + 1;
     }

@@ -40,7 +40,8 @@ void buildTemplate(Object& root, const std::shared_ptr<const SceneKit>& kit, con
         }
     for (const Row& row : plan.rows)
         for (std::size_t lane = 0; lane < 3; ++lane)
-            if (row.lanes[lane]) placeChild(w, foodTemplate(kit, *row.lanes[lane]), root, {kLaneX[lane], kFoodHeight, row.z});
+            if (row.lanes[lane])
+                placeChild(w, foodTemplate(kit, *row.lanes[lane]), root, {kLaneX[lane], kFoodHeight, row.z});
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ MeshParts& MeshParts::add(const engine::Mesh& mesh, engine::Vec3 position, engin
     return *this;
 }
 
-std::shared_ptr<engine::Mesh> MeshParts::build(std::string name) { return engine::Mesh::fromData(data_, std::move(name)); }
+std::shared_ptr<engine::Mesh> MeshParts::build(std::string name) {
+    return engine::Mesh::fromData(data_, std::move(name));
+}
 
 std::shared_ptr<engine::Mesh> makeTorus(float radius, float tube, int segments, int sides) {
     engine::MeshData d;

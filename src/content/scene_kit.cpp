@@ -16,24 +16,44 @@ constexpr engine::Color kMissing{1, 0, 1, 1};
 
 constexpr PaletteEntry kPalette[] = {
     // character
-    {"skin", {0.96f, 0.76f, 0.62f, 1}}, {"shirt", {0.2f, 0.55f, 0.95f, 1}}, {"shorts", {0.15f, 0.15f, 0.25f, 1}},
-    {"board", {0.1f, 0.9f, 0.85f, 1}}, {"dumbbell", {0.35f, 0.35f, 0.4f, 1}},
+    {"skin", {0.96f, 0.76f, 0.62f, 1}},
+    {"shirt", {0.2f, 0.55f, 0.95f, 1}},
+    {"shorts", {0.15f, 0.15f, 0.25f, 1}},
+    {"board", {0.1f, 0.9f, 0.85f, 1}},
+    {"dumbbell", {0.35f, 0.35f, 0.4f, 1}},
     // healthy food
-    {"apple", {0.85f, 0.1f, 0.12f, 1}}, {"leaf", {0.25f, 0.7f, 0.2f, 1}}, {"broccoli", {0.2f, 0.6f, 0.18f, 1}},
+    {"apple", {0.85f, 0.1f, 0.12f, 1}},
+    {"leaf", {0.25f, 0.7f, 0.2f, 1}},
+    {"broccoli", {0.2f, 0.6f, 0.18f, 1}},
     {"carrot", {1.0f, 0.5f, 0.08f, 1}},
     // junk food
-    {"donut", {1.0f, 0.45f, 0.7f, 1}}, {"bun", {0.9f, 0.62f, 0.3f, 1}}, {"patty", {0.4f, 0.2f, 0.1f, 1}},
-    {"waffle", {0.85f, 0.65f, 0.35f, 1}}, {"scoop", {1.0f, 0.85f, 0.9f, 1}}, {"cookie", {0.7f, 0.45f, 0.2f, 1}},
+    {"donut", {1.0f, 0.45f, 0.7f, 1}},
+    {"bun", {0.9f, 0.62f, 0.3f, 1}},
+    {"patty", {0.4f, 0.2f, 0.1f, 1}},
+    {"waffle", {0.85f, 0.65f, 0.35f, 1}},
+    {"scoop", {1.0f, 0.85f, 0.9f, 1}},
+    {"cookie", {0.7f, 0.45f, 0.2f, 1}},
     // pickups
-    {"boardpickup", {0.1f, 0.9f, 0.85f, 1}}, {"dumbbellpickup", {0.6f, 0.2f, 0.85f, 1}},
+    {"boardpickup", {0.1f, 0.9f, 0.85f, 1}},
+    {"dumbbellpickup", {0.6f, 0.2f, 0.85f, 1}},
     // special foods and the cash prize
-    {"gold", {1.0f, 0.8f, 0.15f, 1}}, {"rainbow", {0.75f, 0.2f, 0.95f, 1}}, {"dragon", {0.95f, 0.2f, 0.55f, 1}},
-    {"cream", {1.0f, 0.97f, 0.9f, 1}}, {"cherry", {0.9f, 0.05f, 0.1f, 1}}, {"sprinkle", {0.2f, 0.8f, 1.0f, 1}},
+    {"gold", {1.0f, 0.8f, 0.15f, 1}},
+    {"rainbow", {0.75f, 0.2f, 0.95f, 1}},
+    {"dragon", {0.95f, 0.2f, 0.55f, 1}},
+    {"cream", {1.0f, 0.97f, 0.9f, 1}},
+    {"cherry", {0.9f, 0.05f, 0.1f, 1}},
+    {"sprinkle", {0.2f, 0.8f, 1.0f, 1}},
     {"cash", {0.3f, 0.75f, 0.35f, 1}},
     // stage
-    {"metal", {0.75f, 0.78f, 0.82f, 1}}, {"dial", {0.98f, 0.98f, 0.95f, 1}}, {"needle", {0.9f, 0.1f, 0.1f, 1}},
-    {"marker", {0.1f, 0.7f, 0.2f, 1}}, {"glass", {0.7f, 0.9f, 1.0f, 0.35f}}, {"pedestal", {0.25f, 0.25f, 0.3f, 1}},
-    {"arch", {0.95f, 0.3f, 0.2f, 1}}, {"banner", {1.0f, 1.0f, 1.0f, 1}}, {"ground", {0.45f, 0.75f, 0.35f, 1}},
+    {"metal", {0.75f, 0.78f, 0.82f, 1}},
+    {"dial", {0.98f, 0.98f, 0.95f, 1}},
+    {"needle", {0.9f, 0.1f, 0.1f, 1}},
+    {"marker", {0.1f, 0.7f, 0.2f, 1}},
+    {"glass", {0.7f, 0.9f, 1.0f, 0.35f}},
+    {"pedestal", {0.25f, 0.25f, 0.3f, 1}},
+    {"arch", {0.95f, 0.3f, 0.2f, 1}},
+    {"banner", {1.0f, 1.0f, 1.0f, 1}},
+    {"ground", {0.45f, 0.75f, 0.35f, 1}},
 };
 
 std::shared_ptr<engine::Material> plain(const std::string& name, engine::Color c) {

@@ -1,0 +1,51 @@
+// A ready headless World: the engine with the backends a level needs (physics, a silent audio
+// device, the haptics stand-in that writes the trace, the UI system), for the sim and the tests.
+#pragma once
+
+#include <memory>
+
+#include "platform/prefs.h"
+#include "platform/settings.h"
+#include "platform/world.h"
+
+namespace engine {
+class HeadlessAudioDevice;
+namespace ui {
+class UiSystem;
+}
+}  // namespace engine
+namespace backends {
+class BulletPhysics;
+class TraceHaptics;
+}  // namespace backends
+
+namespace app {
+
+/// Owns a World and its headless backends; takes them down in the right order (the world's
+/// objects leave while the services still exist, each service before the world).
+class HeadlessWorld {
+public:
+    /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
+    /// "input.mouseSensitivity" when it is there.
+    HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs, engine::Settings settings);
+    ~HeadlessWorld();
+    HeadlessWorld(const HeadlessWorld&) = delete;
+    HeadlessWorld& operator=(const HeadlessWorld&) = delete;
+
+    engine::World& world() { return *world_; }
+    /// What the silent device was asked to play.
+    engine::HeadlessAudioDevice& audio() { return *audio_; }
+    engine::ui::UiSystem& ui() { return *ui_; }
+
+    /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
+    void startGame();
+
+private:
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::HeadlessAudioDevice> audio_;
+    std::unique_ptr<backends::TraceHaptics> haptics_;
+    std::unique_ptr<backends::BulletPhysics> physics_;
+    std::unique_ptr<engine::ui::UiSystem> ui_;
+};
+
+}  // namespace app
