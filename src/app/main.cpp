@@ -1,6 +1,8 @@
 // weighin: the game's entry point. Subcommands choose how it runs; the choice is made only here.
 #include <CLI/CLI.hpp>
 
+#include "app/play_command.h"
+#include "app/shot_command.h"
 #include "app/sim_command.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +25,25 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->needs(autopilot);
 
+    app::PlayOptions play;
+    CLI::App* playCmd = cli.add_subcommand("play", "Play the game in a window");
+    playCmd->add_option("--studio", play.studio, "Address of the studio's server");
+    playCmd->add_option("--data", play.data, "Data folder");
+    playCmd->add_option("--seed", play.seed, "Seed of the random generator");
+    playCmd->add_option("--settings", play.settings, "Settings file (JSON)")->check(CLI::ExistingFile);
+    playCmd->add_flag("--editor", play.editor, "Write development log lines");
+
+    app::ShotOptions shot;
+    CLI::App* shotCmd = cli.add_subcommand("shot", "Run to a moment on the fixed step and save the picture as PNG");
+    shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+    shotCmd->add_option("--at", shot.at, "Seconds of game time before the picture")->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--scenario", shot.scenario, "Scenario file (JSON)")->check(CLI::ExistingFile);
+    shotCmd->add_option("--size", shot.size, "Picture size, WIDTHxHEIGHT");
+    shotCmd->add_option("--settings", shot.settings, "Settings file (JSON)")->check(CLI::ExistingFile);
+
     CLI11_PARSE(cli, argc, argv);
     if (simCmd->parsed()) return app::runSim(sim);
+    if (playCmd->parsed()) return app::runPlay(play);
+    if (shotCmd->parsed()) return app::runShot(shot);
     return 0;
 }

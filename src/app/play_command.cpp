@@ -1,0 +1,149 @@
+// The windowed game: data folder, settings, store, window and GL context, sound, the world
+// with its backends, the renderer, then frames on real time until the window closes.
+#include "app/play_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "app/app_settings.h"
+#include "app/data_folder.h"
+#include "app/headless_world.h"
+#include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/sdl_input.h"
+#include "backends/sdl/sdl_mixer_audio.h"
+#include "backends/sdl/sdl_window.h"
+#include "backends/sqlite/sqlite_prefs.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/screen.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+/// Frame times of the run, for the closing line.
+class FrameTimes {
+public:
+    void add(double ms) {
+        if (times_.size() < kKept) times_.push_back(static_cast<float>(ms));
+    }
+    std::size_t count() const { return times_.size(); }
+    double median() const {
+        if (times_.empty()) return 0;
+        std::vector<float> sorted = times_;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+private:
+    static constexpr std::size_t kKept = 1 << 20;
+    std::vector<float> times_;
+};
+
+}  // namespace
+
+bool setStudioAddress(engine::Settings& settings, const std::string& url) {
+    if (!settings.has("studio.baseUrl")) return false;
+    settings.set("studio.baseUrl", url);
+    return true;
+}
+
+int runPlay(const PlayOptions& o) {
+    const Clock::time_point started = Clock::now();
+    try {
+        const std::string dataDir = resolveDataFolder(o.data, false);
+        engine::Settings settings = loadSettings(o.settings, dataDir);
+        const bool studioSet = o.studio && setStudioAddress(settings, *o.studio);
+        const std::string fontPath = settings.getString("ui.fontPath");
+
+        std::vector<std::string> storeErrors;
+        auto store = backends::SqlitePrefs::open(dataDir + "/prefs.db",
+                                                 [&](const std::string& e) { storeErrors.push_back(e); });
+
+        backends::sdl::WindowOptions wo;
+        wo.title = settings.getString("app.productName");
+        // The window and its context outlive everything that draws; the sound device outlives
+        // the world, whose sources stop their voices as they go.
+        backends::sdl::SdlWindow window(wo);
+        engine::WorldOptions options;
+        options.seed = o.seed.value_or(static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(started.time_since_epoch()).count()));
+#ifndef NDEBUG
+        options.development = true;
+#endif
+        options.development = options.development || o.editor;
+
+        std::unique_ptr<backends::sdl::SdlMixerAudio> audio;
+        HeadlessWorld game(options, std::move(store), std::move(settings));
+        engine::World& world = game.world();
+        for (auto& e : storeErrors) world.log().error(e);
+        if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
+        audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log());
+        world.provide<engine::AudioDevice>(audio.get());
+        world.provide<engine::Screen>(&window.screen());
+        auto input = std::make_unique<backends::sdl::SdlInput>(window);
+        backends::sdl::SdlInput& events = *input;
+        world.setInputSource(std::move(input));
+
+        backends::sdl::RendererOptions ro;
+        ro.dialect = window.dialect();
+        ro.fontPath = fontPath;
+        auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro);
+        world.log().info(std::string("play: window ") + std::to_string(window.screen().width()) + "x" +
+                         std::to_string(window.screen().height()) + ", " +
+                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                         reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+        game.startGame();
+        FrameTimes frames;
+        const bool paced = SDL_GL_GetSwapInterval() != 0;
+        Clock::time_point last = Clock::now();
+        bool first = true;
+        while (!events.quitRequested()) {
+            const Clock::time_point begin = Clock::now();
+            world.step(std::chrono::duration<double>(begin - last).count());
+            last = begin;
+            window.swap();
+            const Clock::time_point end = Clock::now();
+            if (first) {
+                world.log().info("play: first frame drawn " + std::to_string(std::lround(millisecondsBetween(started, end))) +
+                                 " ms after start");
+                first = false;
+            } else {
+                frames.add(millisecondsBetween(begin, end));
+            }
+            // Without vsync (or while minimised) keep to about 60 frames a second rather than
+            // spinning.
+            const double spent = millisecondsBetween(begin, Clock::now());
+            if (window.minimized())
+                SDL_Delay(50);
+            else if (!paced && spent < 16.0)
+                SDL_Delay(static_cast<Uint32>(16.0 - spent));
+        }
+        world.log().info("play: " + std::to_string(frames.count()) + " frames, median frame time " +
+                         std::to_string(frames.median()) + " ms");
+        // The renderer goes while the context and the world are still there; the world (inside
+        // `game`) goes before the sound device and the window.
+        renderer.reset();
+        world.setInputSource(nullptr);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "weighin play: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// `weighin play`: the game in a window, on real time, with mouse or touch, sound and the
+// renderer; closing the window ends it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace app {
+
+struct PlayOptions {
+    std::optional<std::string> studio;
+    std::optional<std::string> data;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> settings;
+    bool editor = false;
+};
+
+/// Runs the windowed game until the window is closed; returns the process exit code. Errors
+/// (no display, no OpenGL 3.3, a bad settings file) are printed with their reason.
+int runPlay(const PlayOptions& options);
+
+/// Sets the studio server's address in `settings` (the setting "studio.baseUrl"); false when
+/// the settings have no such key.
+bool setStudioAddress(engine::Settings& settings, const std::string& url);
+
+}  // namespace app
