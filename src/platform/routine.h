@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -31,6 +32,10 @@ struct RoutineState {
 };
 
 /// A routine's coroutine type. Owns its coroutine frame.
+///
+/// A routine awaited in place (`co_await child(a, b)`) should take only plain values (pointers,
+/// Refs, numbers) or references to named variables: GCC 12 destroys the temporaries of a co_await
+/// expression, the arguments among them, a second time.
 class Routine {
 public:
     struct promise_type {
@@ -88,6 +93,7 @@ public:
     Handle release() { return std::exchange(handle_, {}); }
 
 private:
+    // Idempotent: an awaited temporary Routine may be destroyed twice (see WaitAwaiter).
     void destroy() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -97,12 +103,21 @@ private:
 
 namespace detail {
 /// Base of the waits: records the wait in the routine's shared state and suspends.
+/// Every member must survive being destroyed twice: GCC 12 destroys a temporary awaiter in a
+/// co_await expression a second time. Plain values are harmless, and unique_ptr nulls itself.
 struct WaitAwaiter {
-    RoutineWait wait;
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
+    double amount = 0;
+    std::unique_ptr<std::function<bool()>> condition;
+
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-        h.promise().state->current = h;
-        h.promise().state->wait = std::move(wait);
+        RoutineState& state = *h.promise().state;
+        state.current = h;
+        state.wait = RoutineWait{};
+        state.wait.kind = kind;
+        state.wait.resumeAt = amount;
+        if (condition) state.wait.condition = std::move(*condition);
     }
     void await_resume() const noexcept {}
 };
@@ -110,25 +125,34 @@ struct WaitAwaiter {
 
 /// Waits the given seconds of game (scaled) time.
 struct WaitSeconds : detail::WaitAwaiter {
-    explicit WaitSeconds(double seconds) { wait.kind = RoutineWait::Kind::Seconds; wait.resumeAt = seconds; }
+    explicit WaitSeconds(double seconds) { kind = RoutineWait::Kind::Seconds; amount = seconds; }
 };
 /// Waits the given seconds of unscaled (real) time.
 struct WaitRealSeconds : detail::WaitAwaiter {
-    explicit WaitRealSeconds(double seconds) { wait.kind = RoutineWait::Kind::RealSeconds; wait.resumeAt = seconds; }
+    explicit WaitRealSeconds(double seconds) { kind = RoutineWait::Kind::RealSeconds; amount = seconds; }
 };
 /// Waits until the routine phase of the next frame.
 struct NextFrame : detail::WaitAwaiter {
-    NextFrame() { wait.kind = RoutineWait::Kind::NextFrame; }
+    NextFrame() { kind = RoutineWait::Kind::NextFrame; }
 };
 /// Waits until the end-of-frame phase of this frame (after rendering).
 struct EndOfFrame : detail::WaitAwaiter {
-    EndOfFrame() { wait.kind = RoutineWait::Kind::EndOfFrame; }
+    EndOfFrame() { kind = RoutineWait::Kind::EndOfFrame; }
 };
 /// Waits until the condition reads true; checked once per frame in the routine phase.
+///
+/// GCC 12 destroys the temporaries of a co_await expression twice, so a condition written in
+/// place (`co_await WaitUntil([this] { ... })`) may capture only plain values: `this`, pointers,
+/// Refs, numbers. A condition that owns anything (a string, a shared_ptr, a std::function) must
+/// be a named variable declared before the co_await; the compiler refuses the other form.
 struct WaitUntil : detail::WaitAwaiter {
-    explicit WaitUntil(std::function<bool()> condition) {
-        wait.kind = RoutineWait::Kind::Until;
-        wait.condition = std::move(condition);
+    template <class F>
+    explicit WaitUntil(F&& c) {
+        static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                      "a WaitUntil condition that owns values must be a named variable (GCC 12 destroys "
+                      "temporaries of a co_await expression twice)");
+        kind = RoutineWait::Kind::Until;
+        condition = std::make_unique<std::function<bool()>>(std::forward<F>(c));
     }
 };
 

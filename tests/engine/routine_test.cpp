@@ -1,4 +1,6 @@
 // Routines: every wait, nesting, stopping, and stopping with the component.
+#include <array>
+
 #include "world_fixture.h"
 
 using namespace engine;
@@ -32,6 +34,13 @@ struct Runner : Component {
     Routine until(bool* flag) {
         co_await WaitUntil([flag] { return *flag; });
         mark("until");
+    }
+    Routine untilCapturing(std::shared_ptr<bool> flag, std::array<double, 8> ballast) {
+        // The condition owns a reference and is too large for std::function's inline storage, so
+        // it is named before the co_await.
+        auto ready = [flag, ballast] { return *flag && ballast[7] == 7.0; };
+        co_await WaitUntil(ready);
+        mark("until-capturing");
     }
     Routine forever() {
         for (;;) {
@@ -100,6 +109,21 @@ TEST(Routines, WaitUntilChecksEveryFrame) {
     flag = true;
     w->step(enginetest::kStep);
     EXPECT_EQ(count(r, "until"), 1);
+}
+
+TEST(Routines, ACapturingConditionIsOwnedOnceAndReleasedAfterTheWait) {
+    auto w = enginetest::makeWorld();
+    auto& r = w->createObject("r").addComponent<Runner>();
+    w->step(enginetest::kStep);
+    auto flag = std::make_shared<bool>(false);
+    std::array<double, 8> ballast{0, 1, 2, 3, 4, 5, 6, 7};
+    r.startRoutine(r.untilCapturing(flag, ballast));
+    w->runFor(0.1, enginetest::kStep);
+    EXPECT_EQ(flag.use_count(), 4);  // ours, the routine's parameter, the named lambda, the wait's copy
+    *flag = true;
+    w->runFor(0.1, enginetest::kStep);
+    EXPECT_EQ(count(r, "until-capturing"), 1);
+    EXPECT_EQ(flag.use_count(), 1);
 }
 
 TEST(Routines, StopOneStopAllAndStopWithTheComponent) {
