@@ -82,6 +82,7 @@ RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float targe
         for (const auto& [state, step] : *previous) {
             const auto [k, fromLane] = state;
             for (int l = 0; l < 3; ++l) {
+                if (rows[i].forced && *rows[i].forced != l) continue;
                 const auto& d = rows[i].delta[static_cast<std::size_t>(l)];
                 std::optional<float> w = d ? weightAfter(weightOf(k), *d) : weightOf(k);
                 if (!w) continue;
@@ -117,6 +118,21 @@ RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float targe
     return plan;
 }
 
+RoutePlan heaviestRoute(const std::vector<RouteRow>& rows, int lane) {
+    RoutePlan plan;
+    for (const RouteRow& row : rows) {
+        if (row.forced) {
+            lane = *row.forced;
+        } else {
+            auto gain = [&](int l) { return row.delta[static_cast<std::size_t>(l)].value_or(0.0f); };
+            for (int l = 0; l < 3; ++l)
+                if (gain(l) > gain(lane)) lane = l;
+        }
+        plan.lanes.push_back(lane);
+    }
+    return plan;
+}
+
 // ---------------------------------------------------------------- options and reports
 
 AutopilotOptions AutopilotOptions::fromJson(const nlohmann::json& j) {
@@ -125,9 +141,28 @@ AutopilotOptions AutopilotOptions::fromJson(const nlohmann::json& j) {
     if (!j.is_object()) throw std::runtime_error("autopilot: expected an object");
     for (const auto& [name, value] : j.items()) {
         if (name == "aim") {
-            if (value != "goal" && value != "miss")
-                throw std::runtime_error("autopilot.aim: \"goal\" or \"miss\" expected");
-            o.miss = value == "miss";
+            if (value == "goal")
+                o.aim = Aim::Goal;
+            else if (value == "miss")
+                o.aim = Aim::Miss;
+            else if (value == "burst")
+                o.aim = Aim::Burst;
+            else
+                throw std::runtime_error("autopilot.aim: \"goal\", \"miss\" or \"burst\" expected");
+        } else if (name == "offset") {
+            if (!value.is_number()) throw std::runtime_error("autopilot.offset: a number of kilograms expected");
+            o.offset = value.get<float>();
+        } else if (name == "route") {
+            if (!value.is_array()) throw std::runtime_error("autopilot.route: a list of lanes expected");
+            for (const auto& v : value) {
+                if (v.is_null()) {
+                    o.route.emplace_back();
+                    continue;
+                }
+                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 2)
+                    throw std::runtime_error("autopilot.route: lanes are 0, 1, 2 or null");
+                o.route.emplace_back(v.get<int>());
+            }
         } else if (name == "missLevels") {
             if (!value.is_array()) throw std::runtime_error("autopilot.missLevels: a list of level numbers expected");
             for (const auto& v : value) {
@@ -207,7 +242,9 @@ void Autopilot::beginLevel() {
 
 float Autopilot::target() const {
     const float goal = static_cast<float>(current_.required) - 20;
-    if (!options_.miss && !options_.missLevels.contains(current_.level)) return goal;
+    if (options_.offset) return std::clamp(goal + *options_.offset, 0.0f, kMaxWeight);
+    if (options_.aim == AutopilotOptions::Aim::Burst) return kMaxWeight;
+    if (options_.aim != AutopilotOptions::Aim::Miss && !options_.missLevels.contains(current_.level)) return goal;
     // A "MISSED" verdict needs the reading at least 80 kg away from the requirement.
     if (goal + 80 <= kMaxWeight) return goal + 80;
     if (goal - 80 >= 0) return goal - 80;
@@ -244,6 +281,7 @@ void Autopilot::collectRows() {
             if (std::fabs(it.x - content::kLaneX[l]) < std::fabs(it.x - content::kLaneX[lane])) lane = l;
         rows_.back().delta[lane] = it.delta;
     }
+    for (std::size_t i = 0; i < rows_.size() && i < options_.route.size(); ++i) rows_[i].forced = options_.route[i];
 }
 
 void Autopilot::steer(engine::Input& input) {
@@ -257,7 +295,9 @@ void Autopilot::steer(engine::Input& input) {
     // the next row can be touched yet.
     if (planFrom_ != nextRow_) {
         const std::vector<RouteRow> ahead(rows_.begin() + static_cast<std::ptrdiff_t>(nextRow_), rows_.end());
-        plan_ = planRoute(ahead, gm->TOTALWEIGHT, target(), lane_);
+        plan_ = options_.aim == AutopilotOptions::Aim::Burst && !options_.offset
+                    ? heaviestRoute(ahead, lane_)
+                    : planRoute(ahead, gm->TOTALWEIGHT, target(), lane_);
         planFrom_ = nextRow_;
     }
     const int lane = plan_.lanes.empty() ? 1 : plan_.lanes.front();

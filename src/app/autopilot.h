@@ -31,6 +31,8 @@ namespace app {
 struct RouteRow {
     float z = 0;
     std::array<std::optional<float>, 3> delta;
+    /// A lane the route must take in this row (a scenario's instruction), if any.
+    std::optional<int> forced;
 };
 
 /// The lanes to take, one per row, and the weight they end at.
@@ -47,15 +49,28 @@ std::set<float> reachableWeights(const std::vector<RouteRow>& rows, float weight
 /// The lanes that end closest to `target` without bursting, with the fewest lane changes among
 /// those; `lane` is where the character is now. Empty lanes when `rows` is empty.
 RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float target, int lane);
+/// The heaviest item of every row (forced lanes kept), staying in `lane` on ties: a route that
+/// bursts the body as soon as the food allows. `finalWeight` is not worked out.
+RoutePlan heaviestRoute(const std::vector<RouteRow>& rows, int lane);
 
 // ---------------------------------------------------------------- the autopilot
 
 /// What a scenario's "autopilot" object may say. Every field is optional.
 struct AutopilotOptions {
-    /// "goal": aim at the required weight; "miss": aim at least 80 kg off it (a "MISSED" run).
-    bool miss = false;
+    /// Where the autopilot steers the weight.
+    enum class Aim {
+        Goal,   ///< the required weight
+        Miss,   ///< at least 80 kg off it (a "MISSED" verdict)
+        Burst,  ///< as heavy as the food allows, until the body bursts
+    };
+    Aim aim = Aim::Goal;
     /// Stored level numbers to miss even when aiming at the goal.
     std::set<int> missLevels;
+    /// Aim at the required weight plus this many kilograms (instead of `aim`).
+    std::optional<float> offset;
+    /// Lanes (0 left, 1 middle, 2 right) to take in the first rows of every level; a null entry
+    /// leaves that row to the planner.
+    std::vector<std::optional<int>> route;
     /// Answer to the offer after a missed weigh-in: accept (watch the ad) or decline.
     bool acceptOffer = false;
     /// Seconds the autopilot waits after a screen appears before it taps.

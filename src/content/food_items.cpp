@@ -51,7 +51,7 @@ void iceCreamLook(Object& r, const SceneKit& k) {
     part(r, "scoop2", k.assets().scoop, k.material("donut"), {0, 0.26f, 0}, {0.85f, 0.85f, 0.85f});
 }
 void cookieLook(Object& r, const SceneKit& k) {
-    part(r, "cookie", k.assets().cookie, k.material("cookie"));
+    part(r, "biscuit", k.assets().cookie, k.material("cookie"));
     for (int i = 0; i < 3; ++i)
         part(r, "chip", k.assets().cherry, k.material("patty"),
              {-0.08f + 0.08f * static_cast<float>(i), 0.04f * static_cast<float>(i % 2), -0.05f});

@@ -2,8 +2,9 @@
 // healthy and one junk item of every value (1, 2 and 3) and two of the three extras (hoverboard,
 // dumbbells, special placement), and every row leaves one lane free, so a player can always
 // pass a row untouched. The forty templates pair the sections so that each has all three
-// extras, some of them mirrored left to right. The finish stage's run-up adds rows of small
-// steps both ways for the last corrections before the scale.
+// extras, some of them mirrored left to right; two sections put a hoverboard and dumbbells in
+// rows one after the other, so that one power-up can be picked up during the other. The finish
+// stage's run-up adds rows of small steps both ways for the last corrections before the scale.
 #include "content/level_layout.h"
 
 #include <sstream>
@@ -23,10 +24,10 @@ constexpr std::string_view kSections[] = {
     "h3 . j1|. hb2 .|j2 h1 .|. . db1|h2 . j3",
     ". j2 h2|db2 . .|h1 . j3|. sp .|j1 . h3",
     "j3 . .|h1 . j1|. hb1 .|h3 . sp|. j2 h2",
-    "h2 . j1|. db1 .|h1 j3 .|. . hb2|j2 . h3",
+    "h2 . j1|. db1 .|. . hb2|h1 j3 .|j2 . h3",
     ". sp .|j1 . h2|hb1 . .|. j3 h1|h3 . j2",
     "db2 . j2|. h1 .|j1 . h3|. sp .|h2 j3 .",
-    "h1 . .|. j1 hb2|h3 . j3|db1 . .|. h2 j2",
+    "h1 . .|. j1 hb2|db1 . j3|h3 . .|. h2 j2",
     "j2 . h1|. . sp|h2 j1 .|. db2 .|j3 . h3",
 };
 

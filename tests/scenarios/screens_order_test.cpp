@@ -1,0 +1,76 @@
+// `weighin sim --levels 5 --autopilot` in-process: the trace shows every level's screens in the
+// order the player meets them, one missed level with its declined offer among them.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/sim_command.h"
+
+namespace scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kScreens{"loadingpanel", "weightgoal",    "startpanel", "Hud",     "cheerup",
+                                        "spclitem",     "levelcomplete", "levelfail",  "rawimage"};
+
+// One level's screens as "name+" / "name-" / "tap:button", from its scene load to the next.
+using Sequence = std::vector<std::string>;
+
+std::vector<Sequence> levelsOf(const fs::path& trace) {
+    std::vector<Sequence> levels;
+    std::ifstream in(trace);
+    std::string text;
+    while (std::getline(in, text)) {
+        const auto l = nlohmann::json::parse(text);
+        if (l["ev"] == "scene" && l["index"] == 2) levels.emplace_back();
+        if (levels.empty()) continue;
+        if (l["ev"] == "active" && std::find(kScreens.begin(), kScreens.end(), l["obj"]) != kScreens.end())
+            levels.back().push_back(l["obj"].get<std::string>() + (l["on"].get<bool>() ? "+" : "-"));
+        if (l["ev"] == "tap") levels.back().push_back("tap:" + l["button"].get<std::string>());
+    }
+    return levels;
+}
+
+TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
+    const fs::path dir = fs::temp_directory_path() / ("weighin-screens-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path scenario = dir / "scenario.json", trace = dir / "trace.jsonl";
+    std::ofstream(scenario) << R"({"autopilot": {"missLevels": [3], "offer": "decline"}})";
+    app::SimOptions o;
+    o.levels = 5;
+    o.autopilot = true;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = trace.string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("level 0: required 60 kg, scale 60 kg, PERFECT BODY, special food 1/3"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("level 3: "), std::string::npos);
+    EXPECT_NE(out.find("MISSED, special food declined"), std::string::npos) << out;
+
+    const Sequence intro{"weightgoal+", "loadingpanel-", "weightgoal-", "startpanel+", "tap:starttoplay",
+                         "startpanel-", "Hud+",          "Hud-",        "cheerup+",    "cheerup-"};
+    const Sequence finish{"levelcomplete+", "rawimage+", "tap:NEXT", "loadingpanel+"};
+    const auto levels = levelsOf(trace);
+    // Five levels; the sim stops as the last NEXT starts loading the sixth.
+    ASSERT_EQ(levels.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        Sequence expected = intro;
+        if (i == 3) expected.insert(expected.end(), {"spclitem+", "tap:nothanks", "spclitem-"});
+        expected.insert(expected.end(), finish.begin(), finish.end());
+        EXPECT_EQ(levels[i], expected) << "level " << i;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace scenario
