@@ -186,9 +186,13 @@ AutopilotOptions AutopilotOptions::fromJson(const nlohmann::json& j) {
 }
 
 std::string LevelReport::line() const {
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale %.0f kg, %s, special food %s", level, required,
-                  reading, verdict.c_str(), specialFood.c_str());
+    char buf[240];
+    if (burst())  // no weigh-in: the body burst on the track
+        std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale -, %s, special food %s", level, required,
+                      verdict.c_str(), specialFood.c_str());
+    else
+        std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale %.0f kg, %s, special food %s", level,
+                      required, reading, verdict.c_str(), specialFood.c_str());
     return buf;
 }
 
@@ -376,7 +380,7 @@ void Autopilot::finishLevel(const std::string& verdict, const std::string& speci
     ++levelsDone_;
     world_.trace().emit("level", {{"level", current_.level},
                                   {"required", current_.required},
-                                  {"reading", current_.reading},
+                                  {"reading", current_.burst() ? nlohmann::json() : nlohmann::json(current_.reading)},
                                   {"verdict", current_.verdict},
                                   {"specialFood", current_.specialFood}});
     if (onLevel_) onLevel_(current_);

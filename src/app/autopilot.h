@@ -86,9 +86,12 @@ struct AutopilotOptions {
 struct LevelReport {
     int level = 0;            ///< stored "LEVEL" when the level was played
     int required = 0;         ///< required weight in kg
-    float reading = 0;        ///< the scale's reading in kg (TOTALWEIGHT + 20)
+    float reading = 0;        ///< the scale's reading in kg (TOTALWEIGHT + 20); the weight at a burst
     std::string verdict;      ///< the banner's text, or "BURST" when the body burst
-    std::string specialFood;  ///< the special-food step: "1/3", "2/3", "3/3 unlocked", "declined", "none"
+    /// The special-food step: "1/3", "2/3", "3/3 unlocked", "declined", "offer accepted, no ad" or "none".
+    std::string specialFood;
+    /// True when the body burst and there was no weigh-in.
+    bool burst() const { return verdict == "BURST"; }
     /// The report as one line of text.
     std::string line() const;
 };
