@@ -71,6 +71,12 @@ void UiRenderer::text(const std::string& content, const Rect& rect, int pixelSiz
     float y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.height - h) * 0.5f : rect.yMax() - h;
     x = std::round(x);
     y = std::round(y);
+    // Light letters get a soft dark shadow so they stay readable over a bright scene.
+    const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    if (luminance > 0.6f) {
+        const float offset = std::max(1.0f, std::round(static_cast<float>(pixelSize) / 22.0f));
+        gl_.batch.addRect(t->texture.get(), x + offset, y + offset, w, h, {}, {0, 0, 0, 0.4f * color.a});
+    }
     gl_.batch.addRect(t->texture.get(), x, y, w, h, {}, color);
 }
 
