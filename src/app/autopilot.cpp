@@ -39,6 +39,11 @@ float weightOf(int k) { return static_cast<float>(k) / 10.0f; }
 
 bool isUp(const engine::Ref<engine::Object>& o) { return o && o->activeInHierarchy(); }
 
+bool startPanelUp() {
+    UIMANAGER* ui = UIMANAGER::inst.get();
+    return ui && isUp(ui->startpanel);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- route planning
@@ -97,7 +102,7 @@ RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float targe
     plan.finalWeight = weight;
     if (rows.empty()) return plan;
     const auto& last = layers.back();
-    if (last.empty()) {  // every way bursts: keep to the lightest lanes, a burst is coming anyway
+    if (last.empty()) {  // every way bursts: stay in the lane, a burst is coming anyway
         plan.lanes.assign(rows.size(), lane);
         return plan;
     }
@@ -109,9 +114,11 @@ RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float targe
         if (cost(*it) < cost(*best)) best = it;
     plan.finalWeight = weightOf(best->first.first);
     plan.lanes.resize(rows.size());
+    plan.weights.resize(rows.size());
     std::pair<int, int> state = best->first;
     for (std::size_t i = rows.size(); i-- > 0;) {
         plan.lanes[i] = state.second;
+        plan.weights[i] = weightOf(state.first);
         const Step& s = layers[i].at(state);
         state = {s.prevKey, s.prevLane};
     }
@@ -191,8 +198,8 @@ std::string LevelReport::line() const {
         std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale -, %s, special food %s", level, required,
                       verdict.c_str(), specialFood.c_str());
     else
-        std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale %.0f kg, %s, special food %s", level,
-                      required, reading, verdict.c_str(), specialFood.c_str());
+        std::snprintf(buf, sizeof buf, "level %d: required %d kg, scale %.0f kg, %s, special food %s", level, required,
+                      reading, verdict.c_str(), specialFood.c_str());
     return buf;
 }
 
@@ -213,11 +220,14 @@ void Autopilot::poll(engine::Input& input, const engine::Time& time) {
         holding_ = false;
         return;
     }
-    answerScreens(input, time.time);
-    if (gm->GAMERUNNING && stage_ == Stage::Waiting) {
-        stage_ = Stage::Running;
-        collectRows();
+    // The route is planned while the start panel is up (every placement has been made by then),
+    // so that the run's frames only follow it.
+    if (!planned_ && (gm->GAMERUNNING || startPanelUp())) {
+        planLevel();
+        planned_ = true;
     }
+    answerScreens(input, time.time);
+    if (gm->GAMERUNNING && stage_ == Stage::Waiting) stage_ = Stage::Running;
     if (gm->GAMERUNNING && stage_ == Stage::Running) {
         steer(input);
     } else {
@@ -237,7 +247,8 @@ void Autopilot::beginLevel() {
     rows_.clear();
     nextRow_ = 0;
     plan_ = {};
-    planFrom_ = static_cast<std::size_t>(-1);
+    planFrom_ = 0;
+    planned_ = false;
     direction_ = 0;
     lane_ = 1;
     started_ = offerAnswered_ = declinedForNoAd_ = left_ = false;
@@ -288,23 +299,36 @@ void Autopilot::collectRows() {
     for (std::size_t i = 0; i < rows_.size() && i < options_.route.size(); ++i) rows_[i].forced = options_.route[i];
 }
 
+void Autopilot::planLevel() {
+    collectRows();
+    if (GAMEMANAGER* gm = game_.get()) replan(0, gm->TOTALWEIGHT);
+}
+
+void Autopilot::replan(std::size_t from, float weight) {
+    const std::vector<RouteRow> ahead(rows_.begin() + static_cast<std::ptrdiff_t>(from), rows_.end());
+    plan_ = options_.aim == AutopilotOptions::Aim::Burst && !options_.offset
+                ? heaviestRoute(ahead, lane_)
+                : planRoute(ahead, weight, target(), lane_);
+    planFrom_ = from;
+}
+
 void Autopilot::steer(engine::Input& input) {
     GAMEMANAGER* gm = game_.get();
     if (!runner_) runner_ = world_.findObjectOfType<PlayerController>();
     PlayerController* runner = runner_.get();
     if (!gm || !runner) return;
     const float z = runner->object().position().z;
+    const std::size_t before = nextRow_;
     while (nextRow_ < rows_.size() && rows_[nextRow_].z < z - kPassedMargin) ++nextRow_;
-    // Plan again once a row is behind: its item has changed the weight by then, and no item of
-    // the next row can be touched yet.
-    if (planFrom_ != nextRow_) {
-        const std::vector<RouteRow> ahead(rows_.begin() + static_cast<std::ptrdiff_t>(nextRow_), rows_.end());
-        plan_ = options_.aim == AutopilotOptions::Aim::Burst && !options_.offset
-                    ? heaviestRoute(ahead, lane_)
-                    : planRoute(ahead, gm->TOTALWEIGHT, target(), lane_);
-        planFrom_ = nextRow_;
+    // Once a row is behind, its item has changed the weight and no item of the next row can be
+    // touched yet: if the weight is not what the plan expected there, plan the rest again.
+    if (nextRow_ != before && nextRow_ > planFrom_) {
+        const std::size_t passed = nextRow_ - 1 - planFrom_;
+        if (passed < plan_.weights.size() && std::fabs(plan_.weights[passed] - gm->TOTALWEIGHT) > 0.05f)
+            replan(nextRow_, gm->TOTALWEIGHT);
     }
-    const int lane = plan_.lanes.empty() ? 1 : plan_.lanes.front();
+    const std::size_t step = nextRow_ - planFrom_;
+    const int lane = step < plan_.lanes.size() ? plan_.lanes[step] : 1;
     const float wanted = content::kLaneX[static_cast<std::size_t>(lane)];
     const float sensitivity = input.sensitivity();
     if (!holding_) {

@@ -38,6 +38,8 @@ struct RouteRow {
 /// The lanes to take, one per row, and the weight they end at.
 struct RoutePlan {
     std::vector<int> lanes;
+    /// The weight after each row.
+    std::vector<float> weights;
     float finalWeight = 0;
 };
 
@@ -50,7 +52,7 @@ std::set<float> reachableWeights(const std::vector<RouteRow>& rows, float weight
 /// those; `lane` is where the character is now. Empty lanes when `rows` is empty.
 RoutePlan planRoute(const std::vector<RouteRow>& rows, float weight, float target, int lane);
 /// The heaviest item of every row (forced lanes kept), staying in `lane` on ties: a route that
-/// bursts the body as soon as the food allows. `finalWeight` is not worked out.
+/// bursts the body as soon as the food allows. `weights` and `finalWeight` are not worked out.
 RoutePlan heaviestRoute(const std::vector<RouteRow>& rows, int lane);
 
 // ---------------------------------------------------------------- the autopilot
@@ -84,10 +86,10 @@ struct AutopilotOptions {
 
 /// What happened in one level, for the sim's line per level.
 struct LevelReport {
-    int level = 0;            ///< stored "LEVEL" when the level was played
-    int required = 0;         ///< required weight in kg
-    float reading = 0;        ///< the scale's reading in kg (TOTALWEIGHT + 20); the weight at a burst
-    std::string verdict;      ///< the banner's text, or "BURST" when the body burst
+    int level = 0;        ///< stored "LEVEL" when the level was played
+    int required = 0;     ///< required weight in kg
+    float reading = 0;    ///< the scale's reading in kg (TOTALWEIGHT + 20); the weight at a burst
+    std::string verdict;  ///< the banner's text, or "BURST" when the body burst
     /// The special-food step: "1/3", "2/3", "3/3 unlocked", "declined", "offer accepted, no ad" or "none".
     std::string specialFood;
     /// True when the body burst and there was no weigh-in.
@@ -117,6 +119,8 @@ private:
     void beginLevel();
     void steer(engine::Input& input);
     void collectRows();
+    void planLevel();
+    void replan(std::size_t from, float weight);
     void answerScreens(engine::Input& input, double now);
     void finishLevel(const std::string& verdict, const std::string& specialFood);
     float target() const;
@@ -134,7 +138,8 @@ private:
     std::vector<RouteRow> rows_;  // rows of the level, by z
     std::size_t nextRow_ = 0;
     RoutePlan plan_;
-    std::size_t planFrom_ = 0;
+    std::size_t planFrom_ = 0;  // the row the plan's first lane is for
+    bool planned_ = false;
     float direction_ = 0;  // where PlayerController's target sits, as our drag has moved it
     int lane_ = 1;
     bool holding_ = false;

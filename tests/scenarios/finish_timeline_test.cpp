@@ -4,6 +4,7 @@
 
 #include "game/camfollow.h"
 #include "game/player.h"
+#include "game/weightmachine.h"
 #include "game_run.h"
 
 namespace scenario {
@@ -80,6 +81,10 @@ TEST(FinishTimeline, EveryStepOfTheWeighInComesWithinOneFrameOfItsTime) {
         expectWithinFrame(run.shownAt("levelcomplete", true, t0), complete, "level complete");
         expectWithinFrame(run.shownAt("rawimage", true, t0), complete, "dance picture");
         expectWithinFrame(run.firstAt("prefs", {{"key", "LEVEL"}, {"value", level + 1}}, t0), complete, "level stored");
+        // A reading on the goal puts the needle right over the goal marker of the dial.
+        Weightmachine* scale = run.world().findObjectOfType<Weightmachine>();
+        ASSERT_EQ(UIMANAGER::inst->cheers->text(), "PERFECT BODY");
+        EXPECT_NEAR(scale->reader->position().x, scale->average->position().x, 1e-3f);
     }
 }
 

@@ -58,6 +58,8 @@ TEST(SpecialFood, ThreeGoodLevelsFillTheGlassUnlockTheFoodAndBringTheNextOne) {
         ASSERT_TRUE(run.runUntil([&] { return GameRun::screen(&UIMANAGER::levelcomplete); }, 60));
         EXPECT_EQ(percent(), shown[level]);
         EXPECT_EQ(run.world().prefs().getInt("SF"), level + 1);
+        // The glass has risen a third of its height per step (from height 0 at 0%).
+        EXPECT_NEAR(specialfood::inst->glass->position().y, 0.33f * static_cast<float>(level + 1), 0.01f);
         nextLevel(run, level + 1);
     }
     // The unlock: the next level shows the second special food at 0%, and the track's special
