@@ -3,6 +3,11 @@
 
 #include <filesystem>
 
+#include "ads/googleadmobcontroller.h"
+#include "ads/orbelbridge.h"
+#include "backends/net/curl_http_client.h"
+#include "promo/orbelsettings.h"
+
 namespace app {
 
 nlohmann::json applicationDefaults() {
@@ -18,6 +23,10 @@ nlohmann::json applicationDefaults() {
 
 engine::Settings loadSettings(const std::optional<std::string>& settingsFile, const std::string& dataDir) {
     engine::Settings s(applicationDefaults());
+    s.addDefaults(backends::CurlHttpClient::defaultSettings());
+    s.addDefaults(OrbelSettings::defaultSettings());
+    s.addDefaults(GoogleAdMobController::defaultSettings());
+    s.addDefaults(OrbelBridge::defaultSettings());
     if (settingsFile) {
         s.overlayFile(*settingsFile);
     } else if (!dataDir.empty()) {

@@ -2,6 +2,9 @@
 // after every object of the world is gone.
 #include "app/headless_world.h"
 
+#include "app/studio_services.h"
+#include "content/splash_scene.h"
+
 #include <vector>
 
 #include "backends/device/trace_haptics.h"
@@ -37,6 +40,7 @@ HeadlessWorld::~HeadlessWorld() {
         if (!o->parent()) roots.emplace_back(o);
     for (auto& r : roots)
         if (engine::Object* o = r.get()) world_->destroyImmediate(*o);
+    studio_.reset();
     ui_.reset();
     physics_.reset();
     world_->provide<engine::AudioDevice>(nullptr);
@@ -47,6 +51,16 @@ HeadlessWorld::~HeadlessWorld() {
 void HeadlessWorld::startGame() {
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kLoaderScene);
+}
+
+void HeadlessWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
+    studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents);
+}
+
+void HeadlessWorld::startApplication() {
+    content::registerSplashScene(*world_);
+    content::registerGameScenes(*world_);
+    world_->loadSceneNow(content::kSplashScene);
 }
 
 }  // namespace app

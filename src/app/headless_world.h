@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "platform/world.h"
@@ -20,6 +22,8 @@ class TraceHaptics;
 }  // namespace backends
 
 namespace app {
+
+class StudioServices;
 
 /// Owns a World and its headless backends; takes them down in the right order (the world's
 /// objects leave while the services still exist, each service before the world).
@@ -39,6 +43,14 @@ public:
 
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
+    /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
+    /// StudioServices). Call before startApplication.
+    void enableStudio(const nlohmann::json& ads, bool waitForAdEvents);
+    /// Registers every scene and loads the splash: the application's own start, which passes the
+    /// loader on to the game scene.
+    void startApplication();
+    /// The studio's services, or null before enableStudio.
+    StudioServices* studio() { return studio_.get(); }
 
 private:
     std::unique_ptr<engine::World> world_;
@@ -46,6 +58,7 @@ private:
     std::unique_ptr<backends::TraceHaptics> haptics_;
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
+    std::unique_ptr<StudioServices> studio_;
 };
 
 }  // namespace app

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--fresh", sim.fresh, "Start from an empty data folder")->excludes(data);
     simCmd->add_option("--settings", sim.settings, "Settings file (JSON)")->check(CLI::ExistingFile);
     simCmd->add_flag("--editor", sim.editor, "Write development log lines");
+    simCmd->add_option("--studio", sim.studio, "Address of the studio server (http://host:port)");
     auto* autopilot = simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot play the real game");
     simCmd->add_option("--levels", sim.levels, "Levels the autopilot plays, one line each")
         ->check(CLI::PositiveNumber)

@@ -8,6 +8,8 @@
 #include "app/autopilot.h"
 #include "app/data_folder.h"
 #include "app/headless_world.h"
+#include "app/studio_services.h"
+#include "ads/gameconstants_harlow.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
@@ -30,7 +32,7 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, HeadlessWorld
     Autopilot& autopilot = *pilot;
     autopilot.onLevel([](const LevelReport& r) { std::printf("%s\n", r.line().c_str()); });
     world.setInputSource(std::move(pilot));
-    headless.startGame();
+    headless.startApplication();
 
     const int levels = o.levels.value_or(0);
     const double limit = o.seconds.value_or(levels > 0 ? kSecondsPerLevel * levels : 10.0);
@@ -57,6 +59,9 @@ int runSim(const SimOptions& o) {
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
         const std::string dataDir = resolveDataFolder(o.data, o.fresh);
         engine::Settings settings = loadSettings(o.settings, dataDir);
+        const std::string studio = o.studio.value_or(scenario.studio);
+        if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
+        GameConstants_Harlow::persistentDataPath = dataDir;
 
         std::vector<std::string> storeErrors;
         auto store = backends::SqlitePrefs::open(dataDir + "/prefs.db",
@@ -79,7 +84,14 @@ int runSim(const SimOptions& o) {
         }
         for (auto& e : storeErrors) world.log().error(e);
         world.input().setSensitivity(static_cast<float>(world.settings().getDouble("input.mouseSensitivity")));
-        if (o.levels || o.autopilot) return runGame(o, scenario, headless, dt);
+        if (o.levels || o.autopilot) {
+            try {
+                headless.enableStudio(scenario.ads, true);
+            } catch (const std::invalid_argument& e) {
+                throw std::runtime_error(e.what());  // bad ad behaviour in the scenario
+            }
+            return runGame(o, scenario, headless, dt);
+        }
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
 
         content::registerDemoScene(world, 0);

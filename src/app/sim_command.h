@@ -15,6 +15,7 @@ struct SimOptions {
     std::optional<std::string> trace;
     std::optional<std::string> data;
     std::optional<std::string> settings;
+    std::optional<std::string> studio;  ///< the studio server's address, over the scenario's
     bool fresh = false;
     bool editor = false;
     /// Levels the autopilot plays, from the intro to NEXT (the real game; needs `autopilot`).

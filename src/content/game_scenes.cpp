@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "content/ad_hub.h"
 #include "content/character.h"
 #include "content/finish_stage.h"
 #include "content/food_items.h"
@@ -53,6 +54,8 @@ void buildCameraRig(engine::World& w) {
     cameraObject.setTag(engine::Camera::kMainCameraTag);
     auto& cam = cameraObject.addComponent<engine::Camera>();
     cam.setBackgroundColor({0.55f, 0.8f, 1.0f, 1});
+    // Wide enough that the track far ahead shows above the character under the run's steep tilt.
+    cam.setFieldOfView(kCameraFieldOfView);
     cam.setClipPlanes(0.1f, 400);
 }
 
@@ -95,6 +98,7 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     ground.setPosition({0, -0.02f, 110});
     ground.addComponent<engine::MeshRenderer>(engine::Mesh::plane({80, 320}, 1), kit->material("ground"));
     buildGameUi(w);
+    buildAdHub(w);
 }
 
 void buildLoaderScene(engine::World& w) {

@@ -1,0 +1,47 @@
+// The studio's services for a world: the HTTP client over libcurl and the ad network, both polled
+// once per frame in the input phase. The same for headless and windowed runs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/world.h"
+
+namespace backends {
+class CurlHttpClient;
+}
+namespace ads_sim {
+class SimAdNetwork;
+}
+
+namespace app {
+
+/// Owns the HTTP client and the simulated ad network of one world. Make it before the world's
+/// first scene and destroy it after the world's objects are gone (ad objects and requests hold
+/// on to these services).
+class StudioServices {
+public:
+    /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
+    /// `waitForAdEvents` makes every frame wait until the network's raised events are queued, so
+    /// a headless run is deterministic. Throws std::invalid_argument for bad ad behaviour.
+    StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents);
+    ~StudioServices();
+    StudioServices(const StudioServices&) = delete;
+    StudioServices& operator=(const StudioServices&) = delete;
+
+    ads_sim::SimAdNetwork& ads() { return *ads_; }
+
+private:
+    engine::World& world_;
+    std::unique_ptr<backends::CurlHttpClient> http_;
+    std::unique_ptr<ads_sim::SimAdNetwork> ads_;
+    int system_ = 0;
+};
+
+/// The studio server's base address for the settings key "studio.baseUrl", from the address a
+/// person gives (`--studio http://127.0.0.1:PORT`).
+std::string studioBaseUrl(const std::string& serverAddress);
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// The ad objects of the game scene. The request front removes its own later copies, so building
+// it with every level is harmless.
+#include "content/ad_hub.h"
+
+#include "ads/admobhandler_harlow.h"
+#include "ads/pluginmanager.h"
+#include "platform/object.h"
+
+namespace content {
+
+void buildAdHub(engine::World& w) {
+    w.createObject("PluginManager").addComponent<PluginManager>();
+    auto& hub = w.createObject("AdmobHandler_Harlow").addComponent<AdmobHandler_Harlow>();
+    if (w.settings().has("ads.android.bannerId")) hub.BannerAdId = w.settings().getString("ads.android.bannerId");
+}
+
+}  // namespace content

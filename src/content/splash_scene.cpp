@@ -1,0 +1,47 @@
+// The splash scene builder. The studio object is made first and kept across loads, so its
+// listeners (facade and controller) have joined the settings notification before the first fetch
+// can end.
+#include "content/splash_scene.h"
+
+#include "ads/googleadmobcontroller.h"
+#include "ads/orbelbridge.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "promo/orbelsettings.h"
+#include "shell/splashscreen.h"
+
+namespace content {
+
+namespace {
+
+namespace ui = engine::ui;
+
+void buildStudioLayer(engine::World& w) {
+    engine::Object& studio = w.createObject("Studio");
+    w.dontDestroyOnLoad(studio);
+    studio.addComponent<OrbelBridge>();
+    studio.addComponent<GoogleAdMobController>();
+    studio.addComponent<OrbelSettings>(w.settings());
+}
+
+void buildSplash(engine::World& w) {
+    ui::Canvas& canvas = ui::createCanvas(w, "splash");
+    engine::Object& root = canvas.object();
+    engine::Object& panel = ui::createPanel(w, "splashpanel", root, ui::RectLayout::stretch(), {0.98f, 0.55f, 0.2f, 1}).object();
+    ui::createText(w, "title", panel, ui::RectLayout::at({0.5f, 0.4f}, {}, {1000, 200}), "WEIGH-IN RUN", 120)
+        .setColor({1, 1, 1, 1});
+    ui::createText(w, "studio", panel, ui::RectLayout::at({0.5f, 0.9f}, {}, {800, 80}), "orbel games", 48)
+        .setColor({1, 0.95f, 0.85f, 1});
+    root.addComponent<SplashScreen>();
+}
+
+}  // namespace
+
+void registerSplashScene(engine::World& world) {
+    world.registerScene(kSplashScene, "splash", [](engine::World& w) {
+        buildStudioLayer(w);
+        buildSplash(w);
+    });
+}
+
+}  // namespace content

@@ -1,0 +1,15 @@
+// The splash scene (build index 0): the game's title while the studio layer starts, on one object
+// kept across scene loads (remote settings, the ad facade and the ad controller).
+#pragma once
+
+#include "platform/world.h"
+
+namespace content {
+
+/// Build index of the splash scene, where the game starts.
+constexpr int kSplashScene = 0;
+
+/// Registers the splash scene. The studio object reads its settings from the world's settings.
+void registerSplashScene(engine::World& world);
+
+}  // namespace content

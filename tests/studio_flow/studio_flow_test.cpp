@@ -1,0 +1,138 @@
+// The whole application headless against a real studio-server: the splash, the settings fetch,
+// the ads starting only after its announcement, a banner for every run, interstitial attempts at
+// the end screens refused inside the delay, and the rewarded BreakIt after a missed weigh-in.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/sim_command.h"
+#include "studio_server_process.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct TracedRun {
+    std::vector<json> lines;
+
+    std::vector<json> of(const std::string& ev) const {
+        std::vector<json> out;
+        for (const json& l : lines)
+            if (l["ev"] == ev) out.push_back(l);
+        return out;
+    }
+    std::vector<json> ads(const std::string& name) const {
+        std::vector<json> out;
+        for (const json& l : of("ads"))
+            if (l.value("call", "") == name || l.value("event", "") == name) out.push_back(l);
+        return out;
+    }
+    std::vector<json> shown(const std::string& obj) const {
+        std::vector<json> out;
+        for (const json& l : of("active"))
+            if (l["obj"] == obj && l["on"] == true) out.push_back(l);
+        return out;
+    }
+    double firstT(const std::vector<json>& v) const { return v.empty() ? -1 : v.front()["t"].get<double>(); }
+};
+
+class StudioFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("weighin-flow-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    /// Plays `levels` levels with the scenario against the server; returns the trace.
+    TracedRun play(const studio::StudioServerProcess& server, int levels, const json& scenario) {
+        const fs::path scenarioFile = dir / "scenario.json";
+        std::ofstream(scenarioFile) << scenario.dump();
+        app::SimOptions o;
+        o.levels = levels;
+        o.autopilot = true;
+        o.fresh = true;
+        o.studio = server.baseUrl();
+        o.scenario = scenarioFile.string();
+        o.trace = (dir / "trace.jsonl").string();
+        EXPECT_EQ(app::runSim(o), 0);
+        TracedRun run;
+        std::ifstream in(*o.trace);
+        for (std::string line; std::getline(in, line);) run.lines.push_back(json::parse(line));
+        return run;
+    }
+
+    fs::path dir;
+};
+
+// The game's settings row with a minute between counted interstitials.
+const char* kReplyWithLongDelay =
+    R"([{"sno":1,"adsVisibility":1,"packageName":"com.orbel.weighinrun","bigAd":"","smallAd":"","featureAd":"",)"
+    R"("exitAd":"","moregamesAd":"","disableAdsVersions":"","delayInAds":60,"adsNetworkPriority":0}])";
+
+TEST_F(StudioFlow, AdsStartAfterTheSettingsAndEveryRunAndEndScreenAsksForAds) {
+    studio::StudioServerProcess server(
+        {.dataFolder = dir / "server", .seedDemo = true, .extraArguments = {"--fixed-reply", kReplyWithLongDelay}});
+    TracedRun run = play(server, 5, json{{"seed", 3}});
+
+    // The splash comes first, then the loader, then the game scene.
+    auto scenes = run.of("scene");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0]["index"], 0);
+    EXPECT_EQ(scenes[1]["index"], 1);
+    EXPECT_EQ(scenes[2]["index"], 2);
+
+    // The SDK starts only once the settings fetch has been answered and announced.
+    double answered = -1;
+    for (const json& l : run.of("http"))
+        if (l.value("outcome", "") == "ok" && answered < 0) answered = l["t"].get<double>();
+    ASSERT_GE(answered, 0);
+    ASSERT_FALSE(run.ads("Initialize").empty());
+    EXPECT_GE(run.firstT(run.ads("Initialize")), answered);
+    EXPECT_GE(run.firstT(run.ads("Initialize")), run.firstT(run.ads("SetRequestConfiguration")));
+
+    // A banner is asked for at the start of every run: made once, shown again for each later run.
+    EXPECT_EQ(run.ads("CreateBannerView").size(), 1u);
+    EXPECT_GE(run.ads("ShowBanner").size() + 1, 5u);
+
+    // Every level-complete screen makes an attempt; inside the minute only the first counts.
+    auto completes = run.shown("levelcomplete");
+    auto shows = run.ads("ShowInterstitial");
+    ASSERT_EQ(completes.size(), 5u);
+    ASSERT_FALSE(shows.empty());
+    EXPECT_LT(shows.size(), completes.size());
+    for (std::size_t i = 1; i < shows.size(); ++i)
+        EXPECT_GE(shows[i]["t"].get<double>() - shows[i - 1]["t"].get<double>(), 60.0 - 1e-3);
+}
+
+TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward) {
+    studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
+    TracedRun run = play(server, 1,
+                   json{{"seed", 5},
+                        {"autopilot", {{"aim", "miss"}, {"offer", "accept"}, {"offerPatience", 30}}},
+                        {"ads", {{"rewarded", {{"player", "watchToEnd"}, {"adSeconds", 5}}}}}});
+    auto offers = run.shown("spclitem");
+    ASSERT_EQ(offers.size(), 1u);
+    auto shows = run.ads("ShowRewarded");
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_GT(shows[0]["t"].get<double>(), offers[0]["t"].get<double>());
+    auto rewards = run.ads("OnUserEarnedReward");
+    ASSERT_EQ(rewards.size(), 1u);
+    // The reward opens the glass: the special-food step advances and the level completes.
+    bool stepStored = false;
+    for (const json& l : run.of("prefs"))
+        if (l["key"] == "SF" && l["t"].get<double>() >= rewards[0]["t"].get<double>()) stepStored = true;
+    EXPECT_TRUE(stepStored);
+    auto completes = run.shown("levelcomplete");
+    ASSERT_EQ(completes.size(), 1u);
+    EXPECT_GT(completes[0]["t"].get<double>(), rewards[0]["t"].get<double>());
+}
+
+}  // namespace
