@@ -159,7 +159,7 @@ Object& closeUpCamera(Object& parent, const char* name, Vec3 position, Vec3 eule
     o.setLocalPosition(position);
     o.setLocalEulerAngles(euler);
     auto& cam = o.addComponent<engine::Camera>();
-    cam.setFieldOfView(38);
+    cam.setFieldOfView(52);
     cam.setDepth(1);
     // The part of the screen framed by the UI's rawimage picture.
     cam.setRect({0.15f, 0.5f, 0.7f, 0.34f});
@@ -177,6 +177,9 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
 
     Object& character = world.createObject("character", &runner);
     character.setTag("Player");
+    // The model is built at 1.7 units tall and shown smaller, so that it fits the close views of
+    // the scale and the glass; its colliders shrink with it.
+    character.setLocalScale({kCharacterScale, kCharacterScale, kCharacterScale});
     auto& anim = character.addComponent<engine::Animator>(3);
     // The "Player" trigger moves with the runner on a kinematic body; once the ragdoll turns it
     // dynamic it has no solid shape and no gravity, so it stays where it was.
@@ -194,6 +197,8 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
     auto& skin = torso.addComponent<engine::SkinnedMeshRenderer>(a.body, kit->material("shirt"));
     Object& head = bone(torso, "head", kHead, S::Sphere, {}, 0.16f, 0, {}, 40);
     mesh(head, "face", a.head, kit->material("skin"));
+    for (float side : {-1.0f, 1.0f})  // eyes, so that the face shows which way it looks
+        mesh(head, "eye", a.cherry, kit->material("shorts"), {side * 0.06f, 0.03f, 0.15f});
     Object& armL = bone(torso, "armL", kArmL, S::Capsule, {}, 0.07f, 0.62f, {0, -0.31f, 0}, 80);
     mesh(armL, "armLmesh", a.arm, kit->material("skin"));
     Object& armR = bone(torso, "armR", kArmR, S::Capsule, {}, 0.07f, 0.62f, {0, -0.31f, 0}, 80);
@@ -221,7 +226,8 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
     pe.startColor = {1, 0.95f, 0.5f, 1};
     pe.maxParticles = 40;
 
-    Object& mycamera = closeUpCamera(character, "mycamera", {0, 1.35f, 1.9f}, {10, 180, 0});
+    // In front of the character, to one side, clear of the scale's dial behind it.
+    Object& mycamera = closeUpCamera(character, "mycamera", {1.4f, 1.9f, 1.4f}, {14, 225, 0});
     Object& failcamera = closeUpCamera(character, "levelfailcamera", {0, 3.2f, -2.2f}, {50, 0, 0});
 
     player.myskin = &skin;

@@ -13,8 +13,10 @@ namespace content {
 /// Forward step of PlayerController: the runner covers 10 × Speed units a second (7.2), so a
 /// one-template level runs about 20 s and a two-template level about 29 s.
 constexpr float kRunnerSpeed = 0.72f;
-/// Radius of the character's "Player" trigger (a capsule around the body).
+/// Radius of the character's "Player" trigger (a capsule around the body), before the scale.
 constexpr float kPlayerRadius = 0.3f;
+/// Scale of the character (and everything under it): about 1.2 units tall.
+constexpr float kCharacterScale = 0.7f;
 
 /// Builds the runner (PlayerController, Speed kRunnerSpeed) at the origin with the character as
 /// its first child, and returns the runner.

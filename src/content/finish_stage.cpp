@@ -102,7 +102,7 @@ void buildWeightMachine(Object& root, const SceneKit& kit) {
     machine.setTag("WEIGHT");
     auto& scale = machine.addComponent<Weightmachine>();
     block(machine, "platform", a.cube, kit.material("metal"), {0, -0.15f, 0}, {1.3f, 0.3f, 1.3f});
-    block(machine, "post", a.cube, kit.material("metal"), {0, 0.5f, 0.62f}, {0.1f, 1.0f, 0.1f});
+    block(machine, "post", a.cube, kit.material("metal"), {0, 0.5f, 0.68f}, {0.1f, 1.0f, 0.1f});
     block(machine, "dialface", a.cube, kit.material("dial"), {0, kDialZero.y, 0.6f}, {0.95f, 0.36f, 0.03f});
 
     Object& needleBase = empty(machine, "needlebase", kDialZero, {0, 180, 0}, kNeedleParentScale);

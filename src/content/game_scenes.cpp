@@ -50,12 +50,16 @@ void buildCameraRig(engine::World& w) {
     ps.maxParticles = 300;
     confetti.setActive(false);
 
-    Object& cameraObject = w.createObject("Main Camera", &rig);
+    // The camera hangs from a pivot tipped up by as much as the camera itself starts tipped down:
+    // the intro sees the scale straight on, and the run's tilt of the camera (18 degrees) looks
+    // ahead along the track instead of at the ground under it.
+    Object& pivot = w.createObject("camerapivot", &rig);
+    pivot.setLocalEulerAngles({-kCameraPivotTilt, 0, 0});
+    Object& cameraObject = w.createObject("Main Camera", &pivot);
+    cameraObject.setLocalEulerAngles({kCameraPivotTilt, 0, 0});
     cameraObject.setTag(engine::Camera::kMainCameraTag);
     auto& cam = cameraObject.addComponent<engine::Camera>();
     cam.setBackgroundColor({0.55f, 0.8f, 1.0f, 1});
-    // Wide enough that the track far ahead shows above the character under the run's steep tilt.
-    cam.setFieldOfView(kCameraFieldOfView);
     cam.setClipPlanes(0.1f, 400);
 }
 

@@ -14,9 +14,11 @@ constexpr int kGameScene = 2;
 
 /// Offset of the camera rig from the followed point (camfollow.offset): above and behind the
 /// character; its z is also where the level intro brings the rig.
-constexpr engine::Vec3 kCameraOffset{0, 3.2f, -5.0f};
+constexpr engine::Vec3 kCameraOffset{0, 3.2f, -4.2f};
 /// Fraction of the remaining distance the rig covers each frame (camfollow.smoothspeed).
 constexpr float kCameraSmoothing = 0.15f;
+/// Upward tilt of the pivot the main camera hangs from, in degrees (see the camera rig).
+constexpr float kCameraPivotTilt = 8.0f;
 
 /// Registers the loader and the game scene on `world`, generating the shared assets once.
 void registerGameScenes(engine::World& world);
