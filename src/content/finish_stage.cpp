@@ -5,6 +5,8 @@
 // a hundredth, so that its rise of 33 local units per step lifts it a third of its height.
 #include "content/finish_stage.h"
 
+#include <string>
+
 #include "content/food_items.h"
 #include "content/level_layout.h"
 #include "game/specialfood.h"
@@ -104,6 +106,14 @@ void buildWeightMachine(Object& root, const SceneKit& kit) {
     block(machine, "platform", a.cube, kit.material("metal"), {0, -0.15f, 0}, {1.3f, 0.3f, 1.3f});
     block(machine, "post", a.cube, kit.material("metal"), {0, 0.5f, 0.68f}, {0.1f, 1.0f, 0.1f});
     block(machine, "dialface", a.cube, kit.material("dial"), {0, kDialZero.y, 0.6f}, {0.95f, 0.36f, 0.03f});
+
+    for (int kg = 0; kg <= 160; kg += 40) {  // the dial's scale, in the kilograms the needle reads
+        Object& mark = empty(machine, "dialmark", kDialZero + Vec3{kDialPerKg * static_cast<float>(kg), -0.12f, 0});
+        auto& text = mark.addComponent<engine::ui::Text3D>();
+        text.setText(std::to_string(kg));
+        text.color = {0.2f, 0.2f, 0.25f, 1};
+        text.characterSize = 0.0025f;
+    }
 
     Object& needleBase = empty(machine, "needlebase", kDialZero, {0, 180, 0}, kNeedleParentScale);
     Object& reader = w.createObject("reader", &needleBase);

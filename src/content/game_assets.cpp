@@ -150,6 +150,7 @@ std::shared_ptr<const GameAssets> makeGameAssets() {
 
     a->templateTrack = makeTrackStrip(kTrackWidth, kTemplateLength);
     a->stageTrack = makeTrackStrip(kTrackWidth, kStageRunUp + 4.0f);
+    a->startTrack = makeTrackStrip(kTrackWidth, kStartPadLength);
     a->cube = Mesh::box();
     a->cylinder = Mesh::cylinder(0.5f, 1, 20);
     return a;

@@ -25,8 +25,9 @@ struct GameAssets {
     // Food and pickups.
     std::shared_ptr<engine::Mesh> apple, leaf, broccoli, carrot, carrotTop, donut, bun, patty, cone, scoop, cookie,
         board, sphere, cherry, bills, coin;
-    // Track and stage: one template's strip, the stage's run-up strip, and plain shapes.
-    std::shared_ptr<engine::Mesh> templateTrack, stageTrack, cube, cylinder;
+    // Track and stage: one template's strip, the stage's run-up strip, the strip behind the start
+    // line (under the camera at the start), and plain shapes.
+    std::shared_ptr<engine::Mesh> templateTrack, stageTrack, startTrack, cube, cylinder;
 };
 
 /// Generates the assets (a few milliseconds).

@@ -8,6 +8,7 @@
 #include "content/finish_stage.h"
 #include "content/food_items.h"
 #include "content/game_ui.h"
+#include "content/level_layout.h"
 #include "content/level_templates.h"
 #include "content/scene_kit.h"
 #include "game/camfollow.h"
@@ -98,6 +99,15 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     buildMainmanager(w, kit);
     buildRunner(w, kit);
     buildCameraRig(w);
+    Object& pad = w.createObject("startpad");
+    pad.setPosition({0, 0, -kStartPadLength});
+    pad.addComponent<engine::MeshRenderer>(assets->startTrack, kit->pathmat());
+    for (float side : {-1.0f, 1.0f}) {
+        Object& kerb = w.createObject("kerb", &pad);
+        kerb.setLocalPosition({side * (kTrackWidth / 2 + 0.1f), 0.05f, kStartPadLength / 2});
+        kerb.setLocalScale({0.2f, 0.1f, kStartPadLength});
+        kerb.addComponent<engine::MeshRenderer>(assets->cube, kit->sidepath());
+    }
     Object& ground = w.createObject("ground");
     ground.setPosition({0, -0.02f, 110});
     ground.addComponent<engine::MeshRenderer>(engine::Mesh::plane({80, 320}, 1), kit->material("ground"));

@@ -20,6 +20,8 @@ constexpr float kTrackWidth = 3.0f;
 constexpr float kStageRunUp = 82.18f;
 /// The finish trigger's z relative to the stage (just before the scale).
 constexpr float kFinishTriggerZ = -2.5f;
+/// Length of the track behind the start line, under the camera as a level begins.
+constexpr float kStartPadLength = 12.0f;
 /// Height above the track at which food floats.
 constexpr float kFoodHeight = 0.45f;
 
