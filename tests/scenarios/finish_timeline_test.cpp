@@ -35,6 +35,15 @@ TEST(FinishTimeline, EveryStepOfTheWeighInComesWithinOneFrameOfItsTime) {
         // t = 0: success haptic, run flag off.
         expectWithinFrame(run.firstAt("haptic", {{"pattern", "success"}}, t0 - kFrame), t0, "success haptic");
         EXPECT_FALSE(GameRun::running());
+        // The music fades out over 1 s, the character slides to the middle over 0.8 s, and the
+        // runner stands on the scale 2 s after the finish.
+        engine::Object& runner = *GAMEMANAGER::inst->PLAYER->object().parent();
+        run.runUntil([&] { return run.now() >= t0 + 1 + kStep / 2; });
+        EXPECT_EQ(Mainmanager::inst->musicaudiosource->volume(), 0);
+        EXPECT_NEAR(GAMEMANAGER::inst->PLAYER->object().localPosition().x, 0, 1e-4f);
+        run.runUntil([&] { return run.now() >= t0 + 2 + kStep / 2; });
+        const engine::Vec3 onScale = GAMEMANAGER::inst->weightmachine->position();
+        EXPECT_LT(engine::Vec3::distance(runner.position(), onScale + engine::Vec3{0, 0, -0.25f}), 1e-3f);
 
         // t = 6: checkweight moves the rig. It rests from the end of the side move (t = 2) on.
         run.runUntil([&] { return run.now() >= t0 + 5.5; });
