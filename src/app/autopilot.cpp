@@ -251,7 +251,7 @@ void Autopilot::beginLevel() {
     planned_ = false;
     direction_ = 0;
     lane_ = 1;
-    started_ = offerAnswered_ = declinedForNoAd_ = left_ = false;
+    started_ = offerAnswered_ = declinedForNoAd_ = left_ = adWatched_ = false;
     startSeen_ = offerSeen_ = completeSeen_ = failSeen_ = offerTapped_ = -1;
 }
 
@@ -350,6 +350,16 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
     UIMANAGER* ui = UIMANAGER::inst.get();
     GAMEMANAGER* gm = game_.get();
     if (!ui || !gm || left_) return;
+    // A full-screen ad covers the game: nothing can be tapped, and the wait for a reward counts
+    // from when it has gone.
+    if (fullScreenAd_ && fullScreenAd_()) {
+        startSeen_ = offerSeen_ = completeSeen_ = failSeen_ = -1;
+        if (offerAnswered_) offerTapped_ = now;
+        // An ad over the accepted offer is the rewarded one (the interstitial comes with the
+        // level-complete screen, after the offer has gone).
+        adWatched_ = adWatched_ || (offerAnswered_ && options_.acceptOffer && isUp(ui->spclitem));
+        return;
+    }
     auto due = [&](double& seen, bool up) {
         if (!up) {
             seen = -1;
@@ -370,7 +380,9 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
         offerAnswered_ = true;
         offerTapped_ = now;
     } else if (offerAnswered_ && options_.acceptOffer && offerUp && !declinedForNoAd_ &&
-               now - offerTapped_ >= options_.offerPatience) {
+               now - offerTapped_ >= options_.offerPatience && world_.prefs().getInt("SF", 0) == sfBefore_) {
+        // No reward came (no ad, or it was closed early). Once a reward has opened the glass, the
+        // panel stays up until the glass has finished and must not be answered a second time.
         world_.log().info("autopilot: no rewarded ad came; declining the offer");
         input.tapButton("nothanks");
         declinedForNoAd_ = true;
@@ -379,12 +391,16 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
     if (due(completeSeen_, isUp(ui->levelcomplete))) {
         const int sfAfter = world_.prefs().getInt("SF", 0);
         std::string step;
-        if (sfAfter > sfBefore_)
+        if (sfAfter > sfBefore_) {
             step = sfAfter >= 3 ? "3/3 unlocked" : std::to_string(sfAfter) + "/3";
-        else if (offerAnswered_)
-            step = declinedForNoAd_ ? "offer accepted, no ad" : "declined";
-        else
+            if (adWatched_) step += " after the ad";
+        } else if (offerAnswered_ && options_.acceptOffer) {
+            step = adWatched_ ? "offer accepted, no reward" : "offer accepted, no ad";
+        } else if (offerAnswered_) {
+            step = "declined";
+        } else {
             step = "none";
+        }
         current_.reading = gm->TOTALWEIGHT + 20;
         current_.verdict = ui->cheers ? ui->cheers->text() : "";
         finishLevel(current_.verdict, step);

@@ -90,7 +90,8 @@ struct LevelReport {
     int required = 0;     ///< required weight in kg
     float reading = 0;    ///< the scale's reading in kg (TOTALWEIGHT + 20); the weight at a burst
     std::string verdict;  ///< the banner's text, or "BURST" when the body burst
-    /// The special-food step: "1/3", "2/3", "3/3 unlocked", "declined", "offer accepted, no ad" or "none".
+    /// The special-food step: "1/3", "2/3", "3/3 unlocked" (with " after the ad" when the rewarded ad
+    /// granted it), "declined", "offer accepted, no ad", "offer accepted, no reward" or "none".
     std::string specialFood;
     /// True when the body burst and there was no weigh-in.
     bool burst() const { return verdict == "BURST"; }
@@ -109,6 +110,8 @@ public:
 
     /// Called with each level's report once its last screen is answered.
     void onLevel(std::function<void(const LevelReport&)> callback) { onLevel_ = std::move(callback); }
+    /// Tells the autopilot when a full-screen ad covers the game (it waits for it to go).
+    void setFullScreenAd(std::function<bool()> up) { fullScreenAd_ = std::move(up); }
     /// Levels finished so far (level complete or level fail answered).
     int levelsDone() const { return levelsDone_; }
     /// The reports so far.
@@ -129,6 +132,7 @@ private:
     AutopilotOptions options_;
     std::unique_ptr<engine::InputSource> inner_;
     std::function<void(const LevelReport&)> onLevel_;
+    std::function<bool()> fullScreenAd_;
 
     engine::Ref<GAMEMANAGER> game_;  // the level being played
     engine::Ref<PlayerController> runner_;
@@ -144,6 +148,7 @@ private:
     int lane_ = 1;
     bool holding_ = false;
     bool started_ = false, offerAnswered_ = false, declinedForNoAd_ = false, left_ = false;
+    bool adWatched_ = false;  // a full-screen ad came up after the offer was accepted
     // When each screen was first seen up (for the reaction time); negative while hidden.
     double startSeen_ = -1, offerSeen_ = -1, completeSeen_ = -1, failSeen_ = -1;
     double offerTapped_ = -1;

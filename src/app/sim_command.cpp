@@ -10,6 +10,7 @@
 #include "app/headless_world.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
+#include "backends/ads_sim/sim_network.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
@@ -31,6 +32,10 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, HeadlessWorld
                                              std::make_unique<engine::ScriptedInput>(scenario));
     Autopilot& autopilot = *pilot;
     autopilot.onLevel([](const LevelReport& r) { std::printf("%s\n", r.line().c_str()); });
+    autopilot.setFullScreenAd([&headless] {
+        StudioServices* studio = headless.studio();
+        return studio && studio->ads().view().fullScreen.has_value();
+    });
     world.setInputSource(std::move(pilot));
     headless.startApplication();
 

@@ -72,5 +72,36 @@ TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
     fs::remove_all(dir);
 }
 
+TEST(ScreensOrder, AnOfferAcceptedOnTheThirdStepCompletesTheLevelOnceAfterTheUnlock) {
+    // The rewarded ad plays to its end; the glass then fills and unlocks while the offer panel is
+    // still up, and the autopilot must not answer it a second time.
+    const fs::path dir = fs::temp_directory_path() / ("weighin-offer-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path scenario = dir / "scenario.json", trace = dir / "trace.jsonl";
+    std::ofstream(scenario) << R"({"prefs": {"SF": 2}, "autopilot": {"aim": "miss", "offer": "accept"}})";
+    app::SimOptions o;
+    o.levels = 1;
+    o.autopilot = true;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = trace.string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("MISSED, special food 3/3 unlocked after the ad"), std::string::npos) << out;
+
+    std::ifstream in(trace);
+    std::string text;
+    int levelWrites = 0, declines = 0;
+    while (std::getline(in, text)) {
+        const auto l = nlohmann::json::parse(text);
+        if (l["ev"] == "prefs" && l["key"] == "LEVEL" && l["value"] != 0) ++levelWrites;
+        if (l["ev"] == "tap" && l["button"] == "nothanks") ++declines;
+    }
+    EXPECT_EQ(levelWrites, 1);
+    EXPECT_EQ(declines, 0);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace scenario
