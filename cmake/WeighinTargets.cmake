@@ -5,6 +5,11 @@ function(weighin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   if(WEIGHIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12's flow analysis reports these inside the standard library (std::regex,
+      # std::string concatenation) once optimised or instrumented; they stay warnings.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
