@@ -102,14 +102,17 @@ int runPlay(const PlayOptions& o) {
         ro.dialect = window.dialect();
         ro.fontPath = fontPath;
         auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro);
+        const char* driver = SDL_GetCurrentVideoDriver();
         world.log().info(std::string("play: window ") + std::to_string(window.screen().width()) + "x" +
-                         std::to_string(window.screen().height()) + ", " +
+                         std::to_string(window.screen().height()) + " (" + (driver ? driver : "?") + "), " +
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                          reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
         game.startGame();
         FrameTimes frames;
-        const bool paced = SDL_GL_GetSwapInterval() != 0;
+        // Vsync paces the loop where the driver honours it; the shortest frame allowed keeps
+        // it from spinning where it does not (virtual displays, some drivers).
+        const double shortestFrameMs = 1000.0 / std::max(30, window.refreshRate()) - 0.5;
         Clock::time_point last = Clock::now();
         bool first = true;
         while (!events.quitRequested()) {
@@ -125,13 +128,11 @@ int runPlay(const PlayOptions& o) {
             } else {
                 frames.add(millisecondsBetween(begin, end));
             }
-            // Without vsync (or while minimised) keep to about 60 frames a second rather than
-            // spinning.
             const double spent = millisecondsBetween(begin, Clock::now());
             if (window.minimized())
                 SDL_Delay(50);
-            else if (!paced && spent < 16.0)
-                SDL_Delay(static_cast<Uint32>(16.0 - spent));
+            else if (spent < shortestFrameMs)
+                SDL_Delay(static_cast<Uint32>(shortestFrameMs - spent));
         }
         world.log().info("play: " + std::to_string(frames.count()) + " frames, median frame time " +
                          std::to_string(frames.median()) + " ms");
@@ -140,6 +141,9 @@ int runPlay(const PlayOptions& o) {
         renderer.reset();
         world.setInputSource(nullptr);
         return 0;
+    } catch (const backends::sdl::WindowUnavailable& e) {
+        std::cerr << "weighin play: " << e.what() << "\n";
+        return kNoWindow;
     } catch (const std::exception& e) {
         std::cerr << "weighin play: " << e.what() << "\n";
         return 2;

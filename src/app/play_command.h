@@ -18,8 +18,13 @@ struct PlayOptions {
     bool editor = false;
 };
 
-/// Runs the windowed game until the window is closed; returns the process exit code. Errors
-/// (no display, no OpenGL 3.3, a bad settings file) are printed with their reason.
+/// The exit code of a play that could not open its window (no display, no OpenGL 3.3), so that
+/// a launcher can fall back to the headless game.
+constexpr int kNoWindow = 3;
+
+/// Runs the windowed game until the window is closed; returns the process exit code: 0, 2 for
+/// an error (a bad settings file, ...), kNoWindow without a usable display. Errors are printed
+/// with their reason.
 int runPlay(const PlayOptions& options);
 
 /// Sets the studio server's address in `settings` (the setting "studio.baseUrl"); false when

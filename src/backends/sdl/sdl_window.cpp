@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 
 namespace backends::sdl {
@@ -43,7 +44,7 @@ void fitToDisplay(int& width, int& height) {
 
 SdlWindow::SdlWindow(const WindowOptions& o) : dialect_(o.dialect) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot start the SDL video subsystem: ") + SDL_GetError());
+        throw WindowUnavailable(std::string("cannot start the SDL video subsystem: ") + SDL_GetError());
     requestContext(o.dialect);
     int width = std::max(1, o.width), height = std::max(1, o.height);
     if (!o.hidden) fitToDisplay(width, height);
@@ -54,14 +55,23 @@ SdlWindow::SdlWindow(const WindowOptions& o) : dialect_(o.dialect) {
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot open the window: " + why);
+        throw WindowUnavailable("cannot open the window: " + why);
+    }
+    // Without a display SDL may fall back to drawing into memory; a window nobody can see or
+    // close is no use to a player, though fine for pictures.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!o.hidden && (driver == "offscreen" || driver == "dummy")) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowUnavailable("no display to show the window on (SDL could only start its \"" + driver +
+                                "\" video driver)");
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error(std::string("cannot create an OpenGL ") +
+        throw WindowUnavailable(std::string("cannot create an OpenGL ") +
                                  (o.dialect == GlDialect::Es300 ? "ES 3.0" : "3.3 core") + " context: " + why);
     }
     SDL_GL_MakeCurrent(window_, context_);
@@ -86,6 +96,13 @@ bool SdlWindow::refreshSize() {
     screen_.setSize(w, h);
     screen_.setOrientation(h >= w ? engine::ScreenOrientation::Portrait : engine::ScreenOrientation::LandscapeLeft);
     return changed;
+}
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    return mode.refresh_rate;
 }
 
 float SdlWindow::pixelsPerPointX() const {

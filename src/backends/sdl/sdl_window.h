@@ -2,6 +2,7 @@
 // Screen it keeps up to date, and the buffer swap at the end of a frame.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include <SDL.h>
@@ -10,6 +11,11 @@
 #include "platform/screen.h"
 
 namespace backends::sdl {
+
+/// The window or its OpenGL context cannot be had here (no display, no OpenGL 3.3).
+struct WindowUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 /// How the window is opened.
 struct WindowOptions {
@@ -28,7 +34,7 @@ struct WindowOptions {
 };
 
 /// Owns the SDL video subsystem, the window and its GL context for its whole life. Throws
-/// std::runtime_error with SDL's reason when the window or the context cannot be made.
+/// WindowUnavailable with SDL's reason when the window or the context cannot be made.
 class SdlWindow {
 public:
     explicit SdlWindow(const WindowOptions& options);
@@ -49,6 +55,8 @@ public:
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
 
+    /// The display's refresh rate in frames a second (60 when it does not say).
+    int refreshRate() const;
     /// True while the window is minimised.
     bool minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
     /// Shows the frame just drawn.
