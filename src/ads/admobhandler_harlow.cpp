@@ -5,6 +5,7 @@
 #include "ads/orbelbridge.h"
 #include "game/mainmanager.h"
 #include "game/specialfood.h"
+#include "shell/uimanager.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -23,6 +24,10 @@ void AdmobHandler_Harlow::ShowRewardedVideo(Placement placement) {
 void AdmobHandler_Harlow::OnUserEarnedReward() {
     world().log().error("OnUserEarnedReward");
     if (Placement_ != Placement::BreakIt) return;
+    // The offer is answered: take it off the screen, or a "No thanks" tap during the glass
+    // animation would complete the level a second time and skip the next one.
+    if (UIMANAGER* screens = UIMANAGER::inst.get())
+        if (engine::Object* offer = screens->spclitem.get()) offer->setActive(false);
     // Both belong to the game scene; a reward arriving without them changes nothing.
     if (Mainmanager* level = Mainmanager::inst.get()) level->playbutton();
     if (specialfood* display = specialfood::inst.get()) display->openglass();

@@ -133,6 +133,15 @@ TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward)
     auto completes = run.shown("levelcomplete");
     ASSERT_EQ(completes.size(), 1u);
     EXPECT_GT(completes[0]["t"].get<double>(), rewards[0]["t"].get<double>());
+    // The answered offer leaves the screen with the reward, so it cannot complete the level twice.
+    bool offerHidden = false;
+    for (const json& l : run.of("active"))
+        if (l["obj"] == "spclitem" && l["on"] == false && l["t"].get<double>() <= rewards[0]["t"].get<double>() + 0.1)
+            offerHidden = true;
+    EXPECT_TRUE(offerHidden);
+    int levelWrites = 0;
+    for (const json& l : run.of("prefs")) levelWrites += l["key"] == "LEVEL" && l["value"] != 0;
+    EXPECT_EQ(levelWrites, 1);
 }
 
 }  // namespace
