@@ -1,7 +1,8 @@
 // Drawn frames of the real game at the phone size of 540 × 960: each iteration plays one level
 // with the autopilot and the renderer on, waiting for the GPU at the end of every frame so the
 // time is what a frame really costs. Counters give the median and 95th-percentile frame of the
-// whole level and of the frames while the character runs, in milliseconds. A second benchmark
+// whole level and of the frames while the character runs, in milliseconds, with the key light's
+// shadows and without. A second benchmark
 // times the start: window, context, world, assets, scenes and the first drawn frame.
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,7 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
     std::vector<double> all, running;
     for (auto _ : state) {
         DrawnGame game;
+        game.renderer->scene().lighting.shadows = state.range(0) != 0;
         engine::World& world = game.headless.world();
         auto pilot = std::make_unique<app::Autopilot>(world, app::AutopilotOptions{});
         app::Autopilot& autopilot = *pilot;
@@ -100,7 +102,8 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
     state.counters["run_median_ms"] = percentile(running, 0.5);
     state.counters["run_p95_ms"] = percentile(running, 0.95);
 }
-BENCHMARK(BM_DrawnLevelFrame)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument: shadows on (1) or off (0).
+BENCHMARK(BM_DrawnLevelFrame)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstDrawnFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -44,6 +44,28 @@ TEST_F(SceneRender, DrawsALitSceneThatIsNotBlank) {
     EXPECT_EQ(renderer->sceneStats().meshesDrawn, 3);
 }
 
+TEST_F(SceneRender, OpaqueMeshesCastShadowsFromTheKeyLight) {
+    addCamera(*world, {0, 10, 0}, {90, 0, 0});
+    auto ground = material({0.7f, 0.7f, 0.7f, 1});
+    ground->setFloat("_Glossiness", 0);
+    addMesh(*world, "Ground", engine::Mesh::plane({20, 20}), ground);
+    addMesh(*world, "Box", engine::Mesh::box(), material({0.9f, 0.1f, 0.1f, 1}), {0, 2, 0});
+    // The plane fills the view; every pixel that is not the red box is ground.
+    auto shadedGround = [](const Picture& p) {
+        int brightest = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (!reddish(p.at(x, y))) brightest = std::max(brightest, p.at(x, y).g);
+        return p.count([&](const Pixel& q) { return !reddish(q) && q.g < brightest - 40; });
+    };
+    const int withShadows = shadedGround(frame());
+    EXPECT_GT(renderer->sceneStats().shadowCasters, 0);
+    renderer->scene().lighting.shadows = false;
+    const int without = shadedGround(frame());
+    EXPECT_GT(withShadows, 800) << "the box's shadow on the ground";
+    EXPECT_LT(without, 50) << "an evenly lit plane";
+}
+
 TEST_F(SceneRender, WithoutACameraTheScreenIsCleared) {
     addMesh(*world, "Box", engine::Mesh::box(), material({1, 0, 0, 1}));
     const Picture p = frame();

@@ -22,11 +22,13 @@ GlResources::GlResources(GlDialect dialect, const std::string& fontPath, engine:
     : log(l),
       surface(buildOrThrow(dialect, "surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment)),
       sprite(buildOrThrow(dialect, "sprite", shaders::kSpriteVertex, shaders::kSpriteFragment)),
+      depth(buildOrThrow(dialect, "depth", shaders::kDepthVertex, shaders::kDepthFragment)),
       textures(l),
       rasterizer(fontPath, l),
       texts(rasterizer) {
     surface.use();
     surface.set("uTexture", 0);
+    surface.set("uShadowMap", 1);
     sprite.use();
     sprite.set("uTexture", 0);
     glUseProgram(0);

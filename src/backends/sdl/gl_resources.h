@@ -24,6 +24,7 @@ struct GlResources {
     engine::Log& log;
     GlProgram surface;
     GlProgram sprite;
+    GlProgram depth;
     GlTextureCache textures;
     GlMeshCache meshes;
     TextRasterizer rasterizer;

@@ -12,12 +12,15 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;
+uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    vShadow = uShadowMatrix * world;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProjection * world;
@@ -28,7 +31,11 @@ const char* const kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vShadow;
 uniform sampler2D uTexture;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
 uniform vec4 uColor;
 uniform float uLit;
 uniform float uGloss;
@@ -38,6 +45,17 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
+// 1 in the light, down to 1 - uShadowStrength in full shade; four bilinear comparisons soften
+// the edge. Outside the map everything is lit.
+float lightReaching() {
+    if (uShadowStrength <= 0.0) return 1.0;
+    vec3 c = vShadow.xyz / vShadow.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float d = uShadowTexel;
+    float s = texture(uShadowMap, c + vec3(-d, -d, 0.0)) + texture(uShadowMap, c + vec3(d, -d, 0.0)) +
+              texture(uShadowMap, c + vec3(-d, d, 0.0)) + texture(uShadowMap, c + vec3(d, d, 0.0));
+    return 1.0 - uShadowStrength * (1.0 - 0.25 * s);
+}
 void main() {
     vec4 base = texture(uTexture, vUv) * uColor;
     if (uLit < 0.5) {
@@ -49,11 +67,12 @@ void main() {
     vec3 toLight = -uLightDirection;
     vec3 toEye = normalize(uCameraPosition - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
+    float light = diffuse > 0.0 ? lightReaching() : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
     vec3 halfway = normalize(toLight + toEye);
-    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 56.0 * uGloss) * uGloss * 0.35 * step(0.0, diffuse);
+    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 56.0 * uGloss) * uGloss * 0.35 * step(0.0, diffuse) * light;
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.18;
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + vec3(specular + rim);
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * light) + vec3(specular + rim);
     fragColor = vec4(min(lit, vec3(1.0)), base.a);
 }
 )";
@@ -79,6 +98,22 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+const char* const kDepthVertex = R"(
+in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kDepthFragment = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
 }
 )";
 

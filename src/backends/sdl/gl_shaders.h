@@ -4,12 +4,17 @@
 
 namespace backends::sdl::shaders {
 
-/// Meshes: placed by uModel, lit by one key light and a sky/ground ambient, or unlit.
+/// Meshes: placed by uModel, lit by one key light (with its shadow map) and a sky/ground
+/// ambient, or unlit.
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 
 /// Coloured, textured vertices already in place: particles, 3D text, and the UI in pixels.
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
+
+/// The shadow map's depth pass: only positions, seen from the key light.
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
 
 }  // namespace backends::sdl::shaders

@@ -137,9 +137,59 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     }
     if (cameras.empty()) return;
     const Gathered items = gather(world);
+    shadowsDrawn_ = false;
+    if (lighting.shadows) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        const engine::Camera* main = engine::Camera::main(world);
+        drawShadowMap(main ? *main : *cameras.front(), items, static_cast<GLuint>(framebuffer));
+        glViewport(0, 0, width, height);
+    }
     for (const engine::Camera* cam : cameras) drawCamera(*cam, items, width, height);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
+}
+
+void SceneRenderer::drawShadowMap(const engine::Camera& main, const Gathered& items, GLuint framebuffer) {
+    if (!shadowMap_ || shadowMap_->size() != lighting.shadowMapSize) {
+        try {
+            shadowMap_ = std::make_unique<GlShadowMap>(lighting.shadowMapSize);
+        } catch (const std::exception& e) {
+            gl_.log.error(std::string("renderer: no shadows: ") + e.what());
+            lighting.shadows = false;
+            shadowMap_.reset();
+            return;
+        }
+    }
+    const engine::Object& eye = main.object();
+    const Vec3 focus = eye.position() + eye.forward() * lighting.shadowFocusDistance;
+    const float depth = 40;
+    shadowMap_->aim(focus, lighting.direction, lighting.shadowHalfExtent, depth);
+
+    shadowMap_->begin();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    // Pushed back a little, so surfaces do not shade themselves.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    GlProgram& p = gl_.depth;
+    p.use();
+    p.set("uLightViewProjection", shadowMap_->lightViewProjection());
+    const Frustum box(shadowMap_->lightViewProjection());
+    for (const MeshItem& m : items.meshes) {
+        if (m.transparent || contains(m.material->shader(), "Unlit")) continue;
+        if (m.cullable && box.outside(m.center, m.radius)) continue;
+        p.set("uModel", m.model);
+        glBindVertexArray(m.mesh->vertexArray.get());
+        glDrawElements(GL_TRIANGLES, m.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowCasters;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowMap_->end(framebuffer);
+    shadowsDrawn_ = true;
 }
 
 void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items, int width, int height) {
@@ -191,6 +241,14 @@ void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items,
     gl_.surface.set("uSkyAmbient", lighting.skyAmbient);
     gl_.surface.set("uGroundAmbient", lighting.groundAmbient);
     gl_.surface.set("uCameraPosition", eyePosition);
+    if (shadowsDrawn_) {
+        shadowMap_->bindForSampling(1);
+        gl_.surface.set("uShadowMatrix", shadowMap_->shadowMatrix());
+        gl_.surface.set("uShadowStrength", std::clamp(lighting.shadowStrength, 0.0f, 1.0f));
+        gl_.surface.set("uShadowTexel", 0.75f / static_cast<float>(shadowMap_->size()));
+    } else {
+        gl_.surface.set("uShadowStrength", 0.0f);
+    }
     glActiveTexture(GL_TEXTURE0);
     for (auto& [d, m] : opaque) drawMesh(*m);
 

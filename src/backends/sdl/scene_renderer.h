@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "backends/sdl/gl_math.h"
 #include "backends/sdl/gl_resources.h"
+#include "backends/sdl/gl_shadow_map.h"
 #include "platform/camera.h"
 #include "platform/world.h"
 
@@ -19,6 +21,16 @@ struct SceneLighting {
     engine::Vec3 color{0.72f, 0.70f, 0.66f};
     engine::Vec3 skyAmbient{0.50f, 0.52f, 0.58f};
     engine::Vec3 groundAmbient{0.30f, 0.28f, 0.27f};
+    /// Shadows of the opaque meshes near what the main camera looks at.
+    bool shadows = true;
+    /// How much of the key light a shadow takes away, 0 to 1.
+    float shadowStrength = 0.6f;
+    /// Texels along each side of the shadow map.
+    int shadowMapSize = 1024;
+    /// Half the side of the square the shadow map covers, in world units.
+    float shadowHalfExtent = 14;
+    /// How far ahead of the main camera the shadowed square is centred.
+    float shadowFocusDistance = 12;
 };
 
 /// Counts of the last frame, for tests and the frame-time figures.
@@ -28,6 +40,7 @@ struct SceneStats {
     int meshesCulled = 0;
     int particles = 0;
     int texts = 0;
+    int shadowCasters = 0;
 };
 
 class SceneRenderer {
@@ -45,11 +58,14 @@ private:
     struct MeshItem;
     struct Gathered;
     Gathered gather(const engine::World& world);
+    void drawShadowMap(const engine::Camera& main, const Gathered& items, GLuint framebuffer);
     void drawCamera(const engine::Camera& camera, const Gathered& items, int width, int height);
     void drawMesh(const MeshItem& item);
 
     GlResources& gl_;
     SceneStats stats_;
+    std::unique_ptr<GlShadowMap> shadowMap_;
+    bool shadowsDrawn_ = false;
 };
 
 }  // namespace backends::sdl
