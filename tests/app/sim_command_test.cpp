@@ -2,6 +2,7 @@
 // that name the key, and a scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ TEST(SimCommand, WritesATraceWhoseLinesCarryClockFrameAndKind) {
     std::string line;
     int lines = 0;
     bool sawScene = false;
+    std::set<std::string> kinds;
     while (std::getline(in, line)) {
         auto j = nlohmann::ordered_json::parse(line);
         ASSERT_GE(j.size(), 3u) << line;
@@ -36,10 +38,14 @@ TEST(SimCommand, WritesATraceWhoseLinesCarryClockFrameAndKind) {
         EXPECT_EQ((it++).key(), "f") << line;
         EXPECT_EQ(it.key(), "ev") << line;
         sawScene = sawScene || j["ev"] == "scene";
+        kinds.insert(j["ev"].get<std::string>());
         ++lines;
     }
     EXPECT_GT(lines, 3);
     EXPECT_TRUE(sawScene);
+    // The demo uses every scene facility: physics drives the rest through a trigger.
+    for (const char* kind : {"active", "anim", "camera", "particles", "sound", "text", "log"})
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
     fs::remove(*o.trace);
 }
 
