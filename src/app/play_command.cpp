@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -18,11 +19,13 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
+#include "platform/texture.h"
 
 namespace app {
 
@@ -87,6 +90,7 @@ int runPlay(const PlayOptions& o) {
         options.development = options.development || o.editor;
 
         std::unique_ptr<backends::sdl::SdlMixerAudio> audio;
+        backends::sdl::SdlImageDecoder decoder;  // for pictures from the studio's image host
         HeadlessWorld game(options, std::move(store), std::move(settings));
         engine::World& world = game.world();
         for (auto& e : storeErrors) world.log().error(e);
@@ -94,6 +98,7 @@ int runPlay(const PlayOptions& o) {
         audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log());
         world.provide<engine::AudioDevice>(audio.get());
         world.provide<engine::Screen>(&window.screen());
+        world.provide<engine::ImageDecoder>(&decoder);
         auto input = std::make_unique<backends::sdl::SdlInput>(window);
         backends::sdl::SdlInput& events = *input;
         world.setInputSource(std::move(input));

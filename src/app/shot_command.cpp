@@ -14,11 +14,13 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/screen.h"
+#include "platform/texture.h"
 
 namespace app {
 
@@ -93,10 +95,12 @@ int runShot(const ShotOptions& o) {
 
         engine::WorldOptions options;
         options.seed = scenario.seed.value_or(1);
+        backends::sdl::SdlImageDecoder decoder;
         HeadlessWorld game(options, std::move(store), std::move(settings));
         engine::World& world = game.world();
         for (auto& e : storeErrors) world.log().error(e);
         world.provide<engine::Screen>(&screen);
+        world.provide<engine::ImageDecoder>(&decoder);
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
         backends::sdl::RendererOptions ro;
         ro.dialect = window.dialect();

@@ -261,18 +261,26 @@ void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items,
     // Texts and particles: quads in world space, through the sprite program.
     gl_.sprite.use();
     gl_.sprite.set("uViewProjection", viewProjection);
+    // Screen pixels per world unit at distance 1 from the camera.
+    const float pixelsPerUnit = static_cast<float>(h) / (2 * std::tan(cam.fieldOfView() * engine::kDegToRad * 0.5f));
     for (const engine::ui::Text3D* t : items.texts) {
-        constexpr int kRasterPixels = 96;
-        const int column = anchorColumn(t->anchor);
-        const LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
-        const GlText* text = gl_.texts.get(t->text(), kRasterPixels, 0, align);
+        const Mat4 model = worldMatrix(t->object());
+        const float distance = Vec3::dot(t->object().position() - eyePosition, forward);
+        if (distance <= cam.nearClipPlane()) continue;
+        // Letters are drawn at about the size they take on screen: sharp up close, without
+        // shimmer far away. Sizes go in steps of 8 pixels so a moving text keeps its texture.
+        const float fontUnits = static_cast<float>(t->fontSize()) * t->characterSize;
+        const float onScreen = fontUnits * column(model, 1).length() * pixelsPerUnit / distance;
+        const int rasterPixels = std::clamp(static_cast<int>(std::ceil(onScreen * 1.25f / 8)) * 8, 16, 160);
+        const int col = anchorColumn(t->anchor);
+        const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
+        const GlText* text = gl_.texts.get(t->text(), rasterPixels, 0, align);
         if (!text) continue;
-        const float perPixel = static_cast<float>(t->fontSize()) * t->characterSize / kRasterPixels;
+        const float perPixel = fontUnits / static_cast<float>(rasterPixels);
         const float tw = static_cast<float>(text->width) * perPixel, th = static_cast<float>(text->height) * perPixel;
         const int row = anchorRow(t->anchor);
-        const float x0 = column == 0 ? 0 : column == 1 ? -tw * 0.5f : -tw;
+        const float x0 = col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw;
         const float y1 = row == 0 ? 0 : row == 1 ? th * 0.5f : th;
-        const Mat4 model = worldMatrix(t->object());
         const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x0 + tw, y1, 0}),
                                           model.transformPoint({x0 + tw, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
