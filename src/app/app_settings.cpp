@@ -6,6 +6,7 @@
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
+#include "backends/sdl/renderer_settings.h"
 #include "promo/orbelsettings.h"
 
 namespace app {
@@ -27,6 +28,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
+    s.addDefaults(backends::sdl::rendererDefaults());
     if (settingsFile) {
         s.overlayFile(*settingsFile);
     } else if (!dataDir.empty()) {

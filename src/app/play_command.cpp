@@ -16,6 +16,9 @@
 #include "app/app_settings.h"
 #include "app/data_folder.h"
 #include "app/headless_world.h"
+#include "app/sim_ad_overlay.h"
+#include "app/studio_services.h"
+#include "ads/gameconstants_harlow.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
@@ -60,7 +63,7 @@ private:
 
 bool setStudioAddress(engine::Settings& settings, const std::string& url) {
     if (!settings.has("studio.baseUrl")) return false;
-    settings.set("studio.baseUrl", url);
+    settings.set("studio.baseUrl", studioBaseUrl(url));
     return true;
 }
 
@@ -113,7 +116,11 @@ int runPlay(const PlayOptions& o) {
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                          reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-        game.startGame();
+        // In the window the player closes the test ads, as on a phone.
+        game.enableStudio(nlohmann::json{{"player", "manual"}}, false);
+        installSimAdOverlay(world, game.studio()->ads());
+        GameConstants_Harlow::persistentDataPath = dataDir;
+        game.startApplication();
         FrameTimes frames;
         // Vsync paces the loop where the driver honours it; the shortest frame allowed keeps
         // it from spinning where it does not (virtual displays, some drivers).

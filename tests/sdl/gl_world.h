@@ -28,7 +28,8 @@ protected:
     void SetUp() override { open(kWidth, kHeight); }
     void TearDown() override { close(); }
 
-    void open(int width, int height, backends::sdl::GlDialect dialect = backends::sdl::GlDialect::Desktop330) {
+    void open(int width, int height, backends::sdl::GlDialect dialect = backends::sdl::GlDialect::Desktop330,
+              engine::Settings settings = {}) {
         backends::sdl::WindowOptions o;
         o.hidden = true;
         o.width = width;
@@ -36,7 +37,8 @@ protected:
         o.vsync = false;
         o.dialect = dialect;
         window = std::make_unique<backends::sdl::SdlWindow>(o);
-        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
+        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>(),
+                                                std::move(settings));
         world->trace().keepInMemory();
         world->log().setConsole(false);
         screen = engine::Screen(width, height, engine::ScreenOrientation::Portrait);

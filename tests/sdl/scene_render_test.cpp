@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/sdl/renderer_settings.h"
 #include "gl_world.h"
 #include "platform/particles.h"
 #include "platform/ui_graphics.h"
@@ -64,6 +65,30 @@ TEST_F(SceneRender, OpaqueMeshesCastShadowsFromTheKeyLight) {
     const int without = shadedGround(frame());
     EXPECT_GT(withShadows, 800) << "the box's shadow on the ground";
     EXPECT_LT(without, 50) << "an evenly lit plane";
+}
+
+TEST_F(SceneRender, ShadowSettingsAreReadAndBadSizesRefused) {
+    struct Case {
+        nlohmann::json values;
+        bool shadows;
+        int size;
+        bool logged;
+    };
+    for (const Case& c : {Case{{{"render.shadows", false}}, false, 1024, false},
+                          Case{{{"render.shadowMapSize", 2048}}, true, 2048, false},
+                          Case{{{"render.shadowMapSize", 100000}}, true, 1024, true}}) {
+        close();
+        engine::Settings settings(backends::sdl::rendererDefaults());
+        settings.overlay(c.values, "test");
+        open(kWidth, kHeight, backends::sdl::GlDialect::Desktop330, std::move(settings));
+        EXPECT_EQ(renderer->scene().lighting.shadows, c.shadows) << c.values;
+        EXPECT_EQ(renderer->scene().lighting.shadowMapSize, c.size) << c.values;
+        EXPECT_EQ(!world->trace().linesOf("log").empty(), c.logged) << c.values;
+        addCamera(*world, {0, 3, -5}, {20, 0, 0});
+        addMesh(*world, "Box", engine::Mesh::box(), material({1, 0, 0, 1}));
+        frame();
+        EXPECT_EQ(renderer->sceneStats().shadowCasters > 0, c.shadows) << c.values;
+    }
 }
 
 TEST_F(SceneRender, WithoutACameraTheScreenIsCleared) {

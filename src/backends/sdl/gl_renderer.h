@@ -21,7 +21,9 @@ struct RendererOptions {
 
 /// Draws a world. Made with the GL context current; it registers a render system with the
 /// world and removes it when destroyed, so it must go before the world does. With a target it
-/// draws there; without one into the window's framebuffer at the world's Screen size.
+/// draws there; without one into the window's framebuffer at the world's Screen size. It reads
+/// the settings of rendererDefaults() (renderer_settings.h) from the world's settings when they
+/// are there.
 class GlRenderer {
 public:
     /// Throws std::runtime_error when a shader does not build.
