@@ -97,9 +97,10 @@ protected:
         e.motion.xrel = xrel;
         push(e);
     }
-    void finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0) {
+    void finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0, SDL_TouchID device = 1) {
         SDL_Event e{};
         e.type = type;
+        e.tfinger.touchId = device;
         e.tfinger.fingerId = id;
         e.tfinger.x = x;
         e.tfinger.y = y;
@@ -207,6 +208,15 @@ TEST_F(SdlInputTest, FingerIsThePointerAndItsMouseEchoIsIgnored) {
     frame();
     EXPECT_FALSE(last().held);
     EXPECT_EQ(last().taps, 0u);
+}
+
+TEST_F(SdlInputTest, TouchesMadeUpFromTheMouseAreNotASecondPress) {
+    finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, 0, SDL_MOUSE_TOUCHID);
+    frame();
+    EXPECT_FALSE(last().held);
+    mouseButton(true, 180, 320);
+    frame();
+    EXPECT_TRUE(last().held) << "the mouse itself still presses";
 }
 
 TEST_F(SdlInputTest, FingerTapReachesTheUi) {

@@ -56,6 +56,8 @@ void SdlInput::handle(const SDL_Event& e, engine::Input& input) {
                  static_cast<float>(e.motion.xrel) * window_.pixelsPerPointX(), input);
         break;
     case SDL_FINGERDOWN:
+        // Touches SDL makes up from the mouse are the mouse's own press, already counted.
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
         if (!held_) {
             finger_ = e.tfinger.fingerId;
             press({e.tfinger.x * w, e.tfinger.y * h}, input);

@@ -17,7 +17,8 @@ class SdlWindow;
 /// The input source of the windowed game. Each frame it drains SDL's event queue.
 ///
 /// The primary pointer is the left mouse button or the first finger down (mouse events that
-/// SDL makes up from touches are ignored, so a touch counts once). While it is held, its
+/// SDL makes up from touches, and touches it makes up from the mouse, are ignored, so a press
+/// counts once). While it is held, its
 /// horizontal motion in drawable pixels goes to `Input::addMotionX` (which applies the
 /// sensitivity). A press released within `kTapSlop` pixels of where it went down is a tap at
 /// the release point, handed to the UI through `Input::tapScreen`. Focus gained or lost and
