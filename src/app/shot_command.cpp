@@ -1,5 +1,6 @@
-// The screenshot runner: a scenario-driven headless run (fresh data, silent sound) with the
-// renderer drawing into an offscreen picture of the asked size, switched on for the last frame.
+// The screenshot runner: a scenario-driven headless run of the whole application (fresh data,
+// silent sound, the simulated ad network) with the renderer drawing into an offscreen picture of
+// the asked size, switched on for the last frame.
 #include "app/shot_command.h"
 
 #include <charconv>
@@ -7,10 +8,14 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "app/app_settings.h"
 #include "app/data_folder.h"
 #include "app/headless_world.h"
+#include "app/sim_ad_overlay.h"
+#include "app/studio_services.h"
+#include "ads/gameconstants_harlow.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
@@ -73,7 +78,8 @@ int runShot(const ShotOptions& o) {
         engine::Settings settings = loadSettings(o.settings, data.path());
         const double dt = scenario.dt.value_or(settings.getDouble("sim.defaultStep"));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("the scenario's dt must be above 0 and at most 1");
-        if (!scenario.studio.empty() && settings.has("studio.baseUrl")) settings.set("studio.baseUrl", scenario.studio);
+        if (!scenario.studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(scenario.studio));
+        GameConstants_Harlow::persistentDataPath = data.path();
         const std::string fontPath = settings.getString("ui.fontPath");
 
         std::vector<std::string> storeErrors;
@@ -107,7 +113,15 @@ int runShot(const ShotOptions& o) {
         ro.fontPath = fontPath;
         auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro, &target);
 
-        game.startGame();
+        // The whole application from its splash, with the ad network as the scenario describes
+        // it; its events are waited for each frame, so the picture is the same every time.
+        try {
+            game.enableStudio(scenario.ads, true);
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error(e.what());
+        }
+        installSimAdOverlay(world, game.studio()->ads());
+        game.startApplication();
         // Fast-forward without drawing; the frame that reaches the moment is drawn.
         renderer->setEnabled(false);
         constexpr double kEpsilon = 1e-9;

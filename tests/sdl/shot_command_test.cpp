@@ -35,10 +35,10 @@ Picture load(const fs::path& path) {
 
 TEST(ShotCommand, WritesThePictureOfTheMomentAtTheAskedSize) {
     const fs::path scenario = tempFile("start.json");
-    std::ofstream(scenario) << R"({"seed": 3, "taps": [{"at": 8.5, "button": "starttoplay"}]})";
+    std::ofstream(scenario) << R"({"seed": 3, "taps": [{"at": 13, "button": "starttoplay"}]})";
     app::ShotOptions o;
     o.out = tempFile("run.png").string();
-    o.at = 10;
+    o.at = 15;
     o.scenario = scenario.string();
     o.size = "180x320";
     ASSERT_EQ(app::runShot(o), 0);
