@@ -1,4 +1,4 @@
-// A headless world with an in-memory store and an in-memory trace, for engine tests.
+// The headless test world and a hook recorder, for engine tests.
 #pragma once
 
 #include <memory>
@@ -7,19 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/memory_prefs.h"
 #include "platform/engine.h"
+#include "test_world.h"
 
 namespace enginetest {
 
-constexpr double kStep = 1.0 / 60.0;
-
-inline std::unique_ptr<engine::World> makeWorld(std::uint64_t seed = 1) {
-    auto w = std::make_unique<engine::World>(engine::WorldOptions{seed}, std::make_unique<engine::MemoryPrefs>());
-    w->trace().keepInMemory();
-    w->log().setConsole(false);
-    return w;
-}
+using testworld::kStep;
+using testworld::makeWorld;
 
 /// A component that writes every hook it receives into a shared journal.
 class Recorder : public engine::Component {
