@@ -88,7 +88,6 @@ int runSim(const SimOptions& o) {
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);
         }
         for (auto& e : storeErrors) world.log().error(e);
-        world.input().setSensitivity(static_cast<float>(world.settings().getDouble("input.mouseSensitivity")));
         if (o.levels || o.autopilot) {
             try {
                 headless.enableStudio(scenario.ads, true);

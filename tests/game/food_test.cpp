@@ -9,13 +9,6 @@ using leveltest::Level;
 
 namespace {
 
-Level& running(Level& level) {
-    level.load();
-    level.run(5.5);
-    level.ui().starttoplay();
-    return level;
-}
-
 /// A pickup with a splash child, like the content's healthy and junk items.
 FOOD& foodWithSplash(Level& level, FOOD::food kind, float value) {
     FOOD& f = level.spawnFood(kind, value, {0.4f, 0.5f, 12});
@@ -44,7 +37,7 @@ class FoodPickup : public ::testing::TestWithParam<PickupCase> {};
 TEST_P(FoodPickup, ChangesTheWeightVibratesAndIsEaten) {
     const PickupCase c = GetParam();
     Level level;
-    running(level);
+    level.startRun();
     level.gm().TOTALWEIGHT = c.from;
     FOOD& item = foodWithSplash(level, c.kind, c.value);
     engine::Ref<engine::Object> itemObject(&item.object());
@@ -73,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Food, OnlyTheCharacterCounts) {
     Level level;
-    running(level);
+    level.startRun();
     FOOD& item = level.spawnFood(FOOD::food::junk);
     engine::Object& stranger = level.world().createObject("stranger");
     auto& collider = stranger.addComponent<engine::Collider>();
@@ -87,7 +80,7 @@ TEST(Food, OnlyTheCharacterCounts) {
 
 TEST(Food, AnItemIsEatenOnceEvenWhenTwoContactsArriveInOneFrame) {
     Level level;
-    running(level);
+    level.startRun();
     level.gm().TOTALWEIGHT = 50;
     FOOD& item = level.spawnFood(FOOD::food::junk);
     level.contact(item.object(), *level.character().getComponent<engine::Collider>());
@@ -97,7 +90,7 @@ TEST(Food, AnItemIsEatenOnceEvenWhenTwoContactsArriveInOneFrame) {
 
 TEST(Food, JunkDuringTheHoverboardRaisesTheWeightWithoutAClapButStillSplashes) {
     Level level;
-    running(level);
+    level.startRun();
     level.gm().TOTALWEIGHT = 50;
     level.eat(level.spawnFood(FOOD::food::Hoverboard));
     EXPECT_FLOAT_EQ(level.anim().getLayerWeight(2), 0);
@@ -111,7 +104,7 @@ TEST(Food, JunkDuringTheHoverboardRaisesTheWeightWithoutAClapButStillSplashes) {
 
 TEST(Food, SplashIsDetachedPlacedAtTheItemAndRemovedTwoSecondsLater) {
     Level level;
-    running(level);
+    level.startRun();
     FOOD& item = foodWithSplash(level, FOOD::food::healthy, 1);
     const engine::Vec3 at = item.object().position();
     level.eat(item);
@@ -131,7 +124,7 @@ TEST(Food, SplashIsDetachedPlacedAtTheItemAndRemovedTwoSecondsLater) {
 
 TEST(Food, DumbbellPickupGivesTheDumbbellsTheItemsColour) {
     Level level;
-    running(level);
+    level.startRun();
     FOOD& item = level.spawnFood(FOOD::food::dumbell);
     auto material = std::make_shared<engine::Material>("red");
     material->setColor({1, 0, 0, 1});

@@ -261,6 +261,13 @@ public:
     }
     void frame() { world_->step(kStep); }
     void run(double seconds) { world_->runFor(seconds, kStep); }
+    /// Loads the level, waits out the intro (5 s) and taps start: the character runs.
+    Level& startRun() {
+        load();
+        run(5.5);
+        ui().starttoplay();
+        return *this;
+    }
     double now() const { return world_->time().time; }
 
     /// Delivers a trigger contact to `object` with `other` in the next physics phase.

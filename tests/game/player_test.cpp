@@ -6,13 +6,6 @@ using leveltest::Level;
 
 namespace {
 
-Level& running(Level& level) {
-    level.load();
-    level.run(5.5);
-    level.ui().starttoplay();
-    return level;
-}
-
 std::vector<std::string> names(const std::vector<engine::Ref<engine::Object>>& objects) {
     std::vector<std::string> out;
     for (const auto& o : objects) out.push_back(o ? o->name() : "<gone>");
@@ -29,7 +22,7 @@ TEST(Player, RagdollBodiesAreTheObjectsWithARigidbodyParentsFirst) {
 
 TEST(Player, DumbbellPickupDuringTheHoverboardReplacesItAndRestartsTheTimer) {
     Level level;
-    running(level);
+    level.startRun();
     const double first = level.now();
     level.eat(level.spawnFood(FOOD::food::Hoverboard));
     EXPECT_TRUE(level.player().hoverboard->activeSelf());
@@ -53,7 +46,7 @@ TEST(Player, DumbbellPickupDuringTheHoverboardReplacesItAndRestartsTheTimer) {
 
 TEST(Player, TwoHoverboardsTwoSecondsApartKeepTheBoardForFourAndAHalfSeconds) {
     Level level;
-    running(level);
+    level.startRun();
     const double first = level.now();
     level.eat(level.spawnFood(FOOD::food::Hoverboard));
     level.run(2.0 - kStep);
@@ -65,7 +58,7 @@ TEST(Player, TwoHoverboardsTwoSecondsApartKeepTheBoardForFourAndAHalfSeconds) {
 
 TEST(Player, FinishAfterABurstDoesNothing) {
     Level level;
-    running(level);
+    level.startRun();
     level.gm().TOTALWEIGHT = 140;
     level.gm().changesize(150);
     level.run(0.5);
@@ -80,7 +73,7 @@ TEST(Player, FinishAfterABurstDoesNothing) {
 
 TEST(Player, FinishWalksOntoTheScaleAndStartsTheWeighing) {
     Level level;
-    running(level);
+    level.startRun();
     level.run(1);
     level.character().setLocalPosition({0.8f, 0, 0});
     const double t0 = level.now();
@@ -111,7 +104,7 @@ TEST(Player, FinishWalksOntoTheScaleAndStartsTheWeighing) {
 
 TEST(Player, APowerUpRunningAtTheFinishEndsLaterAndSetsActionBackToOne) {
     Level level;
-    running(level);
+    level.startRun();
     level.eat(level.spawnFood(FOOD::food::Hoverboard));
     level.run(0.3 - kStep);
     level.finish();
@@ -124,7 +117,7 @@ TEST(Player, APowerUpRunningAtTheFinishEndsLaterAndSetsActionBackToOne) {
 
 TEST(Player, RagdollStopsTheAnimatorAndLetsEveryBoneFall) {
     Level level;
-    running(level);
+    level.startRun();
     level.player().activeragdol();
     EXPECT_TRUE(level.player().isragdolled);
     EXPECT_FALSE(level.anim().enabled());

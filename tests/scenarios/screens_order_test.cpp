@@ -38,20 +38,29 @@ std::vector<Sequence> levelsOf(const fs::path& trace) {
     return levels;
 }
 
-TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
-    const fs::path dir = fs::temp_directory_path() / ("weighin-screens-" + std::to_string(::getpid()));
+/// A sim run of `levels` levels with the autopilot and `scenarioText`, in `dir`: returns what it
+/// printed; the trace is `dir/trace.jsonl`.
+std::string simulate(const fs::path& dir, const char* scenarioText, int levels) {
     fs::create_directories(dir);
-    const fs::path scenario = dir / "scenario.json", trace = dir / "trace.jsonl";
-    std::ofstream(scenario) << R"({"autopilot": {"missLevels": [3], "offer": "decline"}})";
+    const fs::path scenario = dir / "scenario.json";
+    std::ofstream(scenario) << scenarioText;
     app::SimOptions o;
-    o.levels = 5;
+    o.levels = levels;
     o.autopilot = true;
     o.fresh = true;
     o.scenario = scenario.string();
-    o.trace = trace.string();
+    o.trace = (dir / "trace.jsonl").string();
     testing::internal::CaptureStdout();
-    ASSERT_EQ(app::runSim(o), 0);
+    const int status = app::runSim(o);
     const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    return out;
+}
+
+TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
+    const fs::path dir = fs::temp_directory_path() / ("weighin-screens-" + std::to_string(::getpid()));
+    const fs::path trace = dir / "trace.jsonl";
+    const std::string out = simulate(dir, R"({"autopilot": {"missLevels": [3], "offer": "decline"}})", 5);
     EXPECT_NE(out.find("level 0: required 60 kg, scale 60 kg, PERFECT BODY, special food 1/3"), std::string::npos)
         << out;
     EXPECT_NE(out.find("level 3: "), std::string::npos);
@@ -76,18 +85,8 @@ TEST(ScreensOrder, AnOfferAcceptedOnTheThirdStepCompletesTheLevelOnceAfterTheUnl
     // The rewarded ad plays to its end; the glass then fills and unlocks while the offer panel is
     // still up, and the autopilot must not answer it a second time.
     const fs::path dir = fs::temp_directory_path() / ("weighin-offer-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path scenario = dir / "scenario.json", trace = dir / "trace.jsonl";
-    std::ofstream(scenario) << R"({"prefs": {"SF": 2}, "autopilot": {"aim": "miss", "offer": "accept"}})";
-    app::SimOptions o;
-    o.levels = 1;
-    o.autopilot = true;
-    o.fresh = true;
-    o.scenario = scenario.string();
-    o.trace = trace.string();
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(app::runSim(o), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const fs::path trace = dir / "trace.jsonl";
+    const std::string out = simulate(dir, R"({"prefs": {"SF": 2}, "autopilot": {"aim": "miss", "offer": "accept"}})", 1);
     EXPECT_NE(out.find("MISSED, special food 3/3 unlocked after the ad"), std::string::npos) << out;
 
     std::ifstream in(trace);
