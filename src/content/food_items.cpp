@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/food.h"
+#include "game/game_rules.h"
 #include "platform/engine.h"
 #include "platform/mesh.h"
 #include "platform/particles.h"
@@ -149,7 +150,7 @@ void addLabel(Object& root, const Pickup& p) {
     Object& o = root.world().createObject("label", &root);
     o.setLocalPosition({0, 0.38f, 0});
     auto& t = o.addComponent<engine::ui::Text3D>();
-    const int kg = 10 * p.value;
+    const int kg = game::kWeightPerFoodValue * p.value;
     const bool heavier = p.kind == Pickup::Kind::Junk;
     t.setText((heavier ? "+" : "-") + std::to_string(kg));
     t.color = heavier ? Color{1, 0.35f, 0.25f, 1} : Color{0.3f, 1, 0.4f, 1};

@@ -4,13 +4,13 @@
 
 #include "platform/math.h"
 #include "platform/world.h"
+#include "shell/shell_rules.h"
 
 namespace content {
 
-/// Build index of the loader scene.
-constexpr int kLoaderScene = 1;
-/// Build index of the game scene.
-constexpr int kGameScene = 2;
+// The scenes are registered at the build indices the shell loads.
+using shell::kGameScene;
+using shell::kLoaderScene;
 
 /// Offset of the camera rig from the followed point (camfollow.offset): above and behind the
 /// character; its z is also where the level intro brings the rig.

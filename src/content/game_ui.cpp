@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/game_rules.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "shell/uimanager.h"
@@ -84,10 +85,10 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // The HUD: the weight bar across the top.
     Object& hud = group(w, "Hud", root);
     label(w, "weightlabel", hud, at({0.5f, 0}, {0, 70}, {600, 60}), "WEIGHT", 44);
-    ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, kWeightBarMax,
+    ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, game::kMaxWeight,
                                       {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
     label(w, "barmin", hud, at({0.5f, 0}, {-430, 140}, {80, 56}), "0", 36);
-    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), "140", 36);
+    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), std::to_string(static_cast<int>(game::kMaxWeight)), 36);
     hud.setActive(false);
 
     // Tap anywhere to start.

@@ -8,9 +8,6 @@ class UIMANAGER;
 
 namespace content {
 
-/// Upper end of the HUD weight bar (the heaviest accepted weight).
-constexpr float kWeightBarMax = 140.0f;
-
 /// Builds the canvas with UIMANAGER on it and every panel hidden as the level starts.
 UIMANAGER& buildGameUi(engine::World& world);
 

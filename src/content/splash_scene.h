@@ -3,11 +3,12 @@
 #pragma once
 
 #include "platform/world.h"
+#include "shell/shell_rules.h"
 
 namespace content {
 
-/// Build index of the splash scene, where the game starts.
-constexpr int kSplashScene = 0;
+// Registered at the build index where the game starts.
+using shell::kSplashScene;
 
 /// Registers the splash scene. The studio object reads its settings from the world's settings.
 void registerSplashScene(engine::World& world);

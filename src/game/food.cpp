@@ -1,6 +1,7 @@
 // FOOD: special item replacement, the pickup of each kind of item, and the particle colouring.
 #include "game/food.h"
 
+#include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "game/player.h"
@@ -15,7 +16,7 @@ constexpr float kSplashSeconds = 2;
 }  // namespace
 
 void FOOD::start() {
-    const int unlocked = world().prefs().getInt("SFUNLOCKED", 0);
+    const int unlocked = world().prefs().getInt(game::kSpecialFoodsUnlockedKey, 0);
     if (unlocked < 1 || itemtype != special::specialitem) return;
     Mainmanager* mm = Mainmanager::inst.get();
     if (mm == nullptr || mm->spclfood.empty()) {
@@ -38,8 +39,9 @@ void FOOD::onTriggerEnter(engine::Collider& other) {
     if (!other.object().compareTag("Player") || object().pendingDestroy()) return;
     GAMEMANAGER* gm = GAMEMANAGER::inst.get();
     if (gm == nullptr) return;
-    const float w = gm->TOTALWEIGHT;
-    const float step = 10 * foodvalue;
+    const std::optional<float> change = weightChange();
+    if (!change) return;  // an unknown kind does nothing and the item stays
+    const float wanted = gm->TOTALWEIGHT + *change;
     PLAYER* p = gm->PLAYER.get();
     engine::Animator* anim = p ? p->anim.get() : nullptr;
 
@@ -47,7 +49,7 @@ void FOOD::onTriggerEnter(engine::Collider& other) {
         case food::healthy:
         case food::junk:
             HapticTouchManager::HeavyHapticTouch();
-            gm->changesize(foodtype == food::healthy ? w - step : w + step);
+            gm->changesize(wanted);
             clap();
             splash();
             break;
@@ -56,13 +58,13 @@ void FOOD::onTriggerEnter(engine::Collider& other) {
             HapticTouchManager::HeavyHapticTouch();
             gm->onhoverboard = true;
             if (p) p->activehoverboard();
-            gm->changesize(w - step);
+            gm->changesize(wanted);
             break;
         case food::dumbell: {
             // The base layer always plays at full weight; set as the pickup always did.
             if (anim) anim->setLayerWeight(0, 1);
             HapticTouchManager::HeavyHapticTouch();
-            gm->changesize(w - step);
+            gm->changesize(wanted);
             gm->onhoverboard = true;
             if (p) {
                 p->activedumbells();
@@ -75,10 +77,21 @@ void FOOD::onTriggerEnter(engine::Collider& other) {
             }
             break;
         }
-        default:
-            return;  // an unknown kind does nothing and the item stays
     }
     world().destroy(object());
+}
+
+std::optional<float> FOOD::weightChange() const {
+    const float step = game::kWeightPerFoodValue * foodvalue;
+    switch (foodtype) {
+        case food::junk:
+            return step;
+        case food::healthy:
+        case food::Hoverboard:
+        case food::dumbell:
+            return -step;
+    }
+    return std::nullopt;
 }
 
 void FOOD::clap() {

@@ -3,6 +3,8 @@
 // recently unlocked special food.
 #pragma once
 
+#include <optional>
+
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/particles.h"
@@ -31,6 +33,9 @@ public:
 
     /// Colours every particle system of the item's hierarchy with `pecolor`, fading out.
     void setcolor();
+    /// The change of weight a contact asks for: 10 × foodvalue, heavier for junk and lighter for
+    /// the others; nothing for a kind that does nothing on contact.
+    std::optional<float> weightChange() const;
 
 protected:
     void start() override;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/camfollow.h"
+#include "game/game_rules.h"
 #include "game/mainmanager.h"
 #include "game/player.h"
 #include "game/specialfood.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-constexpr float kMaxWeight = 140;
 constexpr float kPulsePeriod = 0.2f;
-// The scale reads the weight plus this many kilograms.
-constexpr float kScaleOffset = 20;
-// A reading this far from the goal or more misses the special-food step.
-constexpr float kMissDistance = 80;
 constexpr int kBodyShape = 1;
 constexpr int kWeightLayer = 1;
 
@@ -99,16 +95,16 @@ void GAMEMANAGER::update() {
 
 void GAMEMANAGER::changesize(float size) {
     ::PLAYER* p = PLAYER.get();
-    if (size >= 0 && size <= kMaxWeight) {
+    if (size >= 0 && size <= game::kMaxWeight) {
         if (p)
             if (engine::SkinnedMeshRenderer* skin = p->myskin.get()) skin->setBlendShapeWeight(kBodyShape, TOTALWEIGHT);
         TOTALWEIGHT = size;
         if (p) {
-            if (engine::Animator* anim = p->anim.get()) anim->setLayerWeight(kWeightLayer, size / kMaxWeight);
+            if (engine::Animator* anim = p->anim.get()) anim->setLayerWeight(kWeightLayer, size / game::kMaxWeight);
             if (engine::ParticleSystem* effect = p->pe.get()) effect->play();
         }
         SIZE();
-    } else if (size > kMaxWeight) {
+    } else if (size > game::kMaxWeight) {
         if (Mainmanager* mm = Mainmanager::inst.get()) mm->stopbgmusic();
         GAMERUNNING = false;
         if (p) p->activeragdol();
@@ -160,8 +156,8 @@ void GAMEMANAGER::checkweight() {
         if (ui) show(ui->cheerup, false);
         Mainmanager* mm = Mainmanager::inst.get();
         const float required = mm ? static_cast<float>(mm->weightrequired) : 0.0f;
-        const float d = std::fabs(gm->TOTALWEIGHT + kScaleOffset - required);
-        if (d < kMissDistance) {
+        const float d = std::fabs(gm->TOTALWEIGHT + game::kScaleOffset - required);
+        if (d < game::kMissDistance) {
             if (specialfood* display = specialfood::inst.get()) display->openglass();
         } else if (ui) {
             show(ui->spclitem, true);

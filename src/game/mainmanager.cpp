@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "game/game_rules.h"
 #include "game/specialfood.h"
 #include "platform/tween.h"
+#include "shell/shell_rules.h"
 
 namespace {
 
-constexpr const char* kLevelKey = "LEVEL";
-constexpr const char* kCounterKey = "LEVELSCOMPLETED";
-constexpr const char* kSoundKey = "SOUND";
-constexpr const char* kUnlockedKey = "SFUNLOCKED";
 constexpr int kDirectTemplates = 40;
 constexpr float kSecondTemplateZ = 66;
 constexpr engine::Vec3 kShortFinish{0, -0.25f, 148.18f};
@@ -46,15 +44,16 @@ void Mainmanager::placeTemplate(int index, engine::Vec3 position) {
 
 void Mainmanager::spawninglevel() {
     engine::Prefs& prefs = world().prefs();
-    const int level = prefs.getInt(kLevelKey, 0);
+    const int level = prefs.getInt(shell::kLevelKey, 0);
     engine::Vec3 finish = kLongFinish;
     if (level < kDirectTemplates) {
         placeTemplate(level, {0, 0, 0});
         finish = kShortFinish;
         totallevelprefab = 1;
     } else if (level < 2 * kDirectTemplates) {
-        const int counter = prefs.hasKey(kCounterKey) ? prefs.getInt(kCounterKey, 0) + 1 : 0;
-        prefs.setInt(kCounterKey, counter);
+        const char* key = game::kLevelsCompletedKey;
+        const int counter = prefs.hasKey(key) ? prefs.getInt(key, 0) + 1 : 0;
+        prefs.setInt(key, counter);
         placeTemplate(level - kDirectTemplates, {0, 0, 0});
         // The counter keeps counting across loads; the second template cycles through all 40.
         const int cycle = ((counter % kDirectTemplates) + kDirectTemplates) % kDirectTemplates;
@@ -78,7 +77,7 @@ void Mainmanager::spawninglevel() {
 }
 
 void Mainmanager::setreqweight() {
-    switch (world().prefs().getInt(kLevelKey, 0)) {
+    switch (world().prefs().getInt(shell::kLevelKey, 0)) {
         case 0: weightrequired = 60; break;
         case 1: weightrequired = 50; break;
         case 2: weightrequired = 60; break;
@@ -87,7 +86,7 @@ void Mainmanager::setreqweight() {
 }
 
 void Mainmanager::setpathtexture() {
-    const int level = world().prefs().getInt(kLevelKey, 0);
+    const int level = world().prefs().getInt(shell::kLevelKey, 0);
     int k = 0;
     if (level < 2 * kDirectTemplates) {
         k = (level % kDirectTemplates) / 10;
@@ -112,7 +111,7 @@ void Mainmanager::spawnspecialfood() {
         return;
     }
     const engine::Vec3 p = display->object().position();
-    const int unlocked = world().prefs().getInt(kUnlockedKey, 0);
+    const int unlocked = world().prefs().getInt(game::kSpecialFoodsUnlockedKey, 0);
     const int n = static_cast<int>(spclfood.size());
 
     engine::Object& holder = world().createObject("specialfood");
@@ -134,7 +133,7 @@ void Mainmanager::spawnspecialfood() {
     holder.setLocalScale(holder.localScale() * f);
 }
 
-bool Mainmanager::soundOn() { return world().prefs().getInt(kSoundKey, 0) == 0; }
+bool Mainmanager::soundOn() { return world().prefs().getInt(shell::kSoundKey, 0) == 0; }
 
 void Mainmanager::fadeMusic(float seconds) {
     engine::AudioSource* music = musicaudiosource.get();

@@ -4,13 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "platform/world.h"
-
-namespace {
-constexpr float kSideLimit = 1.1f;
-constexpr float kPiOver180 = 0.017453292f;
-}  // namespace
 
 void PlayerController::awake() {
     CHARACTER = object().child(0);
@@ -30,9 +26,9 @@ void PlayerController::update() {
         if (engine::Animator* anim = ANIM.get()) anim->setInteger("action", 1);
 
     if (!world().input().getMouseButton(0)) return;
-    const float m = world().input().getAxis("Mouse X") * 3 * kPiOver180;
+    const float m = world().input().getAxis("Mouse X") * game::kSteerFactor * game::kDegreesToRadians;
     mousex = m;
-    direction.x = std::clamp(direction.x + m, -kSideLimit, kSideLimit);
+    direction.x = std::clamp(direction.x + m, -game::kSteerLimit, game::kSteerLimit);
     direction.y = 0;
     direction.z = 0;
     if (engine::Object* c = CHARACTER.get()) {

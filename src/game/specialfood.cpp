@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "platform/tween.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-constexpr const char* kStepsKey = "SF";
-constexpr const char* kUnlockedKey = "SFUNLOCKED";
 constexpr int kPercentPerStep = 33;
-constexpr int kStepsToUnlock = 3;
 constexpr float kStepSeconds = 1.5f;
 constexpr float kStepDelay = 0.3f;
 constexpr float kPopOut = 0.7f;
@@ -32,13 +30,14 @@ void levelCompleteAfterASecond() {
 void specialfood::awake() {
     inst = this;
     engine::Prefs& prefs = world().prefs();
-    if (!prefs.hasKey(kStepsKey)) prefs.setInt(kStepsKey, 0);
-    if (!prefs.hasKey(kUnlockedKey)) prefs.setInt(kUnlockedKey, 0);
-    if (prefs.getInt(kStepsKey, 0) == kStepsToUnlock) prefs.setInt(kStepsKey, 0);
+    if (!prefs.hasKey(game::kSpecialFoodStepsKey)) prefs.setInt(game::kSpecialFoodStepsKey, 0);
+    if (!prefs.hasKey(game::kSpecialFoodsUnlockedKey)) prefs.setInt(game::kSpecialFoodsUnlockedKey, 0);
+    if (prefs.getInt(game::kSpecialFoodStepsKey, 0) == game::kStepsToUnlock)
+        prefs.setInt(game::kSpecialFoodStepsKey, 0);
 }
 
 void specialfood::start() {
-    const int steps = world().prefs().getInt(kStepsKey, 0);
+    const int steps = world().prefs().getInt(game::kSpecialFoodStepsKey, 0);
     if (engine::Object* g = glass.get()) {
         engine::Vec3 local = g->localPosition();
         local.y = g->position().y + static_cast<float>(kPercentPerStep * steps);
@@ -50,9 +49,9 @@ void specialfood::start() {
 
 void specialfood::openglass() {
     engine::Prefs& prefs = world().prefs();
-    if (prefs.getInt(kStepsKey, 0) > 2) return;
-    const int s = prefs.getInt(kStepsKey, 0) + 1;
-    prefs.setInt(kStepsKey, s);
+    if (prefs.getInt(game::kSpecialFoodStepsKey, 0) >= game::kStepsToUnlock) return;
+    const int s = prefs.getInt(game::kSpecialFoodStepsKey, 0) + 1;
+    prefs.setInt(game::kSpecialFoodStepsKey, s);
     endvalue = kPercentPerStep * s;
 
     engine::Ref<specialfood> self(this);
@@ -93,17 +92,17 @@ void specialfood::openglass() {
 void specialfood::glassstopped() {
     if (GAMEMANAGER* gm = GAMEMANAGER::inst.get()) gm->vibrate = false;
     engine::Prefs& prefs = world().prefs();
-    if (prefs.getInt(kStepsKey, 0) != kStepsToUnlock) {
+    if (prefs.getInt(game::kSpecialFoodStepsKey, 0) != game::kStepsToUnlock) {
         levelCompleteAfterASecond();
         return;
     }
     Mainmanager* mm = Mainmanager::inst.get();
     if (mm)
         if (engine::AudioSource* as = mm->AS.get(); as && mm->unlockfood) as->playOneShot(mm->unlockfood);
-    prefs.setInt(kUnlockedKey, prefs.getInt(kUnlockedKey, 0) + 1);
+    prefs.setInt(game::kSpecialFoodsUnlockedKey, prefs.getInt(game::kSpecialFoodsUnlockedKey, 0) + 1);
     HapticTouchManager::HapticSuccess();
     const int foods = mm ? static_cast<int>(mm->spclfood.size()) : 0;
-    if (prefs.getInt(kUnlockedKey, 0) > foods + 2) prefs.setInt(kUnlockedKey, 0);
+    if (prefs.getInt(game::kSpecialFoodsUnlockedKey, 0) > foods + 2) prefs.setInt(game::kSpecialFoodsUnlockedKey, 0);
 
     engine::Object* holder = mm ? mm->SF.get() : nullptr;
     if (holder == nullptr) {
@@ -136,6 +135,6 @@ void specialfood::Updatetext() {
 }
 
 void specialfood::lasttext() {
-    if (world().prefs().getInt(kStepsKey, 0) == kStepsToUnlock)
+    if (world().prefs().getInt(game::kSpecialFoodStepsKey, 0) == game::kStepsToUnlock)
         if (engine::ui::Text3D* t = tt.get()) t->setText("100%");
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "platform/tween.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr float kReaderPerKg = -0.65f;
 constexpr float kMarkerPerKg = 0.032f;
-constexpr float kScaleOffset = 20;
 
 int requiredWeight() {
     Mainmanager* mm = Mainmanager::inst.get();
@@ -61,7 +61,7 @@ void Weightmachine::checkweight() {
         if (GAMEMANAGER* g = GAMEMANAGER::inst.get()) g->vibrate = false;
     };
     if (engine::Object* needle = reader.get()) {
-        engine::tween::moveLocalX(*needle, (gm->TOTALWEIGHT + kScaleOffset) * kReaderPerKg, 2)
+        engine::tween::moveLocalX(*needle, (gm->TOTALWEIGHT + game::kScaleOffset) * kReaderPerKg, 2)
             .setEase(engine::Ease::OutBounce)
             .setOnComplete(stopped);
     } else {
@@ -74,6 +74,6 @@ void Weightmachine::checkweight() {
 void Weightmachine::settext() {
     GAMEMANAGER* gm = GAMEMANAGER::inst.get();
     if (gm == nullptr) return;
-    const float d = std::fabs(gm->TOTALWEIGHT + kScaleOffset - static_cast<float>(requiredWeight()));
+    const float d = std::fabs(gm->TOTALWEIGHT + game::kScaleOffset - static_cast<float>(requiredWeight()));
     if (UIMANAGER* ui = UIMANAGER::inst.get()) ui->cheering(verdict(d));
 }

@@ -3,10 +3,9 @@
 
 #include "platform/haptics.h"
 #include "platform/world.h"
+#include "shell/shell_rules.h"
 
 namespace {
-
-constexpr const char* kIsHapticKey = "IsHaptic";
 
 // The switch is read from the store on every call, so a change takes effect at the next event.
 void playIfOn(engine::HapticPattern pattern) {
@@ -20,11 +19,11 @@ void playIfOn(engine::HapticPattern pattern) {
 
 bool HapticTouchManager::IsHaptic() {
     engine::World* w = engine::World::current();
-    return w != nullptr && w->prefs().getInt(kIsHapticKey, 1) != 0;
+    return w != nullptr && w->prefs().getInt(shell::kIsHapticKey, 1) != 0;
 }
 
 void HapticTouchManager::IsHaptic(bool value) {
-    if (engine::World* w = engine::World::current()) w->prefs().setInt(kIsHapticKey, value ? 1 : 0);
+    if (engine::World* w = engine::World::current()) w->prefs().setInt(shell::kIsHapticKey, value ? 1 : 0);
 }
 
 bool HapticTouchManager::IsHapticAvailable() {

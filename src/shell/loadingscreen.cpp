@@ -4,10 +4,9 @@
 #include <algorithm>
 
 #include "platform/object.h"
+#include "shell/shell_rules.h"
 
 namespace {
-constexpr const char* kLevelKey = "LEVEL";
-constexpr int kGameScene = 2;
 // The bar is full from this reported progress on.
 constexpr float kFullAt = 0.8f;
 constexpr double kPanelAfterLoad = 0.5;
@@ -24,12 +23,12 @@ void LOADINGSCREEN::awake() {
     }
     Instance = this;
     world().dontDestroyOnLoad(object());
-    if (!world().prefs().hasKey(kLevelKey)) world().prefs().setInt(kLevelKey, 0);
+    if (!world().prefs().hasKey(shell::kLevelKey)) world().prefs().setInt(shell::kLevelKey, 0);
 }
 
 void LOADINGSCREEN::start() {
     if (duplicate_) return;
-    startRoutine(loadasync(kGameScene));
+    startRoutine(loadasync(shell::kGameScene));
 }
 
 void LOADINGSCREEN::loadscene(int index) { startRoutine(loadasync(index)); }

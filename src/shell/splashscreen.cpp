@@ -3,10 +3,7 @@
 
 #include "ads/orbelbridge.h"
 #include "platform/world.h"
-
-namespace {
-constexpr int kLoaderScene = 1;
-}
+#include "shell/shell_rules.h"
 
 void SplashScreen::start() { startRoutine(StartGame()); }
 
@@ -18,5 +15,5 @@ engine::Routine SplashScreen::StartGame() {
     while (OrbelBridge::IsBigAdVisible()) co_await engine::WaitSeconds(0.01);
     if (OrbelBridge::IsOpenAdAvailable()) OrbelBridge::ShowOpenAd();
     co_await engine::WaitSeconds(0.65);
-    world().loadScene(kLoaderScene);
+    world().loadScene(shell::kLoaderScene);
 }

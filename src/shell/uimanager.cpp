@@ -14,12 +14,9 @@
 #include "platform/world.h"
 #include "shell/haptictouchmanager.h"
 #include "shell/loadingscreen.h"
+#include "shell/shell_rules.h"
 
 namespace {
-
-constexpr const char* kLevelKey = "LEVEL";
-constexpr const char* kSoundKey = "SOUND";
-constexpr int kGameScene = 2;
 
 void show(const engine::Ref<engine::Object>& o, bool on) {
     if (engine::Object* p = o.get()) p->setActive(on);
@@ -40,12 +37,12 @@ void UIMANAGER::start() {
     } else {
         world().log().error("UIMANAGER: no Mainmanager in the scene");
     }
-    if (!world().prefs().hasKey(kSoundKey)) world().prefs().setInt(kSoundKey, 0);
+    if (!world().prefs().hasKey(shell::kSoundKey)) world().prefs().setInt(shell::kSoundKey, 0);
     checksoundandvibration();
 }
 
 void UIMANAGER::checksoundandvibration() {
-    const int sound = world().prefs().getInt(kSoundKey, 0);
+    const int sound = world().prefs().getInt(shell::kSoundKey, 0);
     const float volume = sound == 0 ? 1.0f : 0.0f;
     if (Mainmanager* mm = Mainmanager::inst.get()) {
         if (engine::AudioSource* as = mm->AS.get()) as->setVolume(volume);
@@ -69,13 +66,13 @@ void UIMANAGER::starttoplay() {
 void UIMANAGER::showLC() {
     if (engine::Object* offer = spclitem.get(); offer && offer->activeInHierarchy()) offer->setActive(false);
     engine::Prefs& prefs = world().prefs();
-    const int level = prefs.getInt(kLevelKey, 0) + 1;
-    prefs.setInt(kLevelKey, level);
+    const int level = prefs.getInt(shell::kLevelKey, 0) + 1;
+    prefs.setInt(shell::kLevelKey, level);
     if (engine::Object* screen = levelcomplete.get())
         if (auto* image = screen->getComponent<engine::ui::Image>()) engine::tween::opacity(*image, 0.1f, 2.0f);
     show(levelcomplete, true);
     show(Hud, false);
-    if (engine::ui::Text* t = levelno.get()) t->setText("Level " + std::to_string(prefs.getInt(kLevelKey, 0)));
+    if (engine::ui::Text* t = levelno.get()) t->setText("Level " + std::to_string(prefs.getInt(shell::kLevelKey, 0)));
     showInterstitial();
 }
 
@@ -125,10 +122,10 @@ void UIMANAGER::NEXT() {
     if (loader == nullptr) {
         // Started without the loader scene (a test scene, a tool): load directly.
         world().log().error("UIMANAGER: no loader; loading the game scene directly");
-        world().loadScene(kGameScene);
+        world().loadScene(shell::kGameScene);
         return;
     }
-    loader->startRoutine(loader->loadasync(kGameScene));
+    loader->startRoutine(loader->loadasync(shell::kGameScene));
 }
 
 void UIMANAGER::retry() {
@@ -159,7 +156,7 @@ void UIMANAGER::onopensettings(int i) {
 
 void UIMANAGER::soundonoff() {
     engine::Prefs& prefs = world().prefs();
-    prefs.setInt(kSoundKey, prefs.getInt(kSoundKey, 0) == 0 ? 1 : 0);
+    prefs.setInt(shell::kSoundKey, prefs.getInt(shell::kSoundKey, 0) == 0 ? 1 : 0);
     checksoundandvibration();
 }
 
