@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/autopilot.h"
+#include "app/autopilot_route.h"
 #include "content/level_layout.h"
 
 namespace scenario {
