@@ -96,8 +96,8 @@ void Autopilot::planLevel() {
 
 void Autopilot::replan(std::size_t from, float weight) {
     const std::vector<RouteRow> ahead(rows_.begin() + static_cast<std::ptrdiff_t>(from), rows_.end());
-    plan_ = options_.heaviest() ? heaviestRoute(ahead, lane_)
-                                : planRoute(ahead, weight, options_.targetWeight(current_.level, current_.required), lane_);
+    const float target = options_.targetWeight(current_.level, current_.required);
+    plan_ = options_.heaviest() ? heaviestRoute(ahead, lane_) : planRoute(ahead, weight, target, lane_);
     planFrom_ = from;
 }
 
@@ -180,7 +180,8 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
 
     if (due(completeSeen_, isUp(ui->levelcomplete))) {
         const int sfAfter = world_.prefs().getInt(game::kSpecialFoodStepsKey, 0);
-        const std::string step = specialFoodStep(sfBefore_, sfAfter, {offerAnswered_, options_.acceptOffer, adWatched_});
+        const OfferAnswer offer{offerAnswered_, options_.acceptOffer, adWatched_};
+        const std::string step = specialFoodStep(sfBefore_, sfAfter, offer);
         current_.reading = gm->TOTALWEIGHT + game::kScaleOffset;
         current_.verdict = ui->cheers ? ui->cheers->text() : "";
         finishLevel(current_.verdict, step);

@@ -26,7 +26,8 @@ std::string specialFoodStep(int stepsBefore, int stepsAfter, OfferAnswer offer) 
         if (offer.adWatched) step += " after the ad";
         return step;
     }
-    if (offer.answered && offer.accepted) return offer.adWatched ? "offer accepted, no reward" : "offer accepted, no ad";
+    if (offer.answered && offer.accepted)
+        return offer.adWatched ? "offer accepted, no reward" : "offer accepted, no ad";
     if (offer.answered) return "declined";
     return "none";
 }

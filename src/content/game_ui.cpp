@@ -88,7 +88,8 @@ UIMANAGER& buildGameUi(engine::World& w) {
     ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, game::kMaxWeight,
                                       {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
     label(w, "barmin", hud, at({0.5f, 0}, {-430, 140}, {80, 56}), "0", 36);
-    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), std::to_string(static_cast<int>(game::kMaxWeight)), 36);
+    const std::string barMax = std::to_string(static_cast<int>(game::kMaxWeight));
+    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), barMax, 36);
     hud.setActive(false);
 
     // Tap anywhere to start.
