@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,7 +37,8 @@ using Recorder = std::function<void(const std::string& what, const nlohmann::jso
 ///
 /// Its parts live in files of their own: the lifetime, clock, records and poll (sim_core.cpp),
 /// what each due step changes (sim_steps.cpp), the SDK's entry points (sim_calls.cpp) and the
-/// simulated player's taps (sim_input.cpp).
+/// simulated player's taps (sim_input.cpp); the timetable, the names in recorded lines and the
+/// screen layout are apart (sim_timetable, sim_names, sim_layout).
 class SimCore : public std::enable_shared_from_this<SimCore> {
 public:
     using Job = std::function<void()>;
