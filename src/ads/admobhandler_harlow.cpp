@@ -37,32 +37,26 @@ void AdmobHandler_Harlow::ShowBannerView() { OrbelBridge::ShowBanner(); }
 
 void AdmobHandler_Harlow::HideBannerView() { OrbelBridge::HideBanner(); }
 
-void AdmobHandler_Harlow::ShowMiniBannerView() {
-    if (MiniBannerView) {
-        MiniBannerView->show();
-        return;
-    }
-    adsdk::MobileAds* ads = world().service<adsdk::MobileAds>();
-    if (ads == nullptr) return;
-    MiniBannerView = ads->createBannerView(BannerAdId, adsdk::AdSize::banner(), adsdk::AdPosition::Bottom);
-    MiniBannerView->loadAd(adsdk::AdRequest{});
-}
+void AdmobHandler_Harlow::ShowMiniBannerView() { showOwnBanner(MiniBannerView, adsdk::AdSize::banner()); }
 
 void AdmobHandler_Harlow::HideMiniBannerView() {
     if (MiniBannerView) MiniBannerView->hide();
 }
 
 void AdmobHandler_Harlow::ShowAdaptiveBannerView() {
-    if (AdaptiveBannerView) {
-        AdaptiveBannerView->show();
+    showOwnBanner(AdaptiveBannerView,
+                  adsdk::AdSize::anchoredAdaptive(adsdk::AdOrientation::Current, adsdk::AdSize::kFullWidth));
+}
+
+void AdmobHandler_Harlow::showOwnBanner(std::unique_ptr<adsdk::BannerView>& view, const adsdk::AdSize& size) {
+    if (view) {
+        view->show();
         return;
     }
     adsdk::MobileAds* ads = world().service<adsdk::MobileAds>();
     if (ads == nullptr) return;
-    AdaptiveBannerView = ads->createBannerView(
-        BannerAdId, adsdk::AdSize::anchoredAdaptive(adsdk::AdOrientation::Current, adsdk::AdSize::kFullWidth),
-        adsdk::AdPosition::Bottom);
-    AdaptiveBannerView->loadAd(adsdk::AdRequest{});
+    view = ads->createBannerView(BannerAdId, size, adsdk::AdPosition::Bottom);
+    view->loadAd(adsdk::AdRequest{});
 }
 
 void AdmobHandler_Harlow::HideAdaptiveBannerView() {

@@ -47,6 +47,8 @@ protected:
 
 private:
     void OnUserEarnedReward();
+    /// Shows the hub's own banner `view` of `size` at the bottom, creating and loading it first.
+    void showOwnBanner(std::unique_ptr<adsdk::BannerView>& view, const adsdk::AdSize& size);
 
     Placement Placement_ = Placement::None;
 };

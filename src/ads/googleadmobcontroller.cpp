@@ -8,32 +8,47 @@
 
 namespace {
 
-constexpr const char* kTestDeviceIdKey = "ads.testDeviceId";
-constexpr const char* kRequestKeywordKey = "ads.requestKeyword";
-
-struct UnitSetting {
+// A value the controller reads from the settings at creation, with its placeholder default.
+struct Setting {
     const char* key;
+    const char* placeholder;
+};
+
+// The physical test device and the targeting keyword of every request.
+constexpr Setting kTestDeviceId{"ads.testDeviceId", "0123456789ABCDEF0123456789ABCDEF"};
+constexpr Setting kRequestKeyword{"ads.requestKeyword", "casual-runner-game"};
+
+// The fourteen AdMob identifiers and the class-wide field each fills. The placeholders have the
+// form of real ones: "ca-app-pub-", sixteen digits, then "~" and ten digits for an application or
+// "/" and ten digits for an ad unit.
+struct UnitIdSetting {
+    Setting setting;
     std::string* field;
 };
 
-std::vector<UnitSetting> unitSettings() {
-    using C = GoogleAdMobController;
-    return {
-        {"ads.android.appId", &C::android_App_Id},
-        {"ads.android.bannerId", &C::android_Banner_Id},
-        {"ads.android.interstitialId", &C::android_Interstitial_Id},
-        {"ads.android.interstitialOnlyTextId", &C::android_Interstitial_Id_Only_Text},
-        {"ads.android.rewardedInterstitialId", &C::android_Rewarded_Interstitial_Id},
-        {"ads.android.rewardedId", &C::android_Rewarded_Id},
-        {"ads.android.openAdId", &C::android_OpenAd_Id},
-        {"ads.ios.appId", &C::ios_App_Id},
-        {"ads.ios.bannerId", &C::ios_Banner_Id},
-        {"ads.ios.interstitialId", &C::ios_Interstitial_Id},
-        {"ads.ios.interstitialOnlyTextId", &C::ios_Interstitial_Id_Only_Text},
-        {"ads.ios.rewardedInterstitialId", &C::ios_Rewarded_Interstitial_Id},
-        {"ads.ios.rewardedId", &C::ios_Rewarded_Id},
-        {"ads.ios.openAdId", &C::ios_OpenAd_Id},
-    };
+using C = GoogleAdMobController;
+const UnitIdSetting kUnitIds[] = {
+    {{"ads.android.appId", "ca-app-pub-0000000000000000~0000000000"}, &C::android_App_Id},
+    {{"ads.android.bannerId", "ca-app-pub-0000000000000000/0000000001"}, &C::android_Banner_Id},
+    {{"ads.android.interstitialId", "ca-app-pub-0000000000000000/0000000002"}, &C::android_Interstitial_Id},
+    {{"ads.android.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000003"},
+     &C::android_Interstitial_Id_Only_Text},
+    {{"ads.android.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000004"},
+     &C::android_Rewarded_Interstitial_Id},
+    {{"ads.android.rewardedId", "ca-app-pub-0000000000000000/0000000005"}, &C::android_Rewarded_Id},
+    {{"ads.android.openAdId", "ca-app-pub-0000000000000000/0000000006"}, &C::android_OpenAd_Id},
+    {{"ads.ios.appId", "ca-app-pub-0000000000000000~0000000010"}, &C::ios_App_Id},
+    {{"ads.ios.bannerId", "ca-app-pub-0000000000000000/0000000011"}, &C::ios_Banner_Id},
+    {{"ads.ios.interstitialId", "ca-app-pub-0000000000000000/0000000012"}, &C::ios_Interstitial_Id},
+    {{"ads.ios.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000013"}, &C::ios_Interstitial_Id_Only_Text},
+    {{"ads.ios.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000014"}, &C::ios_Rewarded_Interstitial_Id},
+    {{"ads.ios.rewardedId", "ca-app-pub-0000000000000000/0000000015"}, &C::ios_Rewarded_Id},
+    {{"ads.ios.openAdId", "ca-app-pub-0000000000000000/0000000016"}, &C::ios_OpenAd_Id},
+};
+
+// The setting's value, or its placeholder when the settings do not name it.
+std::string valueOf(const engine::Settings& settings, const Setting& setting) {
+    return settings.has(setting.key) ? settings.getString(setting.key) : setting.placeholder;
 }
 
 // The ad network whose mediation adapter is started for every ready adapter.
@@ -42,25 +57,9 @@ constexpr const char* kMediationNetwork = "AppLovin";
 }  // namespace
 
 nlohmann::json GoogleAdMobController::defaultSettings() {
-    // Placeholders of the right form, the same as the fields' built-in values.
-    nlohmann::json defaults = {
-        {"ads.android.appId", "ca-app-pub-0000000000000000~0000000000"},
-        {"ads.android.bannerId", "ca-app-pub-0000000000000000/0000000001"},
-        {"ads.android.interstitialId", "ca-app-pub-0000000000000000/0000000002"},
-        {"ads.android.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000003"},
-        {"ads.android.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000004"},
-        {"ads.android.rewardedId", "ca-app-pub-0000000000000000/0000000005"},
-        {"ads.android.openAdId", "ca-app-pub-0000000000000000/0000000006"},
-        {"ads.ios.appId", "ca-app-pub-0000000000000000~0000000010"},
-        {"ads.ios.bannerId", "ca-app-pub-0000000000000000/0000000011"},
-        {"ads.ios.interstitialId", "ca-app-pub-0000000000000000/0000000012"},
-        {"ads.ios.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000013"},
-        {"ads.ios.rewardedInterstitialId", "ca-app-pub-0000000000000000/0000000014"},
-        {"ads.ios.rewardedId", "ca-app-pub-0000000000000000/0000000015"},
-        {"ads.ios.openAdId", "ca-app-pub-0000000000000000/0000000016"},
-        {kTestDeviceIdKey, "0123456789ABCDEF0123456789ABCDEF"},
-        {kRequestKeywordKey, "casual-runner-game"},
-    };
+    nlohmann::json defaults = nlohmann::json::object();
+    for (const UnitIdSetting& unit : kUnitIds) defaults[unit.setting.key] = unit.setting.placeholder;
+    for (const Setting& setting : {kTestDeviceId, kRequestKeyword}) defaults[setting.key] = setting.placeholder;
     return defaults;
 }
 
@@ -83,11 +82,9 @@ void GoogleAdMobController::awake() {
     world().dontDestroyOnLoad(object());
 
     const engine::Settings& settings = world().settings();
-    for (const UnitSetting& unit : unitSettings()) {
-        if (settings.has(unit.key)) *unit.field = settings.getString(unit.key);
-    }
-    if (settings.has(kTestDeviceIdKey)) testDeviceId_ = settings.getString(kTestDeviceIdKey);
-    if (settings.has(kRequestKeywordKey)) requestKeyword_ = settings.getString(kRequestKeywordKey);
+    for (const UnitIdSetting& unit : kUnitIds) *unit.field = valueOf(settings, unit.setting);
+    testDeviceId_ = valueOf(settings, kTestDeviceId);
+    requestKeyword_ = valueOf(settings, kRequestKeyword);
 
     if (useTestAds) {
         android_Banner_Id = "ca-app-pub-3940256099942544/6300978111";

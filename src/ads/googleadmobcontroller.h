@@ -25,21 +25,22 @@
 /// write `isShowingAppOpenAd`).
 class GoogleAdMobController : public engine::Component {
 public:
-    // Unit identifiers, one set per platform; configuration (see defaultSettings()).
-    static inline std::string android_App_Id = "ca-app-pub-0000000000000000~0000000000";
-    static inline std::string android_Banner_Id = "ca-app-pub-0000000000000000/0000000001";
-    static inline std::string android_Interstitial_Id = "ca-app-pub-0000000000000000/0000000002";
-    static inline std::string android_Interstitial_Id_Only_Text = "ca-app-pub-0000000000000000/0000000003";
-    static inline std::string android_Rewarded_Interstitial_Id = "ca-app-pub-0000000000000000/0000000004";
-    static inline std::string android_Rewarded_Id = "ca-app-pub-0000000000000000/0000000005";
-    static inline std::string android_OpenAd_Id = "ca-app-pub-0000000000000000/0000000006";
-    static inline std::string ios_App_Id = "ca-app-pub-0000000000000000~0000000010";
-    static inline std::string ios_Banner_Id = "ca-app-pub-0000000000000000/0000000011";
-    static inline std::string ios_Interstitial_Id = "ca-app-pub-0000000000000000/0000000012";
-    static inline std::string ios_Interstitial_Id_Only_Text = "ca-app-pub-0000000000000000/0000000013";
-    static inline std::string ios_Rewarded_Interstitial_Id = "ca-app-pub-0000000000000000/0000000014";
-    static inline std::string ios_Rewarded_Id = "ca-app-pub-0000000000000000/0000000015";
-    static inline std::string ios_OpenAd_Id = "ca-app-pub-0000000000000000/0000000016";
+    // Unit identifiers, one set per platform: set at creation from the settings, whose keys and
+    // placeholder values defaultSettings() gives.
+    static inline std::string android_App_Id;
+    static inline std::string android_Banner_Id;
+    static inline std::string android_Interstitial_Id;
+    static inline std::string android_Interstitial_Id_Only_Text;
+    static inline std::string android_Rewarded_Interstitial_Id;
+    static inline std::string android_Rewarded_Id;
+    static inline std::string android_OpenAd_Id;
+    static inline std::string ios_App_Id;
+    static inline std::string ios_Banner_Id;
+    static inline std::string ios_Interstitial_Id;
+    static inline std::string ios_Interstitial_Id_Only_Text;
+    static inline std::string ios_Rewarded_Interstitial_Id;
+    static inline std::string ios_Rewarded_Id;
+    static inline std::string ios_OpenAd_Id;
 
     /// The live controller, or null before one has been created.
     static inline engine::Ref<GoogleAdMobController> instance;
@@ -133,6 +134,25 @@ private:
     /// The shared part of the entry points: the state for `id`, or a retry after `retrySeconds`
     /// when the load failed. Answers whether the guard is to run now.
     bool applyEventWord(const std::string& id, eEventResult& result, Guard guard, float retrySeconds);
+    /// The parts in which the interstitial and the text-only interstitial differ; read at each use.
+    struct InterstitialSlot {
+        std::unique_ptr<adsdk::InterstitialAd>& ad;
+        eEventResult& result;
+        const std::string& unit;
+        bool inUse;
+        Guard guard;
+        EntryPoint entry;
+    };
+    InterstitialSlot interstitialSlot(bool onlyText);
+    // The load, show, entry point, guard and destroy of both interstitial formats.
+    void requestAndLoadInterstitial(const InterstitialSlot& slot);
+    void showInterstitial(const InterstitialSlot& slot);
+    void onAdInterstitial(const InterstitialSlot& slot, const std::string& id);
+    void doActionInterstitial(const InterstitialSlot& slot);
+    void destroyInterstitial(const InterstitialSlot& slot);
+    /// Shows a loaded banner (then moves it to `adPosition`, if given), or requests one.
+    void showBanner(std::optional<adsdk::AdPosition> adPosition);
+
     /// A handler for an SDK event that hands `word` to `entry` on the main thread.
     std::function<void()> handOver(EntryPoint entry, const char* word);
     std::function<void(const adsdk::AdError&)> handOverError(EntryPoint entry, const char* word);
@@ -141,14 +161,18 @@ private:
     static std::function<void(std::function<void(GoogleAdMobController&)>)> mainThreadPoster(
         adsdk::MainThreadDispatcher& dispatcher, engine::Ref<GoogleAdMobController> self);
 
+    /// The rewarded formats' entry point: a reward goes to `passOn` and starts the next load at
+    /// once; every other word is taken as by the other formats.
+    void onRewardedWord(const std::string& id, eEventResult& result, Guard guard, float retrySeconds,
+                        void (*passOn)());
     void onRewardedEvent(std::uint64_t serial, const std::string& word);
     void onRewardedInterstitialLoaded(std::shared_ptr<adsdk::RewardedInterstitialAd> ad,
                                       std::optional<adsdk::AdError> error);
     void onRewardedInterstitialGone(const adsdk::RewardedInterstitialAd* ad, const char* word);
     void onAppOpenGone(bool dismissed);
 
-    std::string testDeviceId_ = "0123456789ABCDEF0123456789ABCDEF";
-    std::string requestKeyword_ = "casual-runner-game";
+    std::string testDeviceId_;    // set at creation from the settings
+    std::string requestKeyword_;  // set at creation from the settings
     engine::Notification::ListenerId settingsListener_ = 0;
     bool missingSdkLogged_ = false;
 

@@ -11,20 +11,15 @@ constexpr float kRetrySeconds = 12.0f;
 
 // --- banner ---
 
-void GoogleAdMobController::ShowBanner() {
-    if (bannerView && resultBanner == eEventResult::loaded) {
-        isBannerVisible = true;
-        bannerView->show();
-        return;
-    }
-    DoBannerAction();
-}
+void GoogleAdMobController::ShowBanner() { showBanner(std::nullopt); }
 
-void GoogleAdMobController::ShowBanner(adsdk::AdPosition adPosition) {
+void GoogleAdMobController::ShowBanner(adsdk::AdPosition adPosition) { showBanner(adPosition); }
+
+void GoogleAdMobController::showBanner(std::optional<adsdk::AdPosition> adPosition) {
     if (bannerView && resultBanner == eEventResult::loaded) {
         isBannerVisible = true;
         bannerView->show();
-        bannerView->setPosition(adPosition);
+        if (adPosition) bannerView->setPosition(*adPosition);
         return;
     }
     DoBannerAction();
@@ -38,11 +33,7 @@ void GoogleAdMobController::DestroyBannerAd() {
 }
 
 void GoogleAdMobController::RequestBannerAd() {
-    if (disableAds) {
-        resultBanner = eEventResult::none;
-        return;
-    }
-    adsdk::MobileAds* ads = sdk();
+    adsdk::MobileAds* ads = disableAds ? nullptr : sdk();
     if (ads == nullptr) {
         resultBanner = eEventResult::none;
         return;
@@ -64,78 +55,61 @@ void GoogleAdMobController::OnAdBanner(const std::string& id) {
     if (applyEventWord(id, resultBanner, &GoogleAdMobController::DoBannerAction, kRetrySeconds)) DoBannerAction();
 }
 
-// --- interstitial ---
+// --- interstitial and text-only interstitial: one code path, two slots ---
 
-void GoogleAdMobController::RequestAndLoadInterstitialAd() {
-    adsdk::MobileAds* ads = disableAds ? nullptr : sdk();
+GoogleAdMobController::InterstitialSlot GoogleAdMobController::interstitialSlot(bool onlyText) {
+    using C = GoogleAdMobController;
+    if (onlyText) {
+        return {interstitalAdOT, resultIntOT, android_Interstitial_Id_Only_Text, requestOnlyText,
+                &C::DoActionIntOT, &C::OnAdIntOT};
+    }
+    return {interstitialAd, resultInt, android_Interstitial_Id, true, &C::DoActionInt, &C::OnAdInt};
+}
+
+void GoogleAdMobController::requestAndLoadInterstitial(const InterstitialSlot& slot) {
+    adsdk::MobileAds* ads = disableAds || !slot.inUse ? nullptr : sdk();
     if (ads == nullptr) {
-        resultInt = eEventResult::none;
+        slot.result = eEventResult::none;
         return;
     }
-    if (interstitialAd) interstitialAd->destroy();
-    interstitialAd = ads->createInterstitialAd(android_Interstitial_Id);
-    interstitialAd->setEventHandlers({handOver(&GoogleAdMobController::OnAdInt, "Loaded"),
-                                      handOverError(&GoogleAdMobController::OnAdInt, "FailedToLoad"),
-                                      handOver(&GoogleAdMobController::OnAdInt, "Opening"),
-                                      handOver(&GoogleAdMobController::OnAdInt, "Closed"),
-                                      {}});
-    interstitialAd->loadAd(CreateAdRequest());
+    if (slot.ad) slot.ad->destroy();
+    slot.ad = ads->createInterstitialAd(slot.unit);
+    // The fail-to-show event is not subscribed: these formats never hear "FailedToShow".
+    slot.ad->setEventHandlers({handOver(slot.entry, "Loaded"), handOverError(slot.entry, "FailedToLoad"),
+                               handOver(slot.entry, "Opening"), handOver(slot.entry, "Closed"), {}});
+    slot.ad->loadAd(CreateAdRequest());
 }
 
-void GoogleAdMobController::ShowInterstitialAd() {
-    if (interstitialAd && interstitialAd->isLoaded()) {
-        interstitialAd->show();
+void GoogleAdMobController::showInterstitial(const InterstitialSlot& slot) {
+    if (slot.ad && slot.ad->isLoaded()) {
+        slot.ad->show();
         return;
     }
-    DoActionInt();
+    (this->*slot.guard)();
 }
 
-void GoogleAdMobController::DestroyInterstitialAd() {
-    if (interstitialAd) interstitialAd->destroy();
+void GoogleAdMobController::onAdInterstitial(const InterstitialSlot& slot, const std::string& id) {
+    if (applyEventWord(id, slot.result, slot.guard, kRetrySeconds)) (this->*slot.guard)();
 }
 
-void GoogleAdMobController::DoActionInt() {
-    if (claimRequest(resultInt)) RequestAndLoadInterstitialAd();
+void GoogleAdMobController::doActionInterstitial(const InterstitialSlot& slot) {
+    if (claimRequest(slot.result)) requestAndLoadInterstitial(slot);
 }
 
-void GoogleAdMobController::OnAdInt(const std::string& id) {
-    if (applyEventWord(id, resultInt, &GoogleAdMobController::DoActionInt, kRetrySeconds)) DoActionInt();
+void GoogleAdMobController::destroyInterstitial(const InterstitialSlot& slot) {
+    if (slot.ad) slot.ad->destroy();
 }
 
-// --- text-only interstitial ---
+void GoogleAdMobController::RequestAndLoadInterstitialAd() { requestAndLoadInterstitial(interstitialSlot(false)); }
+void GoogleAdMobController::ShowInterstitialAd() { showInterstitial(interstitialSlot(false)); }
+void GoogleAdMobController::DestroyInterstitialAd() { destroyInterstitial(interstitialSlot(false)); }
+void GoogleAdMobController::DoActionInt() { doActionInterstitial(interstitialSlot(false)); }
+void GoogleAdMobController::OnAdInt(const std::string& id) { onAdInterstitial(interstitialSlot(false), id); }
 
 void GoogleAdMobController::RequestAndLoadInterstitialAdOnlyText() {
-    adsdk::MobileAds* ads = disableAds || !requestOnlyText ? nullptr : sdk();
-    if (ads == nullptr) {
-        resultIntOT = eEventResult::none;
-        return;
-    }
-    if (interstitalAdOT) interstitalAdOT->destroy();
-    interstitalAdOT = ads->createInterstitialAd(android_Interstitial_Id_Only_Text);
-    interstitalAdOT->setEventHandlers({handOver(&GoogleAdMobController::OnAdIntOT, "Loaded"),
-                                       handOverError(&GoogleAdMobController::OnAdIntOT, "FailedToLoad"),
-                                       handOver(&GoogleAdMobController::OnAdIntOT, "Opening"),
-                                       handOver(&GoogleAdMobController::OnAdIntOT, "Closed"),
-                                       {}});
-    interstitalAdOT->loadAd(CreateAdRequest());
+    requestAndLoadInterstitial(interstitialSlot(true));
 }
-
-void GoogleAdMobController::ShowInterstitialAdOnlyText() {
-    if (interstitalAdOT && interstitalAdOT->isLoaded()) {
-        interstitalAdOT->show();
-        return;
-    }
-    DoActionIntOT();
-}
-
-void GoogleAdMobController::DestroyInterstitialAdOnlyText() {
-    if (interstitalAdOT) interstitalAdOT->destroy();
-}
-
-void GoogleAdMobController::DoActionIntOT() {
-    if (claimRequest(resultIntOT)) RequestAndLoadInterstitialAdOnlyText();
-}
-
-void GoogleAdMobController::OnAdIntOT(const std::string& id) {
-    if (applyEventWord(id, resultIntOT, &GoogleAdMobController::DoActionIntOT, kRetrySeconds)) DoActionIntOT();
-}
+void GoogleAdMobController::ShowInterstitialAdOnlyText() { showInterstitial(interstitialSlot(true)); }
+void GoogleAdMobController::DestroyInterstitialAdOnlyText() { destroyInterstitial(interstitialSlot(true)); }
+void GoogleAdMobController::DoActionIntOT() { doActionInterstitial(interstitialSlot(true)); }
+void GoogleAdMobController::OnAdIntOT(const std::string& id) { onAdInterstitial(interstitialSlot(true), id); }

@@ -77,13 +77,19 @@ void GoogleAdMobController::DoActionRV() {
 }
 
 void GoogleAdMobController::OnAdRV(const std::string& id) {
+    onRewardedWord(id, resultRV, &GoogleAdMobController::DoActionRV, kRewardedRetrySeconds,
+                   &OrbelBridge::CallBackRewarded);
+}
+
+void GoogleAdMobController::onRewardedWord(const std::string& id, eEventResult& result, Guard guard,
+                                           float retrySeconds, void (*passOn)()) {
     if (id == "Rewarded") {
-        resultRV = eEventResult::none;
-        OrbelBridge::CallBackRewarded();
-        DoActionRV();
+        result = eEventResult::none;
+        passOn();
+    } else if (!applyEventWord(id, result, guard, retrySeconds)) {
         return;
     }
-    if (applyEventWord(id, resultRV, &GoogleAdMobController::DoActionRV, kRewardedRetrySeconds)) DoActionRV();
+    (this->*guard)();
 }
 
 // --- rewarded interstitial ---
@@ -166,13 +172,6 @@ void GoogleAdMobController::DoActionIRV() {
 }
 
 void GoogleAdMobController::OnAdIRV(const std::string& id) {
-    if (id == "Rewarded") {
-        resultIRV = eEventResult::none;
-        OrbelBridge::CallBackIRewarded();
-        DoActionIRV();
-        return;
-    }
-    if (applyEventWord(id, resultIRV, &GoogleAdMobController::DoActionIRV, kRewardedInterstitialRetrySeconds)) {
-        DoActionIRV();
-    }
+    onRewardedWord(id, resultIRV, &GoogleAdMobController::DoActionIRV, kRewardedInterstitialRetrySeconds,
+                   &OrbelBridge::CallBackIRewarded);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "backends/ads_sim/sim_core.h"
 #include "platform/ads_sdk.h"
@@ -35,81 +36,72 @@ private:
     std::atomic<bool> destroyed_{false};
 };
 
-/// A simulated banner view.
-class SimBannerView final : public adsdk::BannerView {
+/// The part every simulated ad object shares: its handle, its number, its handlers of kind
+/// `Kind` (the `Events` member of `AdHandlers`), destroying its ad when destroyed or released,
+/// and the calls that forward to the network while the ad lives.
+template <class Interface, class Events, Events AdHandlers::*Kind>
+class SimAdObject : public Interface {
 public:
-    SimBannerView(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers);
-    ~SimBannerView() override;
-    void setEventHandlers(adsdk::BannerEvents events) override;
-    void loadAd(const adsdk::AdRequest& request) override;
-    void show() override;
-    void hide() override;
-    void setPosition(adsdk::AdPosition position) override;
-    void destroy() override;
+    SimAdObject(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers)
+        : handle_(std::move(core), adId, std::move(handlers)) {}
+    ~SimAdObject() override { handle_.destroy(); }
+    void setEventHandlers(Events events) override {
+        handle_.setHandlers([&](AdHandlers& h) { h.*Kind = std::move(events); });
+    }
+    void destroy() override { handle_.destroy(); }
     int adId() const { return handle_.adId(); }
 
-private:
+protected:
+    void forwardLoad(const adsdk::AdRequest& request) {
+        if (handle_.live()) handle_.core().load(handle_.adId(), request);
+    }
+    /// Answers whether the network accepted the showing.
+    bool forwardShow() { return handle_.live() && handle_.core().show(handle_.adId()); }
+    bool forwardIsLoaded() const { return handle_.live() && handle_.core().isLoaded(handle_.adId()); }
+
     AdHandle handle_;
+};
+
+/// A simulated banner view.
+class SimBannerView final : public SimAdObject<adsdk::BannerView, adsdk::BannerEvents, &AdHandlers::banner> {
+public:
+    using SimAdObject::SimAdObject;
+    void loadAd(const adsdk::AdRequest& request) override { forwardLoad(request); }
+    void show() override { forwardShow(); }
+    void hide() override;
+    void setPosition(adsdk::AdPosition position) override;
+};
+
+/// A simulated full-screen ad that is created first and then loaded: an interstitial or a
+/// rewarded ad.
+template <class Interface, class Events, Events AdHandlers::*Kind>
+class SimLoadableAd final : public SimAdObject<Interface, Events, Kind> {
+public:
+    using SimAdObject<Interface, Events, Kind>::SimAdObject;
+    void loadAd(const adsdk::AdRequest& request) override { this->forwardLoad(request); }
+    bool isLoaded() const override { return this->forwardIsLoaded(); }
+    void show() override { this->forwardShow(); }
 };
 
 /// A simulated interstitial.
-class SimInterstitialAd final : public adsdk::InterstitialAd {
-public:
-    SimInterstitialAd(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers);
-    ~SimInterstitialAd() override;
-    void setEventHandlers(adsdk::InterstitialEvents events) override;
-    void loadAd(const adsdk::AdRequest& request) override;
-    bool isLoaded() const override;
-    void show() override;
-    void destroy() override;
-    int adId() const { return handle_.adId(); }
-
-private:
-    AdHandle handle_;
-};
-
+using SimInterstitialAd = SimLoadableAd<adsdk::InterstitialAd, adsdk::InterstitialEvents, &AdHandlers::interstitial>;
 /// A simulated rewarded ad.
-class SimRewardedAd final : public adsdk::RewardedAd {
-public:
-    SimRewardedAd(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers);
-    ~SimRewardedAd() override;
-    void setEventHandlers(adsdk::RewardedEvents events) override;
-    void loadAd(const adsdk::AdRequest& request) override;
-    bool isLoaded() const override;
-    void show() override;
-    void destroy() override;
-    int adId() const { return handle_.adId(); }
-
-private:
-    AdHandle handle_;
-};
+using SimRewardedAd = SimLoadableAd<adsdk::RewardedAd, adsdk::RewardedEvents, &AdHandlers::rewarded>;
 
 /// A simulated rewarded interstitial, delivered loaded.
-class SimRewardedInterstitialAd final : public adsdk::RewardedInterstitialAd {
+class SimRewardedInterstitialAd final
+    : public SimAdObject<adsdk::RewardedInterstitialAd, adsdk::FullScreenContentEvents, &AdHandlers::fullScreen> {
 public:
-    SimRewardedInterstitialAd(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers);
-    ~SimRewardedInterstitialAd() override;
-    void setEventHandlers(adsdk::FullScreenContentEvents events) override;
+    using SimAdObject::SimAdObject;
     void show(std::function<void(const adsdk::AdReward&)> onReward) override;
-    void destroy() override;
-    int adId() const { return handle_.adId(); }
-
-private:
-    AdHandle handle_;
 };
 
 /// A simulated app-open ad, delivered loaded.
-class SimAppOpenAd final : public adsdk::AppOpenAd {
+class SimAppOpenAd final
+    : public SimAdObject<adsdk::AppOpenAd, adsdk::FullScreenContentEvents, &AdHandlers::fullScreen> {
 public:
-    SimAppOpenAd(std::shared_ptr<SimCore> core, int adId, std::shared_ptr<AdHandlers> handlers);
-    ~SimAppOpenAd() override;
-    void setEventHandlers(adsdk::FullScreenContentEvents events) override;
-    void show() override;
-    void destroy() override;
-    int adId() const { return handle_.adId(); }
-
-private:
-    AdHandle handle_;
+    using SimAdObject::SimAdObject;
+    void show() override { forwardShow(); }
 };
 
 }  // namespace ads_sim

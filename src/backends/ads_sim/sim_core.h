@@ -12,13 +12,16 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "backends/ads_sim/screen_view.h"
+#include "backends/ads_sim/sim_ad_record.h"
 #include "backends/ads_sim/sim_config.h"
+#include "backends/ads_sim/sim_timetable.h"
 #include "platform/ads_sdk.h"
 
 namespace ads_sim {
@@ -29,24 +32,13 @@ using Clock = std::function<double()>;
 /// "error", and `fields` is the whole line without the trace's own keys.
 using Recorder = std::function<void(const std::string& what, const nlohmann::json& fields)>;
 
-/// One ad's handlers. The worker reads them under `mutex`, which `destroy` also takes, so once
-/// `destroyed` is set no handler of the ad runs again. Recursive so that a handler may call its
-/// own ad.
-struct AdHandlers {
-    std::recursive_mutex mutex;
-    bool destroyed = false;
-    adsdk::BannerEvents banner;
-    adsdk::InterstitialEvents interstitial;
-    adsdk::RewardedEvents rewarded;
-    adsdk::FullScreenContentEvents fullScreen;
-    std::function<void(const adsdk::AdReward&)> onReward;
-};
-
-/// Where an ad object is in its life.
-enum class AdStatus { Created, Loading, Loaded, LoadFailed, Showing, Shown };
-
 /// The state shared by the network and every ad object it made; it outlives the network while
 /// ad objects remain, and does nothing once the network is gone.
+///
+/// Its parts live in files of their own: the lifetime, clock, records and poll (sim_core.cpp),
+/// what each due step changes (sim_steps.cpp), the SDK's entry points (sim_calls.cpp) and the
+/// simulated player's taps (sim_input.cpp); the timetable, the names in recorded lines and the
+/// screen layout are apart (sim_timetable, sim_names, sim_layout).
 class SimCore : public std::enable_shared_from_this<SimCore> {
 public:
     using Job = std::function<void()>;
@@ -90,61 +82,31 @@ public:
     void destroy(int adId, const std::shared_ptr<AdHandlers>& handlers);
 
 private:
-    enum class Step {
-        InitDone,
-        LoadDone,
-        Open,
-        Impression,
-        Reward,
-        Close,
-        ShowFailed,
-        BannerOpen,
-        BannerClose,
-        InspectorClosed
-    };
-
-    struct Pending {
-        double due = 0.0;
-        std::uint64_t seq = 0;
-        Step step = Step::InitDone;
-        int adId = 0;
-        std::optional<adsdk::AdError> error;
-        adsdk::InitializationCallback onInitialized;
-        adsdk::RewardedInterstitialLoadCallback onRewardedInterstitial;
-        adsdk::AppOpenLoadCallback onAppOpen;
-        adsdk::AdInspectorClosedCallback onInspectorClosed;  // set for a refused second opening only
-    };
-
-    struct AdRecord {
-        int id = 0;
-        Format format = Format::Banner;
-        std::string unit;
-        AdStatus status = AdStatus::Created;
-        std::shared_ptr<AdHandlers> handlers;
-        adsdk::AdSize size;
-        adsdk::AdPosition position = adsdk::AdPosition::Bottom;
-        bool hidden = false;
-        bool hasContent = false;
-        bool overlayOpen = false;
-        bool onScreen = false;
-        bool rewardGranted = false;
-        double openedAt = 0.0;
-        adsdk::AdOrientation orientation = adsdk::AdOrientation::Portrait;
-    };
+    /// The frame of every call from the game: under the state lock, and only while the network
+    /// is alive, runs `body`; then hands what it recorded to the recorder. A body that answers
+    /// false did nothing, and nothing is handed on. Answers whether the body ran and went on.
+    template <class Body>
+    bool serve(Body body);
+    /// `serve` for a call on one ad: `body` gets its record; an unknown ad does nothing.
+    template <class Body>
+    bool serveAd(int adId, Body body);
 
     double readClock();
     void record(const char* what, nlohmann::json fields);
-    void schedule(Pending pending);
-    void cancel(int adId, std::initializer_list<Step> steps);
+    /// Registers a new ad record and answers it.
+    AdRecord& addAd(Format format, const std::string& unitId, std::shared_ptr<AdHandlers> handlers);
+
+    // --- the state machine (sim_steps.cpp) ---
     std::optional<adsdk::AdError> drawLoadOutcome(Format format);
     std::optional<adsdk::AdError> nextShowOutcome(Format format);
     void refuseShow(AdRecord& ad, int code, const std::string& message);
     void apply(Pending& pending, std::vector<Job>& jobs);
+    void applyInitDone(Pending& pending, std::vector<Job>& jobs);
+    void applyInspectorClosed(Pending& pending, std::vector<Job>& jobs);
     void applyLoadDone(Pending& pending, AdRecord& ad, std::vector<Job>& jobs);
     void applyOpen(const Pending& pending, AdRecord& ad, std::vector<Job>& jobs);
     void closeAfterPlayer(const AdRecord& ad, double openedAt, PlayerAction player, Step closeStep);
-    nlohmann::json eventFields(const AdRecord& ad, const char* event) const;
-    BannerOnScreen placeBanner(const AdRecord& ad) const;
+    nlohmann::json eventFields(const AdRecord& ad, Step step, bool failed = false) const;
 
     mutable std::mutex mutex_;
     SimConfig config_;
@@ -153,17 +115,41 @@ private:
     std::thread::id ownerThread_;
     bool alive_ = true;
     double now_ = 0.0;
-    std::uint64_t nextSeq_ = 1;
     int nextAdId_ = 1;
     std::mt19937_64 random_;
     std::array<std::size_t, kFormatCount> loadsUsed_{};
     std::array<std::size_t, kFormatCount> showsUsed_{};
     std::map<int, AdRecord> ads_;
-    std::vector<Pending> timetable_;
+    Timetable timetable_;
     int fullScreenAdId_ = 0;
     bool inspectorOpen_ = false;
     adsdk::AdInspectorClosedCallback inspectorClosed_;
     std::vector<std::pair<std::string, nlohmann::json>> unflushed_;
 };
+
+template <class Body>
+bool SimCore::serve(Body body) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) return false;
+        if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+            body();
+        } else if (!body()) {
+            return false;
+        }
+    }
+    flushRecords();
+    return true;
+}
+
+template <class Body>
+bool SimCore::serveAd(int adId, Body body) {
+    return serve([&] {
+        auto found = ads_.find(adId);
+        if (found == ads_.end()) return false;
+        body(found->second);
+        return true;
+    });
+}
 
 }  // namespace ads_sim
