@@ -2,7 +2,7 @@
 // closes it, and a loaded banner shows as a strip.
 #include <gtest/gtest.h>
 
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "backends/ads_sim/sim_network.h"
@@ -20,7 +20,7 @@ struct Tapper : engine::InputSource {
 };
 
 TEST(SimAdOverlay, AFullScreenAdCoversTheGameUntilItsCloseButtonIsTapped) {
-    app::HeadlessWorld game({}, std::make_unique<engine::MemoryPrefs>(), {});
+    app::GameWorld game({}, std::make_unique<engine::MemoryPrefs>(), {});
     engine::World& w = game.world();
     w.trace().keepInMemory();
     w.log().setConsole(false);

@@ -17,7 +17,7 @@
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "engine/memory_prefs.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
@@ -142,7 +142,7 @@ private:
         return prefs;
     }
 
-    app::HeadlessWorld headless_;
+    app::GameWorld headless_;
     TestTaps* taps_ = nullptr;
     app::Autopilot* pilot_ = nullptr;
 };

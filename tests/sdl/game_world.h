@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
@@ -51,7 +51,7 @@ protected:
         target = std::make_unique<backends::sdl::OffscreenTarget>(kWidth, kHeight);
         engine::Settings settings = app::loadSettings(std::nullopt, "");
         const std::string font = settings.getString("ui.fontPath");
-        game = std::make_unique<app::HeadlessWorld>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>(),
+        game = std::make_unique<app::GameWorld>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>(),
                                                     std::move(settings));
         world().log().setConsole(false);
         world().trace().keepInMemory(false);
@@ -117,7 +117,7 @@ protected:
     engine::Screen screen{kWidth, kHeight, engine::ScreenOrientation::Portrait};
     std::unique_ptr<backends::sdl::SdlWindow> window;
     std::unique_ptr<backends::sdl::OffscreenTarget> target;
-    std::unique_ptr<app::HeadlessWorld> game;
+    std::unique_ptr<app::GameWorld> game;
     std::unique_ptr<backends::sdl::GlRenderer> renderer;
     TapInput* input = nullptr;
     int saved_ = 0;
