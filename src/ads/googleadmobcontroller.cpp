@@ -64,6 +64,11 @@ nlohmann::json GoogleAdMobController::defaultSettings() {
     return defaults;
 }
 
+void GoogleAdMobController::resetClassState() {
+    const nlohmann::json defaults = defaultSettings();
+    for (const UnitSetting& unit : unitSettings()) *unit.field = defaults[unit.key].get<std::string>();
+}
+
 GoogleAdMobController::~GoogleAdMobController() {
     // Release every ad first: destroying an ad waits for a handler running on an SDK thread and
     // stops later ones, so none can touch this controller once it is gone.
