@@ -14,7 +14,7 @@
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "engine/memory_prefs.h"
 #include "game/gamemanager.h"
 #include "platform/engine.h"
@@ -35,7 +35,7 @@ LevelTimes playLevel(int level) {
     auto prefs = std::make_unique<engine::MemoryPrefs>();
     prefs->setInt("LEVEL", level);
     if (level >= 40) prefs->setInt("LEVELSCOMPLETED", level - 41);
-    app::HeadlessWorld headless({}, std::move(prefs), app::loadSettings(std::nullopt, ""));
+    app::GameWorld headless({}, std::move(prefs), app::loadSettings(std::nullopt, ""));
     engine::World& world = headless.world();
     auto pilot = std::make_unique<app::Autopilot>(world, app::AutopilotOptions{});
     app::Autopilot& autopilot = *pilot;

@@ -14,7 +14,7 @@
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/sdl_window.h"
@@ -68,7 +68,7 @@ struct DrawnGame {
     backends::sdl::SdlWindow window;
     backends::sdl::OffscreenTarget target;
     engine::Screen screen{kWidth, kHeight, engine::ScreenOrientation::Portrait};
-    app::HeadlessWorld headless;
+    app::GameWorld headless;
     std::unique_ptr<backends::sdl::GlRenderer> renderer;
 };
 

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "platform/class_state.h"
+
 /// Class-wide constants; nothing in the game reads them yet.
 class GameConstants_Harlow {
 public:
     /// The application's persistent data folder; the app sets it before first use.
     static inline std::string persistentDataPath;
+    static void resetClassState() { persistentDataPath.clear(); }
+    static inline const engine::ClassStateReset classStateReset{&resetClassState};
     /// `persistentDataPath` + "/GameData.dat", computed on the first call and kept.
     static const std::string& LocalGameDataPath();
 

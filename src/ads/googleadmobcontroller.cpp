@@ -63,6 +63,11 @@ nlohmann::json GoogleAdMobController::defaultSettings() {
     return defaults;
 }
 
+void GoogleAdMobController::resetClassState() {
+    // Every id back to its placeholder, as a controller made without settings would set it.
+    for (const UnitIdSetting& unit : kUnitIds) *unit.field = unit.setting.placeholder;
+}
+
 GoogleAdMobController::~GoogleAdMobController() {
     // Release every ad first: destroying an ad waits for a handler running on an SDK thread and
     // stops later ones, so none can touch this controller once it is gone.

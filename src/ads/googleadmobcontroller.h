@@ -14,6 +14,7 @@
 
 #include "ads/eeventresult.h"
 #include "platform/ads_sdk.h"
+#include "platform/class_state.h"
 #include "platform/component.h"
 #include "platform/notification.h"
 #include "platform/ref.h"
@@ -44,6 +45,9 @@ public:
 
     /// The live controller, or null before one has been created.
     static inline engine::Ref<GoogleAdMobController> instance;
+    /// The unit ids of the defaults (a test-ads controller replaces four of them).
+    static void resetClassState();
+    static inline const engine::ClassStateReset classStateReset{&resetClassState};
 
     bool useTestAds = false;  ///< use the SDK maker's public test units for four formats
     bool disableAds = false;  ///< the settings forbid ads; every load checks it

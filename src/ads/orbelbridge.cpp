@@ -33,6 +33,17 @@ nlohmann::json OrbelBridge::defaultSettings() {
     };
 }
 
+void OrbelBridge::resetClassState() {
+    const nlohmann::json defaults = defaultSettings();
+    urlPlayStore = defaults[kUrlPlayStoreKey].get<std::string>();
+    urlAppStore = defaults[kUrlAppStoreKey].get<std::string>();
+    lastAdsShownedTime = 0;
+    delayInAds = 0;
+    firstAdCount = 0;
+    callBack = nullptr;
+    bigAdCount = 0;
+}
+
 void OrbelBridge::awake() {
     const engine::Settings& settings = world().settings();
     if (settings.has(kUrlPlayStoreKey)) urlPlayStore = settings.getString(kUrlPlayStoreKey);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads_sdk.h"
+#include "platform/class_state.h"
 #include "platform/component.h"
 #include "platform/notification.h"
 
@@ -30,6 +31,9 @@ public:
     static inline std::function<void()> callBack;
     /// Calls of ShowAdvanceAd so far.
     static inline std::int32_t bigAdCount = 0;
+    /// The store prefixes of the defaults, no attempt counted, no reward action.
+    static void resetClassState();
+    static inline const engine::ClassStateReset classStateReset{&resetClassState};
 
     /// The settings keys of the store addresses, with their defaults.
     static nlohmann::json defaultSettings();

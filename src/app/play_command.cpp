@@ -15,7 +15,7 @@
 
 #include "app/app_settings.h"
 #include "app/data_folder.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
@@ -94,7 +94,7 @@ int runPlay(const PlayOptions& o) {
 
         std::unique_ptr<backends::sdl::SdlMixerAudio> audio;
         backends::sdl::SdlImageDecoder decoder;  // for pictures from the studio's image host
-        HeadlessWorld game(options, std::move(store), std::move(settings));
+        GameWorld game(options, std::move(store), std::move(settings));
         engine::World& world = game.world();
         for (auto& e : storeErrors) world.log().error(e);
         if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");

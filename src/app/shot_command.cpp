@@ -12,7 +12,7 @@
 
 #include "app/app_settings.h"
 #include "app/data_folder.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
@@ -102,7 +102,7 @@ int runShot(const ShotOptions& o) {
         engine::WorldOptions options;
         options.seed = scenario.seed.value_or(1);
         backends::sdl::SdlImageDecoder decoder;
-        HeadlessWorld game(options, std::move(store), std::move(settings));
+        GameWorld game(options, std::move(store), std::move(settings));
         engine::World& world = game.world();
         for (auto& e : storeErrors) world.log().error(e);
         world.provide<engine::Screen>(&screen);

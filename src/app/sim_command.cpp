@@ -7,7 +7,7 @@
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
@@ -26,7 +26,7 @@ constexpr double kSecondsPerLevel = 120;
 
 // The real game: loader, then the game scene, with the autopilot (wrapping the scenario's own
 // input) playing until the levels are done or the time is up.
-int runGame(const SimOptions& o, const engine::Scenario& scenario, HeadlessWorld& headless, double dt) {
+int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& headless, double dt) {
     engine::World& world = headless.world();
     auto pilot = std::make_unique<Autopilot>(world, AutopilotOptions::fromJson(scenario.autopilot),
                                              std::make_unique<engine::ScriptedInput>(scenario));
@@ -81,7 +81,7 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        HeadlessWorld headless(wo, std::move(store), std::move(settings));
+        GameWorld headless(wo, std::move(store), std::move(settings));
         engine::World& world = headless.world();
         if (o.trace) {
             std::string why;

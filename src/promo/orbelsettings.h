@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/class_state.h"
 #include "platform/component.h"
 #include "platform/notification.h"
 #include "platform/routine.h"
@@ -27,6 +28,12 @@ public:
     static inline GameSettingsFetch GameSettingsFetchNotifies{};
     /// `gameSettingsLink` + `dbFolder` + "/", set when the component is created.
     static inline std::string dbLink{};
+    /// A new record and no link, as before any component was created.
+    static void resetClassState() {
+        basicSettings = {};
+        dbLink.clear();
+    }
+    static inline const engine::ClassStateReset classStateReset{&resetClassState};
 
     /// Base address of the studio's web server; its path ends in "/orbel/mobile/".
     std::string gameSettingsLink = "http://127.0.0.1:8080/orbel/mobile/";

@@ -1,4 +1,4 @@
-// A headless world for the advertising tests: the simulated ad network provided as the ads SDK
+// The test world for the advertising tests: the simulated ad network provided as the ads SDK
 // and drained in the input phase, an "Ads" object with the facade and the controller, the
 // remote settings in force set by the test, and helpers to read the "ads" trace lines.
 #pragma once
@@ -17,9 +17,9 @@
 #include "ads/pluginmanager.h"
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
-#include "engine/memory_prefs.h"
 #include "platform/engine.h"
 #include "promo/orbelsettings.h"
+#include "test_world.h"
 
 namespace adstest {
 
@@ -45,30 +45,11 @@ private:
 
 class AdsWorld : public ::testing::Test {
 protected:
-    void SetUp() override { resetClassWideState(); }
-
+    // The test world resets class-wide state as it is made and after it is gone, so tests do not
+    // see each other; the network goes after the world.
     void TearDown() override {
         world.reset();
         network.reset();
-        resetClassWideState();
-    }
-
-    /// Everything class-wide goes back to its first value, so tests do not see each other.
-    static void resetClassWideState() {
-        OrbelSettings::basicSettings = {};
-        OrbelBridge::lastAdsShownedTime = 0;
-        OrbelBridge::delayInAds = 0;
-        OrbelBridge::firstAdCount = 0;
-        OrbelBridge::callBack = nullptr;
-        OrbelBridge::bigAdCount = 0;
-        GoogleAdMobController::instance = nullptr;
-        PluginManager::Instance = nullptr;
-        AdmobHandler_Harlow::Instance = nullptr;
-        const json ids = GoogleAdMobController::defaultSettings();
-        GoogleAdMobController::android_Banner_Id = ids["ads.android.bannerId"];
-        GoogleAdMobController::android_Interstitial_Id = ids["ads.android.interstitialId"];
-        GoogleAdMobController::android_Rewarded_Id = ids["ads.android.rewardedId"];
-        GoogleAdMobController::android_OpenAd_Id = ids["ads.android.openAdId"];
     }
 
     /// Makes the world and the network; `configure` sets the controller as the scene would.
@@ -78,10 +59,7 @@ protected:
         settings.addDefaults(GoogleAdMobController::defaultSettings());
         settings.addDefaults(OrbelBridge::defaultSettings());
         settings.overlay(settingsOverrides, "test");
-        world = std::make_unique<engine::World>(engine::WorldOptions{1}, std::make_unique<engine::MemoryPrefs>(),
-                                                std::move(settings));
-        world->trace().keepInMemory();
-        world->log().setConsole(false);
+        world.open({.settings = std::move(settings)});
         engine::World* w = world.get();
         network = std::make_unique<ads_sim::SimAdNetwork>(
             std::move(config), [w] { return w->time().time; },
@@ -153,7 +131,7 @@ protected:
 
     json settingsOverrides = json::object();         // applied over the defaults by start()
     std::unique_ptr<ads_sim::SimAdNetwork> network;  // outlives the world and its ad objects
-    std::unique_ptr<engine::World> world;
+    testworld::TestWorld world;
     GoogleAdMobController* controller = nullptr;
     PauseSource* pauses = nullptr;
 };

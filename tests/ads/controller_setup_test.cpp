@@ -38,7 +38,6 @@ TEST_F(AdsControllerSetup, TheVersionInTheRecordTurnsAdsOffOnlyOnAnExactMatch) {
         EXPECT_EQ(count("Initialize"), c.adsOn ? 1u : 0u);
         world.reset();
         network.reset();
-        resetClassWideState();
     }
 }
 

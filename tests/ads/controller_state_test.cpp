@@ -171,7 +171,6 @@ TEST_F(AdsControllerState, AFailedLoadIsRetriedAfterItsFormatsDelay) {
         EXPECT_NEAR(loads[1]["t"].get<double>() - failedAt, c.delay, kStep);
         world.reset();
         network.reset();
-        resetClassWideState();
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/animation.h"
 #include "platform/object.h"
 #include "platform/tween.h"
@@ -15,13 +15,13 @@ namespace {
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> w = animationtest::makeWorld();
+    testworld::TestWorld w = testworld::makeWorld();
     Object& character = w->createObject("Character");
     Animator& anim = character.addComponent<Animator>(3);
 
     std::vector<nlohmann::json> animLines() const { return w->trace().linesOf("anim"); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) w->step(animationtest::kStep);
+        for (int i = 0; i < n; ++i) w->step(testworld::kStep);
     }
 };
 
@@ -54,12 +54,12 @@ TEST_F(AnimatorTest, LayerWeightsOutsideTheirRangeAreClampedAndBadLayersRefused)
     anim.setLayerWeight(1, 0.3f);
     anim.setLayerWeight(1, std::nanf(""));
     EXPECT_FLOAT_EQ(anim.getLayerWeight(1), 0.3f);
-    EXPECT_TRUE(animationtest::loggedError(*w, "layer weight is not a number"));
+    EXPECT_TRUE(testworld::loggedError(*w, "layer weight is not a number"));
 
     anim.setLayerWeight(3, 1);
     anim.setLayerWeight(-1, 1);
-    EXPECT_TRUE(animationtest::loggedError(*w, "layer 3 does not exist"));
-    EXPECT_TRUE(animationtest::loggedError(*w, "layer -1 does not exist"));
+    EXPECT_TRUE(testworld::loggedError(*w, "layer 3 does not exist"));
+    EXPECT_TRUE(testworld::loggedError(*w, "layer -1 does not exist"));
     EXPECT_FLOAT_EQ(anim.getLayerWeight(3), 0);
     EXPECT_EQ(anim.layerCount(), 3);
 }
@@ -102,7 +102,7 @@ TEST_F(AnimatorTest, ADisabledAnimatorPosesNothingAndKeepsItsState) {
     frames(3);
     ASSERT_EQ(phases.size(), 3u);
     for (FramePhase p : phases) EXPECT_EQ(p, FramePhase::LateUpdate);
-    EXPECT_NEAR(seconds, 3 * animationtest::kStep, 1e-6);
+    EXPECT_NEAR(seconds, 3 * testworld::kStep, 1e-6);
     EXPECT_NEAR(spine.localEulerAngles().x, 30, 1e-3);
 
     // Ragdoll: the animator is switched off and something else moves the bones.
@@ -152,7 +152,7 @@ TEST_F(AnimatorTest, ParameterChangesAndTriggersAreTraced) {
 }
 
 TEST(AnimatorTrace, ValuesASceneIsBuiltWithAreNotTraced) {
-    auto w = animationtest::makeWorld();
+    auto w = testworld::makeWorld();
     w->registerScene(2, "game", [](World& world) {
         auto& a = world.createObject("Character").addComponent<Animator>(3);
         a.setInteger("action", 1);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/animation.h"
 #include "platform/object.h"
 
@@ -29,7 +29,7 @@ std::shared_ptr<Mesh> body() {
 
 class BlendShapeTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> w = animationtest::makeWorld();
+    testworld::TestWorld w = testworld::makeWorld();
     std::shared_ptr<Mesh> mesh = body();
     SkinnedMeshRenderer& skin = w->createObject("Body").addComponent<SkinnedMeshRenderer>(mesh);
 };
@@ -87,7 +87,7 @@ TEST_F(BlendShapeTest, WeightsOutsideTheScaleAreClamped) {
     skin.setBlendShapeWeight(1, 40);
     skin.setBlendShapeWeight(1, std::nanf(""));
     EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(1), 40);
-    EXPECT_TRUE(animationtest::loggedError(*w, "blend shape weight is not a number"));
+    EXPECT_TRUE(testworld::loggedError(*w, "blend shape weight is not a number"));
 }
 
 TEST_F(BlendShapeTest, StartWeightsReadBackAsSet) {
@@ -101,7 +101,7 @@ TEST_F(BlendShapeTest, StartWeightsReadBackAsSet) {
 TEST_F(BlendShapeTest, MissingShapesAreRefused) {
     skin.setBlendShapeWeight(2, 50);
     skin.setBlendShapeWeight(-1, 50);
-    EXPECT_TRUE(animationtest::loggedError(*w, "blend shape 2 does not exist"));
+    EXPECT_TRUE(testworld::loggedError(*w, "blend shape 2 does not exist"));
     EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(2), 0);
     EXPECT_EQ(skin.deformedVertices(), mesh->vertices());
 

@@ -2,12 +2,12 @@
 // closes it, and a loaded banner shows as a strip.
 #include <gtest/gtest.h>
 
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "backends/ads_sim/sim_network.h"
-#include "engine/memory_prefs.h"
 #include "platform/engine.h"
+#include "test_world.h"
 
 namespace {
 
@@ -20,10 +20,9 @@ struct Tapper : engine::InputSource {
 };
 
 TEST(SimAdOverlay, AFullScreenAdCoversTheGameUntilItsCloseButtonIsTapped) {
-    app::HeadlessWorld game({}, std::make_unique<engine::MemoryPrefs>(), {});
+    testworld::TestGame test(testworld::Setup{});
+    app::GameWorld& game = test.owner();
     engine::World& w = game.world();
-    w.trace().keepInMemory();
-    w.log().setConsole(false);
     game.enableStudio(nlohmann::json{{"player", "manual"}, {"latency", 0.1}}, true);
     auto tapper = std::make_unique<Tapper>();
     Tapper& taps = *tapper;

@@ -1,4 +1,4 @@
-// The headless test world and a hook recorder, for engine tests.
+// The test world and a hook recorder, for engine tests.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,6 @@
 #include "ads/admobhandler_harlow.h"
 #include "ads/pluginmanager.h"
 #include "backends/device/trace_haptics.h"
-#include "engine/memory_prefs.h"
 #include "game/camfollow.h"
 #include "game/food.h"
 #include "game/gamemanager.h"
@@ -33,10 +32,11 @@
 #include "platform/world.h"
 #include "shell/loadingscreen.h"
 #include "shell/uimanager.h"
+#include "test_world.h"
 
 namespace leveltest {
 
-constexpr double kStep = 1.0 / 60.0;
+using testworld::kStep;
 constexpr int kLoaderScene = 1;
 constexpr int kGameScene = 2;
 /// The finish stage puts the weight machine this far along its own z.
@@ -235,15 +235,11 @@ inline void buildLoaderScene(engine::World& w) {
     loader.loadingbar = &bar;
 }
 
-/// A headless world with the game scene at index 2 and the loader at index 1.
+/// The test world with the game scene at index 2 and the loader at index 1.
 class Level {
 public:
     explicit Level(std::uint64_t seed = 1, LevelOptions options = {}, bool hapticsSupported = true)
-        : world_(std::make_unique<engine::World>(engine::WorldOptions{seed}, std::make_unique<engine::MemoryPrefs>())),
-          haptics_(world_->trace(), hapticsSupported),
-          options_(options) {
-        world_->trace().keepInMemory();
-        world_->log().setConsole(false);
+        : world_(testworld::Setup{.options = {.seed = seed}}), haptics_(world_->trace(), hapticsSupported), options_(options) {
         world_->provide<engine::Haptics>(&haptics_);
         world_->registerScene(kLoaderScene, "loader", [](engine::World& w) { buildLoaderScene(w); });
         world_->registerScene(kGameScene, "game", [this](engine::World& w) { buildGameScene(w, options_); });
@@ -338,7 +334,7 @@ private:
             if (engine::Object* o = c.object.get()) world_->sendTriggerEnter(*o, c.other);
     }
 
-    std::unique_ptr<engine::World> world_;
+    testworld::TestWorld world_;
     backends::TraceHaptics haptics_;
     LevelOptions options_;
     std::vector<Contact> pending_;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/media/headless_audio_device.h"
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/audio.h"
 #include "platform/object.h"
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override { w->provide<AudioDevice>(&device); }
 
     HeadlessAudioDevice device;  // declared first: the world's teardown still stops its voices
-    std::unique_ptr<World> w = mediatest::makeWorld();
+    testworld::TestWorld w = testworld::makeWorld();
     Object& obj = w->createObject("Mainmanager");
     AudioSource& as = obj.addComponent<AudioSource>();
     std::vector<nlohmann::json> sounds() const { return w->trace().linesOf("sound"); }
@@ -85,9 +85,9 @@ TEST_F(AudioTest, OneShotsOverlapAndEndAfterTheirLength) {
 
     // Sounds run on the unscaled clock: a paused game does not hold them.
     w->time().timeScale = 0;
-    w->runFor(0.3, mediatest::kStep);
+    w->runFor(0.3, testworld::kStep);
     EXPECT_EQ(as.oneShotsPlaying(), 1);
-    w->runFor(0.3, mediatest::kStep);
+    w->runFor(0.3, testworld::kStep);
     EXPECT_FALSE(as.isPlaying());
 }
 
@@ -101,7 +101,7 @@ TEST_F(AudioTest, LoopingMusicPlaysUntilStoppedAndFollowsTheVolume) {
     EXPECT_DOUBLE_EQ(sounds()[0]["volume"].get<double>(), 1.0);
     as.playOneShot(clipOf("weightcheck", 0.1), 0.5f);
 
-    w->runFor(1.0, mediatest::kStep);
+    w->runFor(1.0, testworld::kStep);
     EXPECT_TRUE(as.isPlaying());
     EXPECT_EQ(as.oneShotsPlaying(), 0);
 
@@ -177,11 +177,11 @@ TEST_F(AudioTest, NullOneShotIsAnErrorNotACrash) {
 }
 
 TEST(AudioSourceWithoutDevice, BehavesTheSameSilently) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     auto& as = w->createObject("musicaudiosource").addComponent<AudioSource>(clipOf("bg2", 0.5));
     as.play();
     EXPECT_TRUE(as.isPlaying());
     EXPECT_EQ(w->trace().linesOf("sound").size(), 1u);
-    w->runFor(0.6, mediatest::kStep);
+    w->runFor(0.6, testworld::kStep);
     EXPECT_FALSE(as.isPlaying());
 }

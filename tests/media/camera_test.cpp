@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/screen.h"
@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, bool>> switches(const World& w) {
 }  // namespace
 
 TEST(Camera, MainIsTheTaggedCameraOrElseTheFirstOne) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     EXPECT_EQ(Camera::main(*w), nullptr);
     auto& closeUp = w->createObject("mycamera").addComponent<Camera>();
     EXPECT_EQ(Camera::main(*w), &closeUp);  // no tagged camera: the first one that is on
@@ -44,7 +44,7 @@ TEST(Camera, MainIsTheTaggedCameraOrElseTheFirstOne) {
 }
 
 TEST(Camera, SwitchesAreTracedButDestructionIsNot) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     Object& close = w->createObject("mycamera");
     close.setActive(false);
     auto& cam = close.addComponent<Camera>();
@@ -54,13 +54,13 @@ TEST(Camera, SwitchesAreTracedButDestructionIsNot) {
     cam.setEnabled(false);
     cam.setEnabled(true);
     w->destroy(close);
-    w->step(mediatest::kStep);
+    w->step(testworld::kStep);
     const std::vector<std::pair<std::string, bool>> want = {{"mycamera", true}, {"mycamera", false}, {"mycamera", true}};
     EXPECT_EQ(switches(*w), want);
 }
 
 TEST(Camera, CamerasOfALoadedSceneComeOn) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     w->registerScene(2, "game", [](World& world) {
         world.createObject("Main Camera").addComponent<Camera>();
         world.createObject("levelfailcamera").setActive(false);
@@ -74,7 +74,7 @@ TEST(Camera, CamerasOfALoadedSceneComeOn) {
 }
 
 TEST(Camera, AspectFollowsTheScreenUnlessFixed) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     auto& cam = w->createObject("cam").addComponent<Camera>();
     EXPECT_FLOAT_EQ(cam.aspect(), 540.0f / 960.0f);  // headless default
 
@@ -94,7 +94,7 @@ TEST(Camera, AspectFollowsTheScreenUnlessFixed) {
 }
 
 TEST(Camera, SettingsStayUsable) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     auto& cam = w->createObject("cam").addComponent<Camera>();
     cam.setFieldOfView(500);
     EXPECT_FLOAT_EQ(cam.fieldOfView(), 179);
@@ -115,7 +115,7 @@ TEST(Camera, SettingsStayUsable) {
 }
 
 TEST(Camera, AllCamerasAreInDrawingOrder) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     auto& overlay = w->createObject("overlay").addComponent<Camera>();
     overlay.setDepth(5);
     auto& main = w->createObject("main").addComponent<Camera>();
@@ -146,7 +146,7 @@ TEST(Screen, SizeAndOrientation) {
     };
     for (auto [o, name] : names) EXPECT_STREQ(orientationName(o), name);
 
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     EXPECT_EQ(&Screen::of(*w), &Screen::current());
     Screen phone(1080, 2340, ScreenOrientation::Portrait);
     w->provide<Screen>(&phone);

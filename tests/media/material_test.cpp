@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/mesh.h"
 #include "platform/object.h"
 
@@ -54,7 +54,7 @@ TEST(Material, RevisionFollowsChanges) {
 }
 
 TEST(Renderer, OwnMaterialIsACopyThatLeavesTheSharedOneAlone) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     auto shared = std::make_shared<Material>("Dumbbell");
     shared->setColor({0.2f, 0.2f, 0.2f, 1});
     auto& a = w->createObject("dumbell1").addComponent<MeshRenderer>(Mesh::box(), shared);
@@ -83,7 +83,7 @@ TEST(Renderer, OwnMaterialIsACopyThatLeavesTheSharedOneAlone) {
 }
 
 TEST(Renderer, IsVisibleOnlyWhenOnAndShown) {
-    auto w = mediatest::makeWorld();
+    auto w = testworld::makeWorld();
     Object& o = w->createObject("food");
     auto& r = o.addComponent<MeshRenderer>(Mesh::sphere());
     EXPECT_TRUE(r.isVisible());

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless_world.h"
+#include "test_world.h"
 #include "platform/object.h"
 #include "platform/particles.h"
 
@@ -21,12 +21,12 @@ void expectColor(Color got, Color want, float tol = 1e-4f) {
 
 class ParticlesTest : public ::testing::Test {
 protected:
-    std::unique_ptr<World> w = mediatest::makeWorld();
+    testworld::TestWorld w = testworld::makeWorld();
     Object& obj = w->createObject("WaterExplosion");
     ParticleSystem& ps = obj.addComponent<ParticleSystem>();
 
     int playedLines() const { return static_cast<int>(w->trace().linesOf("particles").size()); }
-    void run(double seconds) { w->runFor(seconds, mediatest::kStep); }
+    void run(double seconds) { w->runFor(seconds, testworld::kStep); }
 };
 
 }  // namespace
@@ -218,9 +218,9 @@ TEST_F(ParticlesTest, PlayReachesChildSystemsAndPlayOnAwake) {
 
 TEST_F(ParticlesTest, EffectsKeepTheirOwnRandomSequence) {
     // Same name, same particles; and the world's random sequence is untouched by effects.
-    auto other = mediatest::makeWorld();
+    auto other = testworld::makeWorld();
     auto& twin = other->createObject("WaterExplosion").addComponent<ParticleSystem>();
-    const float before = mediatest::makeWorld()->random().value();
+    const float before = testworld::makeWorld()->random().value();
     ps.emit(5);
     twin.emit(5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ps.particles()[i].velocity, twin.particles()[i].velocity);

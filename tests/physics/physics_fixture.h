@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "backends/physics/bullet_physics.h"
-#include "engine/memory_prefs.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "test_world.h"
 
 namespace physics_test {
 
@@ -44,8 +44,6 @@ class PhysicsTest : public ::testing::Test {
 protected:
     static constexpr double kStep = 1.0 / 60.0;
 
-    PhysicsTest() { world.log().setConsole(false); }
-
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.step(kStep);
     }
@@ -70,7 +68,8 @@ protected:
     }
 
     std::vector<Seen> seen;  // outlives the world, whose recorders write into it
-    engine::World world{engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>()};
+    testworld::TestWorld test_{testworld::Setup{.keepTrace = false}};
+    engine::World& world = *test_;
     std::unique_ptr<backends::BulletPhysics> physics = std::make_unique<backends::BulletPhysics>(world);
 };
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_prefs.h"
 #include "platform/world.h"
 #include "promo/orbelsettings.h"
+#include "test_world.h"
 
 namespace testsupport {
 
@@ -19,10 +19,6 @@ template <class Client>
 class SettingsWorld {
 public:
     explicit SettingsWorld(Client& http) : http_(http) {
-        OrbelSettings::basicSettings = {};
-        OrbelSettings::dbLink.clear();
-        world.trace().keepInMemory();
-        world.log().setConsole(false);
         world.template provide<engine::HttpClient>(&http_);
         world.addSystem(engine::FramePhase::Input, [this] { http_.poll(); });
         listener_ = OrbelSettings::GameSettingsFetchNotifies.join([this](const std::string& msg) {
@@ -68,7 +64,8 @@ public:
         return lines;
     }
 
-    engine::World world{engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>()};
+    testworld::TestWorld test_{testworld::Setup{}};  // class-wide state fresh for each
+    engine::World& world = *test_;
     std::vector<std::string> heard;
     std::vector<OrbelBasicGameSettingsData> recordWhenHeard;
 

@@ -1,4 +1,4 @@
-// A headless run of the real game for scenario tests: the headless world with its backends, the
+// A headless run of the real game for scenario tests: the test world over the game's world, the
 // loader and game scenes, the autopilot at the controls, taps the test adds, and the trace kept
 // in memory to ask when things happened.
 #pragma once
@@ -17,8 +17,7 @@
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
-#include "app/headless_world.h"
-#include "engine/memory_prefs.h"
+#include "app/game_world.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "platform/engine.h"
@@ -26,12 +25,13 @@
 #include "platform/ui_canvas.h"
 #include "platform/ui_system.h"
 #include "shell/uimanager.h"
+#include "test_world.h"
 
 namespace scenario {
 
 using nlohmann::json;
 
-constexpr double kStep = 1.0 / 60.0;
+using testworld::kStep;
 /// "Within one frame": a frame, plus the trace clock's rounding.
 constexpr double kFrame = kStep + 1e-3;
 
@@ -61,18 +61,18 @@ public:
 
     GameRun() : GameRun(RunOptions{}) {}
     explicit GameRun(const RunOptions& o)
-        : headless_(makeOptions(o.seed), makePrefs(o.prefs), app::loadSettings(std::nullopt, "")) {
-        world().trace().keepInMemory();
+        : game_(testworld::Setup{
+              .options = {.seed = o.seed}, .settings = app::loadSettings(std::nullopt, ""), .prefs = makePrefs(o.prefs)}) {
         auto taps = std::make_unique<TestTaps>();
         taps_ = taps.get();
         auto pilot =
             std::make_unique<app::Autopilot>(world(), app::AutopilotOptions::fromJson(o.autopilot), std::move(taps));
         pilot_ = pilot.get();
         world().setInputSource(std::move(pilot));
-        headless_.startGame();
+        game_.owner().startGame();
     }
 
-    engine::World& world() { return headless_.world(); }
+    engine::World& world() { return *game_; }
     app::Autopilot& pilot() { return *pilot_; }
     double now() { return world().time().time; }
     void step(int frames = 1) {
@@ -129,11 +129,6 @@ public:
     }
 
 private:
-    static engine::WorldOptions makeOptions(std::uint64_t seed) {
-        engine::WorldOptions w;
-        w.seed = seed;
-        return w;
-    }
     static std::unique_ptr<engine::Prefs> makePrefs(const json& values) {
         auto prefs = std::make_unique<engine::MemoryPrefs>();
         engine::Scenario s;
@@ -142,7 +137,7 @@ private:
         return prefs;
     }
 
-    app::HeadlessWorld headless_;
+    testworld::TestGame game_;
     TestTaps* taps_ = nullptr;
     app::Autopilot* pilot_ = nullptr;
 };

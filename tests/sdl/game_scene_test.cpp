@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gamemanager.h"
-#include "game_world.h"
+#include "game_pictures.h"
 
 namespace sdltest {
 namespace {
@@ -21,7 +21,7 @@ int inside(const Picture& p, Rect r, const std::function<bool(const Pixel&)>& te
 }
 int areaOf(Rect r) { return static_cast<int>(r.width) * static_cast<int>(r.height); }
 
-class GameScene : public GameWorld {
+class GameScene : public GamePictures {
 protected:
     void toStartPanel() { ASSERT_TRUE(runUntil([&] { return shown("startpanel"); }, 30)) << "no start panel"; }
     void toRun() {

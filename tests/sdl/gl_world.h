@@ -10,11 +10,11 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/sdl_window.h"
-#include "engine/memory_prefs.h"
 #include "picture.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
 #include "platform/ui_system.h"
+#include "test_world.h"
 
 namespace sdltest {
 
@@ -37,10 +37,7 @@ protected:
         o.vsync = false;
         o.dialect = dialect;
         window = std::make_unique<backends::sdl::SdlWindow>(o);
-        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>(),
-                                                std::move(settings));
-        world->trace().keepInMemory();
-        world->log().setConsole(false);
+        world.open({.settings = std::move(settings)});
         screen = engine::Screen(width, height, engine::ScreenOrientation::Portrait);
         world->provide<engine::Screen>(&screen);
         ui = std::make_unique<engine::ui::UiSystem>(*world);
@@ -66,7 +63,7 @@ protected:
 
     std::unique_ptr<backends::sdl::SdlWindow> window;
     engine::Screen screen;
-    std::unique_ptr<engine::World> world;
+    testworld::TestWorld world;
     std::unique_ptr<engine::ui::UiSystem> ui;
     std::unique_ptr<backends::sdl::OffscreenTarget> target;
     std::unique_ptr<backends::sdl::GlRenderer> renderer;

@@ -6,15 +6,15 @@
 #include "backends/sdl/sdl_input.h"
 #include "game/gamemanager.h"
 #include "game/player.h"
-#include "game_world.h"
+#include "game_pictures.h"
 
 namespace sdltest {
 namespace {
 
-class MousePlay : public GameWorld {
+class MousePlay : public GamePictures {
 protected:
     void SetUp() override {
-        GameWorld::SetUp();
+        GamePictures::SetUp();
         world().setInputSource(std::make_unique<backends::sdl::SdlInput>(*window));
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

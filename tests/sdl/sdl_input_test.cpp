@@ -8,11 +8,11 @@
 
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_window.h"
-#include "engine/memory_prefs.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "test_world.h"
 
 namespace sdltest {
 namespace {
@@ -51,9 +51,7 @@ protected:
         o.height = kHeight;
         o.vsync = false;
         window = std::make_unique<backends::sdl::SdlWindow>(o);
-        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-        world->trace().keepInMemory();
-        world->log().setConsole(false);
+        world.open();
         world->provide<engine::Screen>(&window->screen());
         world->input().setSensitivity(0.5f);
         auto source = std::make_unique<backends::sdl::SdlInput>(*window);
@@ -118,7 +116,7 @@ protected:
     }
 
     std::unique_ptr<backends::sdl::SdlWindow> window;
-    std::unique_ptr<engine::World> world;
+    testworld::TestWorld world;
     std::unique_ptr<engine::ui::UiSystem> ui;
     backends::sdl::SdlInput* input = nullptr;
     Probe* probe = nullptr;

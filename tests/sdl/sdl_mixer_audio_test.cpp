@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "backends/sdl/sdl_mixer_audio.h"
-#include "engine/memory_prefs.h"
 #include "platform/audio.h"
 #include "platform/world.h"
+#include "test_world.h"
 
 namespace sdltest {
 namespace {
@@ -27,9 +27,7 @@ class MixerAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-        world->trace().keepInMemory();
-        world->log().setConsole(false);
+        world.open();
         device = std::make_unique<backends::sdl::SdlMixerAudio>(world->log());
         ASSERT_TRUE(device->isOpen());
     }
@@ -39,7 +37,7 @@ protected:
         unsetenv("SDL_AUDIODRIVER");
     }
     std::unique_ptr<backends::sdl::SdlMixerAudio> device;  // outlives the world: sources stop on the way out
-    std::unique_ptr<engine::World> world;
+    testworld::TestWorld world;
 };
 
 TEST_F(MixerAudio, VoicesOverlapWithTheirOwnVolumes) {
@@ -118,9 +116,8 @@ TEST_F(MixerAudio, SourcesPlayMusicAndOneShotsThroughTheDevice) {
 
 TEST(MixerAudioWithoutOutput, PlaysNothingAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    engine::World world(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-    world.trace().keepInMemory();
-    world.log().setConsole(false);
+    testworld::TestWorld test(testworld::Setup{});
+    engine::World& world = *test;
     {
         backends::sdl::SdlMixerAudio device(world.log());
         EXPECT_FALSE(device.isOpen());

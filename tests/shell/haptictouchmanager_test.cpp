@@ -60,8 +60,7 @@ TEST(HapticTouchManager, DeviceWithoutHapticsDoesNotFallBackToAPlainVibration) {
 }
 
 TEST(HapticTouchManager, WithoutAHapticsServiceNothingHappens) {
-    auto world = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-    world->trace().keepInMemory();
+    testworld::TestWorld world = testworld::makeWorld();
     EXPECT_FALSE(HapticTouchManager::IsHapticAvailable());
     playAll();
     EXPECT_TRUE(world->trace().linesOf("haptic").empty());

@@ -1,23 +1,98 @@
-// A headless world for tests: an in-memory store, an in-memory trace and a quiet console.
+// The one test world every fixture builds on: class-wide state reset before the world is made
+// and after it is gone, and a headless World over an in-memory store, its trace kept in memory
+// and its console quiet. Fixtures add their scene's helpers on top.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/memory_prefs.h"
+#include "platform/class_state.h"
 #include "platform/world.h"
+
+namespace app {
+class GameWorld;
+}
 
 namespace testworld {
 
 /// The fixed step most tests run on.
 constexpr double kStep = 1.0 / 60.0;
 
-inline std::unique_ptr<engine::World> makeWorld(std::uint64_t seed = 1) {
-    auto w = std::make_unique<engine::World>(engine::WorldOptions{seed}, std::make_unique<engine::MemoryPrefs>());
-    w->trace().keepInMemory();
-    w->log().setConsole(false);
-    return w;
+/// What a test world is made from.
+struct Setup {
+    engine::WorldOptions options{};
+    engine::Settings settings{};
+    std::unique_ptr<engine::Prefs> prefs{};  ///< an in-memory store when empty
+    bool keepTrace = true;                   ///< the trace's lines kept for the test to read
+};
+
+/// Owns a test's world, as a unique_ptr would (empty until opened, `->` and `*` reach the World).
+/// `Owner` is what holds the World: the engine's World itself, or a type built with the same
+/// arguments that holds one behind `world()` (the application's GameWorld).
+template <class Owner = engine::World>
+class BasicTestWorld {
+public:
+    BasicTestWorld() = default;
+    explicit BasicTestWorld(Setup setup) { open(std::move(setup)); }
+    ~BasicTestWorld() { reset(); }
+    BasicTestWorld(const BasicTestWorld&) = delete;
+    BasicTestWorld& operator=(const BasicTestWorld&) = delete;
+
+    /// Takes down any world held, resets class-wide state, and makes a new world.
+    void open(Setup setup = {}) {
+        reset();
+        engine::ClassStateReset::resetAll();
+        std::unique_ptr<engine::Prefs> prefs =
+            setup.prefs ? std::move(setup.prefs) : std::make_unique<engine::MemoryPrefs>();
+        owner_ = std::make_unique<Owner>(setup.options, std::move(prefs), std::move(setup.settings));
+        world().trace().keepInMemory(setup.keepTrace);
+        world().log().setConsole(false);
+    }
+    /// Takes the world down, then resets class-wide state (nothing when no world is held).
+    void reset() {
+        if (!owner_) return;
+        owner_.reset();
+        engine::ClassStateReset::resetAll();
+    }
+
+    explicit operator bool() const { return owner_ != nullptr; }
+    // Const as a unique_ptr is: a const handle still reaches a world the test may change.
+    Owner& owner() const { return *owner_; }
+    engine::World& world() const {
+        if constexpr (std::is_same_v<Owner, engine::World>)
+            return *owner_;
+        else
+            return owner_->world();
+    }
+    engine::World* get() const { return owner_ ? &world() : nullptr; }
+    engine::World* operator->() const { return &world(); }
+    engine::World& operator*() const { return world(); }
+
+    void step(int frames = 1, double dt = kStep) {
+        for (int i = 0; i < frames; ++i) world().step(dt);
+    }
+
+private:
+    std::unique_ptr<Owner> owner_;
+};
+
+/// A test world over the engine's World.
+using TestWorld = BasicTestWorld<>;
+/// A test world over the application's GameWorld (include "app/game_world.h" to use it).
+using TestGame = BasicTestWorld<app::GameWorld>;
+
+/// A test world with the given seed.
+inline TestWorld makeWorld(std::uint64_t seed = 1) {
+    Setup setup;
+    setup.options.seed = seed;
+    return TestWorld(std::move(setup));
 }
 
 /// True when an error line containing `text` was logged.

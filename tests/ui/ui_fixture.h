@@ -1,4 +1,4 @@
-// A headless world with a UI system, a portrait canvas and a way to feed one frame's input.
+// The test world with a UI system, a portrait canvas and a way to feed one frame's input.
 #pragma once
 
 #include <memory>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/memory_prefs.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "test_world.h"
 
 namespace uitest {
 
@@ -38,9 +38,7 @@ public:
 
 class UiWorld : public ::testing::Test {
 protected:
-    UiWorld() : world(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>()) {
-        world.trace().keepInMemory();
-        world.log().setConsole(false);
+    UiWorld() {
         auto src = std::make_unique<TestInput>();
         in = src.get();
         world.setInputSource(std::move(src));
@@ -58,7 +56,8 @@ protected:
     std::vector<nlohmann::json> taps() { return world.trace().linesOf("tap"); }
 
     engine::Screen screen{1080, 1920, engine::ScreenOrientation::Portrait};  // outlives the world
-    engine::World world;
+    testworld::TestWorld test_{testworld::Setup{}};
+    engine::World& world = *test_;
     TestInput* in = nullptr;
     std::optional<engine::ui::UiSystem> ui;
     engine::ui::Canvas* canvas = nullptr;

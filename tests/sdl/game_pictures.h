@@ -12,16 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "app/headless_world.h"
+#include "app/game_world.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_window.h"
-#include "engine/memory_prefs.h"
 #include "picture.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "test_world.h"
 
 namespace sdltest {
 
@@ -35,7 +35,7 @@ public:
     }
 };
 
-class GameWorld : public ::testing::Test {
+class GamePictures : public ::testing::Test {
 protected:
     static constexpr int kWidth = 360;
     static constexpr int kHeight = 640;
@@ -51,10 +51,7 @@ protected:
         target = std::make_unique<backends::sdl::OffscreenTarget>(kWidth, kHeight);
         engine::Settings settings = app::loadSettings(std::nullopt, "");
         const std::string font = settings.getString("ui.fontPath");
-        game = std::make_unique<app::HeadlessWorld>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>(),
-                                                    std::move(settings));
-        world().log().setConsole(false);
-        world().trace().keepInMemory(false);
+        game.open({.settings = std::move(settings), .keepTrace = false});
         world().provide<engine::Screen>(&screen);
         auto in = std::make_unique<TapInput>();
         input = in.get();
@@ -63,7 +60,7 @@ protected:
         ro.fontPath = font;
         renderer = std::make_unique<backends::sdl::GlRenderer>(world(), ro, target.get());
         renderer->setEnabled(false);
-        game->startGame();
+        game.owner().startGame();
     }
     void TearDown() override {
         renderer.reset();
@@ -72,7 +69,7 @@ protected:
         window.reset();
     }
 
-    engine::World& world() { return game->world(); }
+    engine::World& world() { return *game; }
 
     /// Runs frames, without drawing, until `done` holds or `seconds` of game time have passed.
     bool runUntil(const std::function<bool()>& done, double seconds) {
@@ -117,7 +114,7 @@ protected:
     engine::Screen screen{kWidth, kHeight, engine::ScreenOrientation::Portrait};
     std::unique_ptr<backends::sdl::SdlWindow> window;
     std::unique_ptr<backends::sdl::OffscreenTarget> target;
-    std::unique_ptr<app::HeadlessWorld> game;
+    testworld::TestGame game;
     std::unique_ptr<backends::sdl::GlRenderer> renderer;
     TapInput* input = nullptr;
     int saved_ = 0;

@@ -1,6 +1,6 @@
-// Assembly of the headless world: services are provided before any scene exists, and taken away
+// Assembly of the game's world: services are provided before any scene exists, and taken away
 // after every object of the world is gone.
-#include "app/headless_world.h"
+#include "app/game_world.h"
 
 #include "app/studio_services.h"
 #include "content/splash_scene.h"
@@ -18,7 +18,7 @@
 
 namespace app {
 
-HeadlessWorld::HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs,
+GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs,
                              engine::Settings settings)
     : world_(std::make_unique<engine::World>(options, std::move(prefs), std::move(settings))),
       audio_(std::make_unique<engine::HeadlessAudioDevice>()),
@@ -31,7 +31,7 @@ HeadlessWorld::HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engin
         world_->input().setSensitivity(static_cast<float>(world_->settings().getDouble("input.mouseSensitivity")));
 }
 
-HeadlessWorld::~HeadlessWorld() {
+GameWorld::~GameWorld() {
     // Objects first (their colliders and sources still reach the services as they go), then the
     // services (each takes itself off the world), then the world itself.
     world_->setInputSource(nullptr);
@@ -48,16 +48,16 @@ HeadlessWorld::~HeadlessWorld() {
     world_.reset();
 }
 
-void HeadlessWorld::startGame() {
+void GameWorld::startGame() {
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kLoaderScene);
 }
 
-void HeadlessWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
+void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
     studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents);
 }
 
-void HeadlessWorld::startApplication() {
+void GameWorld::startApplication() {
     content::registerSplashScene(*world_);
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kSplashScene);

@@ -1,5 +1,7 @@
-// A ready headless World: the engine with the backends a level needs (physics, a silent audio
-// device, the haptics stand-in that writes the trace, the UI system), for the sim and the tests.
+// The game's World, as every command runs it: the engine with the services every run needs
+// (physics, the UI system, the haptics stand-in, a silent audio device until a real one is
+// provided), the studio's services, and the game's start. play adds a window over it, shot an
+// offscreen picture, sim nothing more.
 #pragma once
 
 #include <memory>
@@ -25,16 +27,16 @@ namespace app {
 
 class StudioServices;
 
-/// Owns a World and its headless backends; takes them down in the right order (the world's
-/// objects leave while the services still exist, each service before the world).
-class HeadlessWorld {
+/// Owns a World and the services every run of the game needs; takes them down in the right
+/// order (the world's objects leave while the services still exist, each service before the world).
+class GameWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
     /// "input.mouseSensitivity" when it is there.
-    HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs, engine::Settings settings);
-    ~HeadlessWorld();
-    HeadlessWorld(const HeadlessWorld&) = delete;
-    HeadlessWorld& operator=(const HeadlessWorld&) = delete;
+    GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs, engine::Settings settings);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
 
     engine::World& world() { return *world_; }
     /// What the silent device was asked to play.

@@ -1,0 +1,181 @@
+// Reading the layer table and the #include lines of a source tree.
+#include "include_graph.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace layers {
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string firstPart(const std::string& path) { return path.substr(0, path.find('/')); }
+
+bool isSource(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp";
+}
+
+}  // namespace
+
+const Layer* Table::layerOf(const std::string& folder) const {
+    for (const Layer& l : layers)
+        if (std::find(l.folders.begin(), l.folders.end(), folder) != l.folders.end()) return &l;
+    return nullptr;
+}
+
+bool Table::allows(const std::string& from, const std::string& to) const {
+    if (from == to) return true;
+    for (const Layer& l : layers)
+        if (l.name == from) return l.uses.count(to) > 0;
+    return false;
+}
+
+Table parseTable(const std::string& text) {
+    static const std::regex lineForm(R"(^\s*([a-z_]+):([^>]*)->(.*)$)");
+    Table table;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const auto start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::smatch m;
+        if (!std::regex_match(line, m, lineForm))
+            throw std::runtime_error("layer table line " + std::to_string(number) + " is not 'layer: folders -> layers': " + line);
+        Layer layer{m[1].str(), words(m[2].str()), {}};
+        for (const std::string& used : words(m[3].str())) {
+            const bool below = std::any_of(table.layers.begin(), table.layers.end(),
+                                           [&](const Layer& l) { return l.name == used; });
+            if (!below)
+                throw std::runtime_error("layer table line " + std::to_string(number) + ": " + layer.name +
+                                         " may include " + used + ", which is not a layer above this line");
+            layer.uses.insert(used);
+        }
+        for (const std::string& folder : layer.folders)
+            if (table.layerOf(folder))
+                throw std::runtime_error("layer table line " + std::to_string(number) + ": folder " + folder +
+                                         " is already in a layer");
+        table.layers.push_back(std::move(layer));
+    }
+    return table;
+}
+
+Graph scan(const fs::path& root, const Table& table) {
+    static const std::regex includeForm(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    Graph graph;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    for (const fs::path& path : files) {
+        const std::string file = fs::relative(path, root).generic_string();
+        const std::string fromFolder = firstPart(file);
+        const Layer* from = table.layerOf(fromFolder);
+        if (!from) {
+            graph.problems.push_back(file + ": the folder " + fromFolder + " is in no layer of the table");
+            continue;
+        }
+        std::ifstream in(path);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch m;
+            if (!std::regex_search(line, m, includeForm)) continue;
+            const bool quoted = m[1].str() == "\"";
+            const std::string target = m[2].str();
+            // A quoted include is looked for next to the including file first, as the compiler does.
+            std::string reached;
+            if (quoted) {
+                const fs::path beside = path.parent_path() / target;
+                if (fs::exists(beside)) {
+                    const fs::path resolved = fs::weakly_canonical(beside);
+                    const std::string rel = fs::relative(resolved, fs::weakly_canonical(root)).generic_string();
+                    if (rel.rfind("..", 0) == 0) {
+                        graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target +
+                                                 " reaches outside the source tree");
+                        continue;
+                    }
+                    reached = rel;
+                }
+            }
+            if (reached.empty()) {
+                if (!table.layerOf(firstPart(target))) {
+                    // A library's header (<vector>, <nlohmann/json.hpp>); a quoted one must be ours.
+                    if (quoted)
+                        graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target +
+                                                 " is neither next to the file nor in a layer's folder");
+                    continue;
+                }
+                reached = target;
+            }
+            const std::string toFolder = firstPart(reached);
+            const Layer* to = table.layerOf(toFolder);
+            if (!to) {
+                graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target + " is in the folder " +
+                                         toFolder + ", which is in no layer");
+                continue;
+            }
+            graph.includes.push_back({file, number, target, fromFolder, toFolder, from->name, to->name});
+        }
+    }
+    return graph;
+}
+
+std::vector<std::string> violations(const Graph& graph, const Table& table) {
+    std::vector<std::string> out;
+    for (const Include& i : graph.includes)
+        if (!table.allows(i.fromLayer, i.toLayer))
+            out.push_back(i.file + ":" + std::to_string(i.line) + ": " + i.fromLayer + " -> " + i.toLayer + " (" +
+                          i.target + ")");
+    return out;
+}
+
+std::map<std::pair<std::string, std::string>, int> edges(const Graph& graph, bool byFolder) {
+    std::map<std::pair<std::string, std::string>, int> out;
+    for (const Include& i : graph.includes) {
+        const std::string& a = byFolder ? i.fromFolder : i.fromLayer;
+        const std::string& b = byFolder ? i.toFolder : i.toLayer;
+        if (a != b) ++out[{a, b}];
+    }
+    return out;
+}
+
+std::string describe(const std::map<std::pair<std::string, std::string>, int>& edges, const Table& table,
+                     bool byFolder) {
+    std::vector<std::string> order;
+    for (const Layer& l : table.layers) {
+        if (byFolder)
+            order.insert(order.end(), l.folders.begin(), l.folders.end());
+        else
+            order.push_back(l.name);
+    }
+    std::ostringstream out;
+    for (const std::string& from : order) {
+        out << "  " << from << " ->";
+        bool any = false;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            const auto found = edges.find({from, *it});
+            if (found == edges.end()) continue;
+            out << " " << *it << " (" << found->second << ")";
+            any = true;
+        }
+        if (!any) out << " nothing";
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace layers
