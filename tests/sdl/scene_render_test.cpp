@@ -120,7 +120,7 @@ TEST_F(SceneRender, TextureTilingRepeatsThePicture) {
     addCamera(*world, {0, 8, 0}, {90, 0, 0});
     auto checker = engine::Texture::create(2, 2, {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}});
     checker->setFilter(engine::TextureFilter::Point);
-    auto mat = material({1, 1, 1, 1}, "Unlit");
+    auto mat = material({1, 1, 1, 1}, Lighting::Unlit);
     mat->setMainTexture(checker);
     addMesh(*world, "Plane", engine::Mesh::plane({6, 6}), mat);
     auto changesAlongMiddleRow = [&](engine::Vec2 tiling) {
@@ -173,7 +173,7 @@ TEST_F(SceneRender, CloseUpCameraDrawsInItsRectangleWhileOn) {
 
 TEST_F(SceneRender, SeeThroughMaterialsBlendWithWhatIsBehind) {
     addCamera(*world, {0, 0, -3});
-    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}), material({1, 1, 1, 0.5f}, "Unlit"));
+    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}), material({1, 1, 1, 0.5f}, Lighting::Unlit, engine::BlendMode::Alpha));
     const Picture p = frame();
     const Pixel c = p.at(p.width / 2, p.height / 2);
     const Color expected = Color::lerp(kBackground, {1, 1, 1, 1}, 0.5f);
