@@ -1,4 +1,5 @@
-// Pictures of small 3D scenes, measured: something is drawn, blend shapes widen the body,
+// Pictures of small 3D scenes, measured: something is drawn, blend shapes widen the body (and go
+// on widening past the full shape),
 // textures tile, mirrored objects survive culling, close-up cameras draw in their rectangle,
 // particles and 3D texts show.
 #include <cmath>
@@ -113,6 +114,21 @@ TEST_F(SceneRender, BodyIsWiderAtFullBlendWeightThanAtTwenty) {
     EXPECT_GT(thin, 20);
     EXPECT_GT(full, thin * 3 / 2) << "thin " << thin << " px, full " << full << " px";
     EXPECT_NEAR(thinAgain, thin, 1) << "the body narrows again";
+}
+
+TEST_F(SceneRender, BodyKeepsWideningPastFullBlendWeight) {
+    addCamera(*world, {0, 0, -6});
+    engine::SkinnedMeshRenderer& body = addBody(*world, {0.9f, 0.1f, 0.1f, 1});
+    auto widthAt = [&](float weight) {
+        body.setBlendShapeWeight(0, weight);
+        const Picture p = frame();
+        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
+    };
+    const int full = widthAt(100), heavy = widthAt(135);
+    // Radius 0.4 × 2 against 0.4 × 2.35: the heavier body is about a sixth wider.
+    EXPECT_GT(full, 20);
+    EXPECT_GT(heavy, full * 11 / 10) << "100: " << full << " px, 135: " << heavy << " px";
+    EXPECT_LT(heavy, full * 13 / 10) << "carried on along the shape, not blown up";
 }
 
 TEST_F(SceneRender, TextureTilingRepeatsThePicture) {
