@@ -189,7 +189,8 @@ TEST_F(SceneRender, CloseUpCameraDrawsInItsRectangleWhileOn) {
 
 TEST_F(SceneRender, SeeThroughMaterialsBlendWithWhatIsBehind) {
     addCamera(*world, {0, 0, -3});
-    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}), material({1, 1, 1, 0.5f}, Lighting::Unlit, engine::BlendMode::Alpha));
+    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}),
+            material({1, 1, 1, 0.5f}, Lighting::Unlit, engine::BlendMode::Alpha));
     const Picture p = frame();
     const Pixel c = p.at(p.width / 2, p.height / 2);
     const Color expected = Color::lerp(kBackground, {1, 1, 1, 1}, 0.5f);

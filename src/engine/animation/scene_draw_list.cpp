@@ -156,7 +156,8 @@ void addParticles(SceneDrawList& out, Object& o, const ParticleSystem& ps) {
     d.particles.reserve(ps.particles().size());
     for (const Particle& p : ps.particles()) {
         const Color k = ps.colorOf(p);
-        d.particles.push_back({ps.worldPositionOf(p), p.size, {k.r * tint.r, k.g * tint.g, k.b * tint.b, k.a * tint.a}});
+        const Color tinted{k.r * tint.r, k.g * tint.g, k.b * tint.b, k.a * tint.a};
+        d.particles.push_back({ps.worldPositionOf(p), p.size, tinted});
     }
     d.object = &o;
     out.particles.push_back(std::move(d));
