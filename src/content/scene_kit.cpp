@@ -71,7 +71,7 @@ SceneKit::SceneKit(std::shared_ptr<const GameAssets> assets) : assets_(std::move
     sidepath_->setMainTexture(assets_->sideTexture);
     for (const PaletteEntry& e : kPalette) materials_[e.name] = plain(e.name, e.color);
     // Glass lets the food inside show through.
-    materials_["glass"]->setShader("Transparent");
+    materials_["glass"]->setBlendMode(engine::BlendMode::Alpha);
 }
 
 std::shared_ptr<engine::Material> SceneKit::material(const std::string& name) const {

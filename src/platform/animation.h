@@ -75,8 +75,10 @@ private:
 };
 
 /// Draws a mesh whose vertices are moved by weighted blend shapes. Weights use the 0 to 100
-/// scale: 0 is the base mesh, 100 the full shape, 50 halfway; several shapes add up.
-/// Weights are clamped to 0..100.
+/// scale: 0 is the base mesh, 100 the full shape, 50 halfway; several shapes add up. A weight
+/// above 100 carries the shape on past the full shape in the same direction (135 moves every
+/// vertex 1.35 times its offset), so a body keeps widening past its modelled size; a weight
+/// below 0 counts as 0.
 class SkinnedMeshRenderer : public Renderer {
 public:
     /// A renderer without a mesh.
@@ -91,8 +93,8 @@ public:
     /// Number of blend shapes of the mesh (0 without one).
     int blendShapeCount() const { return mesh_ ? mesh_->blendShapeCount() : 0; }
 
-    /// Sets the weight of blend shape `index`, clamped to 0..100. An index outside the mesh's
-    /// shapes or a non-finite weight logs an error and changes nothing.
+    /// Sets the weight of blend shape `index`; a negative weight is taken as 0. An index outside
+    /// the mesh's shapes or a non-finite weight logs an error and changes nothing.
     void setBlendShapeWeight(int index, float weight);
     /// The weight of blend shape `index`; 0 for an index outside the mesh's shapes.
     float getBlendShapeWeight(int index) const;

@@ -1,5 +1,6 @@
 // Materials: how a surface looks: a colour, textures by property name ("_MainTex" is the main
-// one) with tiling and offset per texture property, and named numbers.
+// one) with tiling and offset per texture property, named numbers, and how it is drawn (blending,
+// which faces, lit or not), stated where the material is made.
 #pragma once
 
 #include <map>
@@ -11,6 +12,25 @@
 
 namespace engine {
 
+/// How a surface combines with what is already drawn behind it.
+enum class BlendMode {
+    /// Covers what is behind and hides what is farther away; the colour's alpha is not used.
+    Opaque,
+    /// Mixed with what is behind by the colour's alpha (glass, fading things); drawn after the
+    /// opaque surfaces, farthest first, and hides nothing behind it.
+    Alpha,
+    /// Adds its colour, times its alpha, to what is behind (glows, sparks); drawn like Alpha.
+    Additive,
+};
+
+/// Which faces of a surface are drawn.
+enum class CullMode {
+    /// Only the faces turned towards the camera: for closed meshes.
+    Back,
+    /// Both faces: for flat cards and open shapes seen from either side.
+    Off,
+};
+
 /// A surface description shared by renderers. Change a shared material and every renderer that
 /// uses it changes; `Renderer::material()` gives a renderer a copy of its own.
 class Material {
@@ -19,22 +39,35 @@ public:
     static constexpr const char* kMainTex = "_MainTex";
     /// The property name of the main colour.
     static constexpr const char* kColor = "_Color";
+    /// The number property for the shine of the key light's highlight, 0 (matte) to 1.
+    static constexpr const char* kGlossiness = "_Glossiness";
+    /// The shine of a material that never set "_Glossiness".
+    static constexpr float kDefaultGlossiness = 0.3f;
 
-    /// A white material without textures, named `name`, for the shader `shader` ("Standard" is
-    /// the lit default; "Unlit" ignores lights).
-    explicit Material(std::string name = "Material", std::string shader = "Standard");
+    /// A white, opaque, lit material without textures, drawn from the front only, named `name`.
+    explicit Material(std::string name = "Material");
 
-    /// A copy with the same shader, colours, textures (shared), tilings and numbers.
+    /// A copy with the same drawing flags, colours, textures (shared), tilings and numbers.
     std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
 
     /// The material's label.
     const std::string& name() const { return name_; }
     /// Sets the label.
     void setName(std::string n) { name_ = std::move(n); }
-    /// The shader name the renderer picks its program by.
-    const std::string& shader() const { return shader_; }
-    /// Sets the shader name.
-    void setShader(std::string s) { shader_ = std::move(s); }
+
+    /// How the surface combines with what is behind it. Default Opaque.
+    BlendMode blendMode() const { return blend_; }
+    /// Sets the blending.
+    void setBlendMode(BlendMode b);
+    /// Which faces are drawn. Default Back.
+    CullMode cullMode() const { return cull_; }
+    /// Sets which faces are drawn.
+    void setCullMode(CullMode c);
+    /// True when lights shade the surface; false draws its colour and texture as they are
+    /// (signs, backdrops). Default true. Only opaque, lit surfaces cast shadows.
+    bool lit() const { return lit_; }
+    /// Sets whether lights shade the surface.
+    void setLit(bool on);
 
     /// The main colour ("_Color"); white by default.
     Color color() const { return getColor(kColor); }
@@ -92,7 +125,9 @@ private:
         Vec2 offset{0, 0};
     };
     std::string name_;
-    std::string shader_;
+    BlendMode blend_ = BlendMode::Opaque;
+    CullMode cull_ = CullMode::Back;
+    bool lit_ = true;
     std::map<std::string, Color> colors_;
     std::map<std::string, TextureSlot> textures_;
     std::map<std::string, float> floats_;

@@ -1,5 +1,6 @@
 // Blend shapes: weights on the 0..100 scale move vertices proportionally towards their shape,
-// several shapes add up, weights outside 0..100 are clamped and bad indices are refused.
+// several shapes add up, weights above 100 carry the shape on, negative ones count as 0, and bad
+// indices are refused.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -71,18 +72,23 @@ TEST_F(BlendShapeTest, ShapesAddUpAndNormalsFollow) {
     EXPECT_EQ(mesh->blendShape(0).deltaVertices[0], (Vec3{0, 1, 0}));
 }
 
-TEST_F(BlendShapeTest, WeightsOutsideTheScaleAreClamped) {
+TEST_F(BlendShapeTest, WeightsAboveHundredCarryTheShapeOnAndNegativeOnesCountAsZero) {
     struct Case {
         float set, want;
     };
-    const Case cases[] = {{50, 50}, {115, 100}, {-15, 0}, {100, 100}, {0, 0}, {1e9f, 100}, {-1e9f, 0}};
+    const Case cases[] = {{50, 50}, {115, 115}, {-15, 0}, {100, 100}, {0, 0}, {140, 140}, {-1e9f, 0}};
     for (const Case& c : cases) {
         skin.setBlendShapeWeight(1, c.set);
         EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(1), c.want) << c.set;
     }
-    // A body swelling past the full shape stays at the full shape.
+    // A body swelling past the full shape keeps moving out along the shape: 1.35 times its offset.
+    const Vec3 base = mesh->vertices()[0], offset = mesh->blendShape(1).deltaVertices[0];
     skin.setBlendShapeWeight(1, 135);
-    EXPECT_NEAR(skin.deformedVertices()[0].x, mesh->vertices()[0].x + mesh->blendShape(1).deltaVertices[0].x, 1e-5f);
+    EXPECT_NEAR(skin.deformedVertices()[0].x, base.x + offset.x * 1.35f, 1e-5f);
+    EXPECT_NEAR(skin.deformedVertices()[0].y, base.y, 1e-5f);
+    for (const Vec3& n : skin.deformedNormals()) EXPECT_NEAR(n.length(), 1, 1e-5f);
+    skin.setBlendShapeWeight(1, -15);
+    EXPECT_EQ(skin.deformedVertices(), mesh->vertices()) << "a negative weight never turns the shape inside out";
 
     skin.setBlendShapeWeight(1, 40);
     skin.setBlendShapeWeight(1, std::nanf(""));

@@ -141,13 +141,13 @@ TEST_P(GameManagerSize, BarOvershootsThenSettlesAndTheBodyFollowsIt) {
     level.gm().TOTALWEIGHT = c.previous;
     level.ui().sl->setValue(c.previous);
     level.gm().changesize(c.weight);
-    EXPECT_FLOAT_EQ(level.body(), std::min(c.previous, 100.0f)) << "the body starts from the previous weight";
+    EXPECT_FLOAT_EQ(level.body(), c.previous) << "the body starts from the previous weight";
     for (int i = 0; i < 6; ++i) level.frame();  // the first 0.1 s tween
     EXPECT_NEAR(level.bar(), c.peak, 1e-3);
-    EXPECT_FLOAT_EQ(level.body(), std::min(level.bar(), 100.0f)) << "the body follows the bar";
+    EXPECT_FLOAT_EQ(level.body(), level.bar()) << "the body follows the bar, past 100 too";
     for (int i = 0; i < 6; ++i) level.frame();  // the second
     EXPECT_NEAR(level.bar(), c.settle, 1e-3);
-    EXPECT_FLOAT_EQ(level.body(), std::min(level.bar(), 100.0f));
+    EXPECT_FLOAT_EQ(level.body(), level.bar());
     level.run(0.5);
     EXPECT_NEAR(level.bar(), c.settle, 1e-3) << "and stays";
     EXPECT_FLOAT_EQ(level.gm().TOTALWEIGHT, c.weight);

@@ -1,5 +1,5 @@
-// Materials and renderers: textures by property name with their own tiling, and a renderer's
-// own material copy that leaves the shared one alone.
+// Materials and renderers: textures by property name with their own tiling, the drawing flags,
+// and a renderer's own material copy that leaves the shared one alone.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -51,6 +51,33 @@ TEST(Material, RevisionFollowsChanges) {
     m.setFloat("_Glossiness", 0.2f);
     EXPECT_FLOAT_EQ(m.getFloat("_Glossiness"), 0.2f);
     EXPECT_FLOAT_EQ(m.getFloat("_Missing", 7), 7);
+}
+
+TEST(Material, DrawingFlagsAreStatedAndKeptByCopies) {
+    Material m("glass");
+    EXPECT_EQ(m.blendMode(), BlendMode::Opaque);
+    EXPECT_EQ(m.cullMode(), CullMode::Back);
+    EXPECT_TRUE(m.lit());
+    // A faded colour does not make a material see-through; only its blending does.
+    m.setColor({1, 1, 1, 0.3f});
+    EXPECT_EQ(m.blendMode(), BlendMode::Opaque);
+
+    auto r = m.revision();
+    m.setBlendMode(BlendMode::Alpha);
+    EXPECT_GT(m.revision(), r);
+    r = m.revision();
+    m.setCullMode(CullMode::Off);
+    EXPECT_GT(m.revision(), r);
+    r = m.revision();
+    m.setLit(false);
+    EXPECT_GT(m.revision(), r);
+
+    const auto copy = m.clone();
+    EXPECT_EQ(copy->blendMode(), BlendMode::Alpha);
+    EXPECT_EQ(copy->cullMode(), CullMode::Off);
+    EXPECT_FALSE(copy->lit());
+    copy->setBlendMode(BlendMode::Additive);
+    EXPECT_EQ(m.blendMode(), BlendMode::Alpha) << "the copy is its own";
 }
 
 TEST(Renderer, OwnMaterialIsACopyThatLeavesTheSharedOneAlone) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/gamemanager.h"
+#include "game/player.h"
 #include "game_pictures.h"
+#include "platform/animation.h"
 
 namespace sdltest {
 namespace {
@@ -112,6 +114,28 @@ TEST_F(GameScene, CharacterIsWiderAtWeight100ThanAt20) {
     EXPECT_GT(light, 20);
     EXPECT_GT(heavy, light * 6 / 5) << "20: " << light << " px, 100: " << heavy << " px";
     EXPECT_NEAR(lightAgain, light, 2) << "and narrows again";
+}
+
+TEST_F(GameScene, CharacterKeepsWideningPastBlendWeight100) {
+    toStartPanel();
+    GAMEMANAGER* gm = GAMEMANAGER::inst.get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(gm->PLAYER.get(), nullptr);
+    engine::SkinnedMeshRenderer* skin = gm->PLAYER->myskin.get();
+    ASSERT_NE(skin, nullptr);
+    // The heaviest weight that does not burst leaves the body past its full shape.
+    gm->changesize(140);
+    runUntil([] { return false; }, 1.5);
+    EXPECT_FLOAT_EQ(skin->getBlendShapeWeight(1), 125) << "the bar's value, 15 under the weight";
+
+    auto widthAt = [&](float weight) {
+        skin->setBlendShapeWeight(1, weight);
+        const Picture p = picture();
+        return p.widestSpan(0, p.height, shirt);
+    };
+    const int full = widthAt(100), heavy = widthAt(135);
+    EXPECT_GT(full, 20);
+    EXPECT_GT(heavy, full * 11 / 10) << "100: " << full << " px, 135: " << heavy << " px";
 }
 
 }  // namespace

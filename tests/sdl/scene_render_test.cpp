@@ -1,4 +1,5 @@
-// Pictures of small 3D scenes, measured: something is drawn, blend shapes widen the body,
+// Pictures of small 3D scenes, measured: something is drawn, blend shapes widen the body (and go
+// on widening past the full shape),
 // textures tile, mirrored objects survive culling, close-up cameras draw in their rectangle,
 // particles and 3D texts show.
 #include <cmath>
@@ -115,12 +116,27 @@ TEST_F(SceneRender, BodyIsWiderAtFullBlendWeightThanAtTwenty) {
     EXPECT_NEAR(thinAgain, thin, 1) << "the body narrows again";
 }
 
+TEST_F(SceneRender, BodyKeepsWideningPastFullBlendWeight) {
+    addCamera(*world, {0, 0, -6});
+    engine::SkinnedMeshRenderer& body = addBody(*world, {0.9f, 0.1f, 0.1f, 1});
+    auto widthAt = [&](float weight) {
+        body.setBlendShapeWeight(0, weight);
+        const Picture p = frame();
+        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
+    };
+    const int full = widthAt(100), heavy = widthAt(135);
+    // Radius 0.4 × 2 against 0.4 × 2.35: the heavier body is about a sixth wider.
+    EXPECT_GT(full, 20);
+    EXPECT_GT(heavy, full * 11 / 10) << "100: " << full << " px, 135: " << heavy << " px";
+    EXPECT_LT(heavy, full * 13 / 10) << "carried on along the shape, not blown up";
+}
+
 TEST_F(SceneRender, TextureTilingRepeatsThePicture) {
     // Looking straight down on an unlit plane with a black and white checker.
     addCamera(*world, {0, 8, 0}, {90, 0, 0});
     auto checker = engine::Texture::create(2, 2, {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}});
     checker->setFilter(engine::TextureFilter::Point);
-    auto mat = material({1, 1, 1, 1}, "Unlit");
+    auto mat = material({1, 1, 1, 1}, Lighting::Unlit);
     mat->setMainTexture(checker);
     addMesh(*world, "Plane", engine::Mesh::plane({6, 6}), mat);
     auto changesAlongMiddleRow = [&](engine::Vec2 tiling) {
@@ -173,7 +189,8 @@ TEST_F(SceneRender, CloseUpCameraDrawsInItsRectangleWhileOn) {
 
 TEST_F(SceneRender, SeeThroughMaterialsBlendWithWhatIsBehind) {
     addCamera(*world, {0, 0, -3});
-    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}), material({1, 1, 1, 0.5f}, "Unlit"));
+    addMesh(*world, "Glass", engine::Mesh::quad({10, 10}),
+            material({1, 1, 1, 0.5f}, Lighting::Unlit, engine::BlendMode::Alpha));
     const Picture p = frame();
     const Pixel c = p.at(p.width / 2, p.height / 2);
     const Color expected = Color::lerp(kBackground, {1, 1, 1, 1}, 0.5f);

@@ -27,9 +27,16 @@ inline engine::Camera& addCamera(engine::World& w, engine::Vec3 position, engine
     return cam;
 }
 
-inline std::shared_ptr<engine::Material> material(engine::Color c, const std::string& shader = "Standard") {
-    auto m = std::make_shared<engine::Material>("Test", shader);
+/// Whether a test surface is shaded by the lights.
+enum class Lighting { Lit, Unlit };
+
+/// A material of colour `c`, opaque unless `blend` says otherwise.
+inline std::shared_ptr<engine::Material> material(engine::Color c, Lighting lighting = Lighting::Lit,
+                                                  engine::BlendMode blend = engine::BlendMode::Opaque) {
+    auto m = std::make_shared<engine::Material>("Test");
     m->setColor(c);
+    m->setLit(lighting == Lighting::Lit);
+    m->setBlendMode(blend);
     return m;
 }
 

@@ -1,9 +1,7 @@
-// Matrix products and the standard constructions used to place objects and cameras.
+// Matrix products and the standard constructions used for cameras, projections and normals.
 #include "backends/sdl/gl_math.h"
 
 #include <cmath>
-
-#include "platform/object.h"
 
 namespace backends::sdl {
 
@@ -39,19 +37,6 @@ Mat4 Mat4::scale(Vec3 s) {
     r.at(0, 0) = s.x;
     r.at(1, 1) = s.y;
     r.at(2, 2) = s.z;
-    return r;
-}
-
-Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
-    Mat4 r = rotation(q);
-    for (int row = 0; row < 3; ++row) {
-        r.at(row, 0) *= s.x;
-        r.at(row, 1) *= s.y;
-        r.at(row, 2) *= s.z;
-    }
-    r.at(0, 3) = t.x;
-    r.at(1, 3) = t.y;
-    r.at(2, 3) = t.z;
     return r;
 }
 
@@ -130,15 +115,9 @@ Mat3 Mat4::normalMatrix() const {
     return n;
 }
 
-Mat4 worldMatrix(const engine::Object& object) {
-    Mat4 local = Mat4::trs(object.localPosition(), object.localRotation(), object.localScale());
-    return object.parent() ? worldMatrix(*object.parent()) * local : local;
-}
-
-Mat4 viewMatrix(const engine::Object& camera) {
+Mat4 viewMatrix(Vec3 p, Quat rotation) {
     // Inverse of the camera's rigid placement (its scale does not change what it sees).
-    const Quat q = camera.rotation().normalized();
-    const Vec3 p = camera.position();
+    const Quat q = rotation.normalized();
     Mat4 inverseRotation = Mat4::rotation(q.inverse());
     Mat4 view = inverseRotation * Mat4::translation(-p);
     // Our camera looks along +z; GL's eye space looks along −z.

@@ -1,13 +1,11 @@
-// Column-major 4×4 and 3×3 matrices for the renderer: object placement, cameras, projections.
+// Column-major 4×4 and 3×3 matrices for the renderer: placements from the draw list, cameras,
+// projections.
 #pragma once
 
 #include <array>
 
 #include "platform/math.h"
-
-namespace engine {
-class Object;
-}
+#include "platform/scene_draw_list.h"
 
 namespace backends::sdl {
 
@@ -24,11 +22,11 @@ struct Mat4 {
     float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
 
     static Mat4 identity() { return {}; }
+    /// A placement of the draw list (the same column-major layout).
+    static Mat4 from(const engine::Matrix4& placement) { return {placement.m}; }
     static Mat4 translation(engine::Vec3 t);
     static Mat4 rotation(engine::Quat q);
     static Mat4 scale(engine::Vec3 s);
-    /// Translation × rotation × scale.
-    static Mat4 trs(engine::Vec3 t, engine::Quat q, engine::Vec3 s);
     /// A GL perspective projection (right-handed eye space looking down −z).
     static Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
     /// A projection of screen pixels (origin top-left, y down) onto GL clip space.
@@ -45,12 +43,8 @@ struct Mat4 {
     Mat3 normalMatrix() const;
 };
 
-/// The placement of an object in the world: its local values composed up through its parents
-/// (skews from rotated, unevenly scaled parents included).
-Mat4 worldMatrix(const engine::Object& object);
-
-/// The view matrix of a camera object: the world seen from its position looking along its +z
-/// with its +y up, turned into GL's eye space (looking down −z).
-Mat4 viewMatrix(const engine::Object& camera);
+/// The view matrix of a camera at `position` turned by `rotation`: the world seen looking along
+/// its +z with its +y up, turned into GL's eye space (looking down −z).
+Mat4 viewMatrix(engine::Vec3 position, engine::Quat rotation);
 
 }  // namespace backends::sdl

@@ -2,6 +2,7 @@
 // with the shared attribute slots.
 #include "backends/sdl/gl_mesh_cache.h"
 
+#include <span>
 #include <vector>
 
 #include "backends/sdl/gl_program.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::uint64_t kSkinnedKeepFrames = 120;
 
-std::vector<float> interleave(const std::vector<engine::Vec3>& positions, const std::vector<engine::Vec3>& normals,
+std::vector<float> interleave(std::span<const engine::Vec3> positions, std::span<const engine::Vec3> normals,
                               const std::vector<engine::Vec2>& uvs) {
     std::vector<float> out;
     out.reserve(positions.size() * 8);
@@ -49,7 +50,7 @@ void build(GlMesh& gl, const std::vector<float>& vertexData, const std::vector<s
 
 }  // namespace
 
-const GlMesh* GlMeshCache::get(const std::shared_ptr<engine::Mesh>& mesh) {
+const GlMesh* GlMeshCache::get(const std::shared_ptr<const engine::Mesh>& mesh) {
     if (!mesh || mesh->triangleCount() == 0) return nullptr;
     auto [it, added] = meshes_.try_emplace(mesh.get());
     MeshEntry& e = it->second;
@@ -64,20 +65,21 @@ const GlMesh* GlMeshCache::get(const std::shared_ptr<engine::Mesh>& mesh) {
     return &e.gl;
 }
 
-const GlMesh* GlMeshCache::get(const engine::SkinnedMeshRenderer& r) {
-    const std::shared_ptr<engine::Mesh>& mesh = r.sharedMesh();
+const GlMesh* GlMeshCache::get(const engine::MeshDraw& item) {
+    if (!item.skin) return get(item.mesh);
+    const std::shared_ptr<const engine::Mesh>& mesh = item.mesh;
     if (!mesh || mesh->triangleCount() == 0) return nullptr;
-    SkinnedEntry& e = skinned_[{r.handleSlot(), r.handleGeneration()}];
+    const engine::DrawSkin& skin = *item.skin;
+    SkinnedEntry& e = skinned_[skin.id];
     e.lastUsed = frame_;
     const bool sameMesh = !e.mesh.expired() && e.mesh.lock() == mesh;
     if (!sameMesh) {
         e.mesh = mesh;
-        e.revision = r.revision();
-        build(e.gl, interleave(r.deformedVertices(), r.deformedNormals(), mesh->uvs()), mesh->indices(),
-              GL_DYNAMIC_DRAW);
-    } else if (e.revision != r.revision()) {
-        e.revision = r.revision();
-        const std::vector<float> data = interleave(r.deformedVertices(), r.deformedNormals(), mesh->uvs());
+        e.revision = skin.revision;
+        build(e.gl, interleave(skin.vertices, skin.normals, mesh->uvs()), mesh->indices(), GL_DYNAMIC_DRAW);
+    } else if (e.revision != skin.revision) {
+        e.revision = skin.revision;
+        const std::vector<float> data = interleave(skin.vertices, skin.normals, mesh->uvs());
         glBindBuffer(GL_ARRAY_BUFFER, e.gl.vertices.get());
         // A fresh store each time, so the driver need not wait for the previous frame's draw.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),

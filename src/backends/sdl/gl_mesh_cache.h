@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "backends/sdl/gl_handles.h"
-#include "platform/animation.h"
 #include "platform/mesh.h"
+#include "platform/scene_draw_list.h"
 
 namespace backends::sdl {
 
@@ -24,26 +24,27 @@ struct GlMesh {
 class GlMeshCache {
 public:
     /// The GPU copy of a fixed mesh; null for a null or empty mesh.
-    const GlMesh* get(const std::shared_ptr<engine::Mesh>& mesh);
-    /// The GPU copy of what a skinned renderer draws now; null without a mesh.
-    const GlMesh* get(const engine::SkinnedMeshRenderer& renderer);
+    const GlMesh* get(const std::shared_ptr<const engine::Mesh>& mesh);
+    /// The GPU copy of what a listed mesh draws now: its skin's vertices when it has one.
+    const GlMesh* get(const engine::MeshDraw& item);
     /// Frees copies of meshes that are gone and of skinned renderers not drawn for a while.
     void endFrame();
     std::size_t size() const { return meshes_.size() + skinned_.size(); }
 
 private:
     struct MeshEntry {
-        std::weak_ptr<engine::Mesh> source;
+        std::weak_ptr<const engine::Mesh> source;
         GlMesh gl;
     };
     struct SkinnedEntry {
-        std::weak_ptr<engine::Mesh> mesh;
+        std::weak_ptr<const engine::Mesh> mesh;
         std::uint64_t revision = 0;
         std::uint64_t lastUsed = 0;
         GlMesh gl;
     };
     std::map<const engine::Mesh*, MeshEntry> meshes_;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, SkinnedEntry> skinned_;
+    // By the skinned renderer's identity (DrawSkin::id).
+    std::map<std::uint64_t, SkinnedEntry> skinned_;
     std::uint64_t frame_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// One frame of drawing: target, 3D pass, UI pass, then the caches let go of what went away.
+// One frame of drawing: target, the draw list, 3D pass, UI pass, then the caches let go of what
+// went away.
 #include "backends/sdl/gl_renderer.h"
 
 #include "platform/screen.h"
@@ -38,7 +39,8 @@ void GlRenderer::render() {
         width = screen.width();
         height = screen.height();
     }
-    scene_.draw(world_, width, height);
+    engine::buildSceneDrawList(world_, drawList_);
+    scene_.draw(drawList_, width, height);
     if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height);
     if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.endFrame();

@@ -1,4 +1,4 @@
-// The renderer of a world: the 3D pass through every camera, then the UI pass on top, as a
+// The renderer of a world: the 3D pass over the engine's draw list, then the UI pass on top, as a
 // render system of the frame (phase 8), into the window or into an offscreen target.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/ui_renderer.h"
+#include "platform/scene_draw_list.h"
 #include "platform/world.h"
 
 namespace backends::sdl {
@@ -35,12 +36,16 @@ public:
     /// While off, the render system does nothing (fast-forwarding to a screenshot's moment).
     void setEnabled(bool on) { enabled_ = on; }
     bool enabled() const { return enabled_; }
-    /// Draws now, outside the frame (the render system calls this in phase 8).
+    /// Lists the scene (once) and draws it now, outside the frame (the render system calls this
+    /// in phase 8).
     void render();
     /// Frames drawn so far.
     long framesDrawn() const { return frames_; }
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
+    /// The 3D draw list of the last frame drawn (its skins' vertex spans only until the world
+    /// runs again).
+    const engine::SceneDrawList& drawList() const { return drawList_; }
     int uiItemsDrawn() const { return ui_.itemsDrawn(); }
     SceneRenderer& scene() { return scene_; }
     GlResources& resources() { return gl_; }
@@ -51,6 +56,7 @@ private:
     GlResources gl_;
     SceneRenderer scene_;
     UiRenderer ui_;
+    engine::SceneDrawList drawList_;
     int systemId_ = 0;
     bool enabled_ = true;
     long frames_ = 0;

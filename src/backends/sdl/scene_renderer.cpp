@@ -1,16 +1,10 @@
-// The 3D pass. Opaque meshes are drawn nearest first (the depth test then skips hidden
-// pixels early, which matters on a software renderer); blended things follow, farthest first.
+// The 3D pass over the engine's draw list. Opaque meshes are drawn nearest first (the depth test
+// then skips hidden pixels early, which matters on a software renderer); blended things follow,
+// farthest first.
 #include "backends/sdl/scene_renderer.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/animation.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/ui_graphics.h"
 
 namespace backends::sdl {
 
@@ -18,13 +12,6 @@ using engine::Color;
 using engine::Vec3;
 
 namespace {
-
-bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-const engine::Material& plainWhite() {
-    static const engine::Material white("Default");
-    return white;
-}
 
 /// The six planes of a view-projection's frustum (inward normals, not normalised).
 struct Frustum {
@@ -48,7 +35,12 @@ struct Frustum {
     }
 };
 
-Vec3 column(const Mat4& m, int c) { return {m.at(0, c), m.at(1, c), m.at(2, c)}; }
+void setBlending(engine::BlendMode mode) {
+    if (mode == engine::BlendMode::Additive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 /// The column (0 left, 1 centre, 2 right) and row (0 top, 1 middle, 2 bottom) of an anchor.
 int anchorColumn(engine::ui::TextAnchor a) { return static_cast<int>(a) % 3; }
@@ -56,101 +48,61 @@ int anchorRow(engine::ui::TextAnchor a) { return static_cast<int>(a) / 3; }
 
 }  // namespace
 
+/// A listed mesh with what the GL pass works out once per frame: its GPU copy and matrices.
 struct SceneRenderer::MeshItem {
+    const engine::MeshDraw* draw = nullptr;
     const GlMesh* mesh = nullptr;
     Mat4 model;
     Mat3 normal;
-    const engine::Material* material = nullptr;
-    bool transparent = false;
     bool mirrored = false;
-    bool twoSided = false;
-    bool cullable = true;
-    Vec3 center;
-    float radius = 0;
+    bool blended = false;
 };
 
-struct SceneRenderer::Gathered {
-    std::vector<MeshItem> meshes;
-    std::vector<const engine::ParticleSystem*> particles;
-    std::vector<const engine::ui::Text3D*> texts;
-};
-
-SceneRenderer::Gathered SceneRenderer::gather(const engine::World& world) {
-    Gathered g;
-    for (engine::Object* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || o->pendingDestroy()) continue;
-        for (const auto& c : o->components()) {
-            engine::Component* comp = c.get();
-            if (!comp->isActiveAndEnabled()) continue;
-            const GlMesh* mesh = nullptr;
-            const engine::Mesh* source = nullptr;
-            bool skinned = false;
-            if (auto* mr = dynamic_cast<engine::MeshRenderer*>(comp)) {
-                mesh = gl_.meshes.get(mr->mesh());
-                source = mr->mesh().get();
-            } else if (auto* sr = dynamic_cast<engine::SkinnedMeshRenderer*>(comp)) {
-                mesh = gl_.meshes.get(*sr);
-                source = sr->sharedMesh().get();
-                skinned = true;
-            } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(comp)) {
-                if (ps->particleCount() > 0) g.particles.push_back(ps);
-                continue;
-            } else if (auto* t = dynamic_cast<engine::ui::Text3D*>(comp)) {
-                if (!t->text().empty()) g.texts.push_back(t);
-                continue;
-            } else {
-                continue;
-            }
-            if (!mesh) continue;
-            auto* renderer = static_cast<engine::Renderer*>(comp);
-            MeshItem item;
-            item.mesh = mesh;
-            item.model = worldMatrix(*o);
-            item.normal = item.model.normalMatrix();
-            item.mirrored = item.model.determinant3() < 0;
-            const auto& m = renderer->drawnMaterial();
-            item.material = m ? m.get() : &plainWhite();
-            const std::string& shader = item.material->shader();
-            item.transparent = item.material->color().a < 0.999f || contains(shader, "Transparent") || contains(shader, "Fade");
-            item.twoSided = item.material->getFloat("_Cull", 2) == 0 || contains(shader, "Double");
-            const engine::Bounds b = source->bounds();
-            item.center = item.model.transformPoint(b.center());
-            const float scale = std::max({column(item.model, 0).length(), column(item.model, 1).length(),
-                                          column(item.model, 2).length()});
-            item.radius = b.size().length() * 0.5f * scale;
-            // Blend shapes can push a skinned body past its base bounds.
-            item.cullable = !skinned;
-            g.meshes.push_back(item);
-        }
+std::vector<SceneRenderer::MeshItem> SceneRenderer::prepare(const engine::SceneDrawList& list) {
+    std::vector<MeshItem> items;
+    items.reserve(list.meshes.size());
+    for (const engine::MeshDraw& d : list.meshes) {
+        const GlMesh* mesh = gl_.meshes.get(d);
+        if (!mesh) continue;
+        MeshItem item;
+        item.draw = &d;
+        item.mesh = mesh;
+        item.model = Mat4::from(d.placement);
+        item.normal = item.model.normalMatrix();
+        item.mirrored = item.model.determinant3() < 0;
+        item.blended = d.material.blend != engine::BlendMode::Opaque;
+        items.push_back(item);
     }
-    return g;
+    return items;
 }
 
-void SceneRenderer::draw(const engine::World& world, int width, int height) {
+void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int height) {
     stats_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
-    const std::vector<engine::Camera*> cameras = engine::Camera::allCameras(world);
-    if (cameras.empty() || !cameras.front()->clearsColor()) {
+    const std::vector<engine::CameraView>& cameras = list.cameras;
+    if (cameras.empty() || !cameras.front().clearsColor) {
         glClearColor(emptyColor.r, emptyColor.g, emptyColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (cameras.empty()) return;
-    const Gathered items = gather(world);
+    const std::vector<MeshItem> meshes = prepare(list);
     shadowsDrawn_ = false;
     if (lighting.shadows) {
         GLint framebuffer = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        const engine::Camera* main = engine::Camera::main(world);
-        drawShadowMap(main ? *main : *cameras.front(), items, static_cast<GLuint>(framebuffer));
+        const bool hasMain = list.mainCamera >= 0 && static_cast<std::size_t>(list.mainCamera) < cameras.size();
+        const engine::CameraView& main = hasMain ? cameras[static_cast<std::size_t>(list.mainCamera)] : cameras.front();
+        drawShadowMap(main, meshes, static_cast<GLuint>(framebuffer));
         glViewport(0, 0, width, height);
     }
-    for (const engine::Camera* cam : cameras) drawCamera(*cam, items, width, height);
+    for (const engine::CameraView& cam : cameras) drawCamera(cam, list, meshes, width, height);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
 }
 
-void SceneRenderer::drawShadowMap(const engine::Camera& main, const Gathered& items, GLuint framebuffer) {
+void SceneRenderer::drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes,
+                                  GLuint framebuffer) {
     if (!shadowMap_ || shadowMap_->size() != lighting.shadowMapSize) {
         try {
             shadowMap_ = std::make_unique<GlShadowMap>(lighting.shadowMapSize);
@@ -161,8 +113,7 @@ void SceneRenderer::drawShadowMap(const engine::Camera& main, const Gathered& it
             return;
         }
     }
-    const engine::Object& eye = main.object();
-    const Vec3 focus = eye.position() + eye.forward() * lighting.shadowFocusDistance;
+    const Vec3 focus = main.position + main.forward * lighting.shadowFocusDistance;
     const float depth = 40;
     shadowMap_->aim(focus, lighting.direction, lighting.shadowHalfExtent, depth);
 
@@ -178,9 +129,9 @@ void SceneRenderer::drawShadowMap(const engine::Camera& main, const Gathered& it
     p.use();
     p.set("uLightViewProjection", shadowMap_->lightViewProjection());
     const Frustum box(shadowMap_->lightViewProjection());
-    for (const MeshItem& m : items.meshes) {
-        if (m.transparent || contains(m.material->shader(), "Unlit")) continue;
-        if (m.cullable && box.outside(m.center, m.radius)) continue;
+    for (const MeshItem& m : meshes) {
+        if (!m.draw->castsShadow) continue;
+        if (m.draw->cullable && box.outside(m.draw->center, m.draw->radius)) continue;
         p.set("uModel", m.model);
         glBindVertexArray(m.mesh->vertexArray.get());
         glDrawElements(GL_TRIANGLES, m.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -192,9 +143,10 @@ void SceneRenderer::drawShadowMap(const engine::Camera& main, const Gathered& it
     shadowsDrawn_ = true;
 }
 
-void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items, int width, int height) {
+void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::SceneDrawList& list,
+                               const std::vector<MeshItem>& meshes, int width, int height) {
     ++stats_.cameras;
-    const engine::ViewportRect r = cam.rect();
+    const engine::ViewportRect r = cam.rect;
     const int x = static_cast<int>(std::lround(r.x * static_cast<float>(width)));
     const int y = static_cast<int>(std::lround(r.y * static_cast<float>(height)));
     const int w = std::max(1, static_cast<int>(std::lround(r.width * static_cast<float>(width))));
@@ -202,30 +154,29 @@ void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items,
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
-    if (cam.clearsColor()) {
-        const Color bg = cam.backgroundColor();
+    if (cam.clearsColor) {
+        const Color bg = cam.background;
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    const engine::Object& eye = cam.object();
-    const Mat4 view = viewMatrix(eye);
-    const Mat4 projection = Mat4::perspective(cam.fieldOfView(), cam.aspect(), cam.nearClipPlane(), cam.farClipPlane());
+    const Mat4 view = viewMatrix(cam.position, cam.rotation);
+    const Mat4 projection = Mat4::perspective(cam.fieldOfView, cam.aspect, cam.nearClip, cam.farClip);
     const Mat4 viewProjection = projection * view;
     const Frustum frustum(viewProjection);
-    const Vec3 eyePosition = eye.position();
-    const Vec3 forward = eye.forward();
+    const Vec3 eyePosition = cam.position;
+    const Vec3 forward = cam.forward;
 
     std::vector<std::pair<float, const MeshItem*>> opaque, blended;
-    for (const MeshItem& m : items.meshes) {
-        if (m.cullable && frustum.outside(m.center, m.radius)) {
+    for (const MeshItem& m : meshes) {
+        if (m.draw->cullable && frustum.outside(m.draw->center, m.draw->radius)) {
             ++stats_.meshesCulled;
             continue;
         }
-        const float depth = Vec3::dot(m.center - eyePosition, forward);
-        (m.transparent ? blended : opaque).emplace_back(depth, &m);
+        const float depth = Vec3::dot(m.draw->center - eyePosition, forward);
+        (m.blended ? blended : opaque).emplace_back(depth, &m);
     }
     std::sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::stable_sort(blended.begin(), blended.end(), [](auto& a, auto& b) { return a.first > b.first; });
@@ -253,74 +204,72 @@ void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items,
     for (auto& [d, m] : opaque) drawMesh(*m);
 
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (auto& [d, m] : blended) drawMesh(*m);
+    for (auto& [d, m] : blended) {
+        setBlending(m->draw->material.blend);
+        drawMesh(*m);
+    }
+    setBlending(engine::BlendMode::Alpha);
     glDisable(GL_CULL_FACE);
 
     // Texts and particles: quads in world space, through the sprite program.
     gl_.sprite.use();
     gl_.sprite.set("uViewProjection", viewProjection);
     // Screen pixels per world unit at distance 1 from the camera.
-    const float pixelsPerUnit = static_cast<float>(h) / (2 * std::tan(cam.fieldOfView() * engine::kDegToRad * 0.5f));
-    for (const engine::ui::Text3D* t : items.texts) {
-        const Mat4 model = worldMatrix(t->object());
-        const float distance = Vec3::dot(t->object().position() - eyePosition, forward);
-        if (distance <= cam.nearClipPlane()) continue;
+    const float pixelsPerUnit = static_cast<float>(h) / (2 * std::tan(cam.fieldOfView * engine::kDegToRad * 0.5f));
+    for (const engine::TextDraw& t : list.texts) {
+        const Mat4 model = Mat4::from(t.placement);
+        const float distance = Vec3::dot(t.position - eyePosition, forward);
+        if (distance <= cam.nearClip) continue;
         // Letters are drawn at about the size they take on screen: sharp up close, without
         // shimmer far away. Sizes go in steps of 8 pixels so a moving text keeps its texture.
-        const float fontUnits = static_cast<float>(t->fontSize()) * t->characterSize;
-        const float onScreen = fontUnits * column(model, 1).length() * pixelsPerUnit / distance;
+        const float fontUnits = static_cast<float>(t.fontSize) * t.characterSize;
+        const float onScreen = fontUnits * t.placement.axisScale(1) * pixelsPerUnit / distance;
         const int rasterPixels = std::clamp(static_cast<int>(std::ceil(onScreen * 1.25f / 8)) * 8, 16, 160);
-        const int col = anchorColumn(t->anchor);
+        const int col = anchorColumn(t.anchor);
         const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
-        const GlText* text = gl_.texts.get(t->text(), rasterPixels, 0, align);
+        const GlText* text = gl_.texts.get(t.text, rasterPixels, 0, align);
         if (!text) continue;
         const float perPixel = fontUnits / static_cast<float>(rasterPixels);
         const float tw = static_cast<float>(text->width) * perPixel, th = static_cast<float>(text->height) * perPixel;
-        const int row = anchorRow(t->anchor);
+        const int row = anchorRow(t.anchor);
         const float x0 = col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw;
         const float y1 = row == 0 ? 0 : row == 1 ? th * 0.5f : th;
         const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x0 + tw, y1, 0}),
                                           model.transformPoint({x0 + tw, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
-        gl_.batch.add(text->texture.get(), corners, {}, t->color);
+        gl_.batch.add(text->texture.get(), corners, {}, t.color);
         ++stats_.texts;
     }
     gl_.batch.flush();
 
-    const Vec3 right = eye.right(), up = eye.up();
-    for (const engine::ParticleSystem* ps : items.particles) {
-        const engine::Material* mat = ps->material.get();
-        const GLuint texture = mat && mat->mainTexture() ? gl_.textures.get(mat->mainTexture()) : gl_.textures.softDot();
-        const Color tint = mat ? mat->color() : Color{};
-        const bool additive = mat && contains(mat->shader(), "Additive");
-        std::vector<std::pair<float, const engine::Particle*>> order;
-        order.reserve(ps->particles().size());
-        for (const engine::Particle& p : ps->particles())
-            order.emplace_back(Vec3::dot(ps->worldPositionOf(p) - eyePosition, forward), &p);
+    const Vec3 right = cam.right, up = cam.up;
+    for (const engine::ParticleDraw& ps : list.particles) {
+        const GLuint texture = ps.texture ? gl_.textures.get(ps.texture) : gl_.textures.softDot();
+        std::vector<std::pair<float, const engine::ParticleBillboard*>> order;
+        order.reserve(ps.particles.size());
+        for (const engine::ParticleBillboard& p : ps.particles)
+            order.emplace_back(Vec3::dot(p.position - eyePosition, forward), &p);
         std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
         for (auto& [d, p] : order) {
-            if (d < cam.nearClipPlane()) continue;
-            const Vec3 c = ps->worldPositionOf(*p);
+            if (d < cam.nearClip) continue;
+            const Vec3 c = p->position;
             const float half = p->size * 0.5f;
             const Vec3 rx = right * half, uy = up * half;
-            Color k = ps->colorOf(*p);
-            k = {k.r * tint.r, k.g * tint.g, k.b * tint.b, k.a * tint.a};
-            gl_.batch.add(texture, {c - rx + uy, c + rx + uy, c + rx - uy, c - rx - uy}, {0, 1, 1, 0}, k);
+            gl_.batch.add(texture, {c - rx + uy, c + rx + uy, c + rx - uy, c - rx - uy}, {0, 1, 1, 0}, p->color);
             ++stats_.particles;
         }
-        if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        if (ps.additive) setBlending(engine::BlendMode::Additive);
         gl_.batch.flush();
-        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (ps.additive) setBlending(engine::BlendMode::Alpha);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawMesh(const MeshItem& m) {
-    const engine::Material& mat = *m.material;
-    if (m.twoSided) {
+    const engine::DrawMaterial& mat = m.draw->material;
+    if (mat.cull == engine::CullMode::Off) {
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
@@ -331,12 +280,11 @@ void SceneRenderer::drawMesh(const MeshItem& m) {
     GlProgram& p = gl_.surface;
     p.set("uModel", m.model);
     p.set("uNormalMatrix", m.normal);
-    p.set("uColor", mat.color());
-    const engine::Vec2 tiling = mat.mainTextureScale(), offset = mat.mainTextureOffset();
-    p.set("uUvTransform", tiling.x, tiling.y, offset.x, offset.y);
-    p.set("uLit", contains(mat.shader(), "Unlit") ? 0.0f : 1.0f);
-    p.set("uGloss", std::clamp(mat.getFloat("_Glossiness", 0.3f), 0.0f, 1.0f));
-    glBindTexture(GL_TEXTURE_2D, gl_.textures.get(mat.mainTexture()));
+    p.set("uColor", mat.color);
+    p.set("uUvTransform", mat.tiling.x, mat.tiling.y, mat.offset.x, mat.offset.y);
+    p.set("uLit", mat.lit ? 1.0f : 0.0f);
+    p.set("uGloss", mat.glossiness);
+    glBindTexture(GL_TEXTURE_2D, gl_.textures.get(mat.texture));
     glBindVertexArray(m.mesh->vertexArray.get());
     glDrawElements(GL_TRIANGLES, m.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

@@ -1,5 +1,5 @@
-// The 3D pass: for every camera that is on, in order of depth, the meshes (fixed and skinned),
-// then the see-through ones back to front, the 3D texts and the particle billboards.
+// The 3D pass: for every camera of the draw list, in order of depth, the opaque meshes (fixed and
+// skinned), then the blended ones back to front, the 3D texts and the particle billboards.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,7 @@
 #include "backends/sdl/gl_math.h"
 #include "backends/sdl/gl_resources.h"
 #include "backends/sdl/gl_shadow_map.h"
-#include "platform/camera.h"
-#include "platform/world.h"
+#include "platform/scene_draw_list.h"
 
 namespace backends::sdl {
 
@@ -47,19 +46,19 @@ class SceneRenderer {
 public:
     explicit SceneRenderer(GlResources& gl) : gl_(gl) {}
 
-    /// Draws every camera of `world` into the bound framebuffer of `width` × `height` pixels.
+    /// Draws every camera of `list` into the bound framebuffer of `width` × `height` pixels.
     /// Without a camera it clears to `emptyColor`.
-    void draw(const engine::World& world, int width, int height);
+    void draw(const engine::SceneDrawList& list, int width, int height);
     const SceneStats& stats() const { return stats_; }
     SceneLighting lighting;
     engine::Color emptyColor{0.08f, 0.08f, 0.10f, 1};
 
 private:
     struct MeshItem;
-    struct Gathered;
-    Gathered gather(const engine::World& world);
-    void drawShadowMap(const engine::Camera& main, const Gathered& items, GLuint framebuffer);
-    void drawCamera(const engine::Camera& camera, const Gathered& items, int width, int height);
+    std::vector<MeshItem> prepare(const engine::SceneDrawList& list);
+    void drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes, GLuint framebuffer);
+    void drawCamera(const engine::CameraView& camera, const engine::SceneDrawList& list,
+                    const std::vector<MeshItem>& meshes, int width, int height);
     void drawMesh(const MeshItem& item);
 
     GlResources& gl_;

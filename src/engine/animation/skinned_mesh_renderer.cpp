@@ -1,4 +1,5 @@
-// SkinnedMeshRenderer: blend-shape weights on the 0..100 scale and the vertices they produce.
+// SkinnedMeshRenderer: blend-shape weights on the 0..100 scale (extrapolated above 100) and the
+// vertices they produce.
 #include <algorithm>
 #include <cmath>
 
@@ -31,10 +32,11 @@ void SkinnedMeshRenderer::setBlendShapeWeight(int index, float weight) {
         world().log().error("SkinnedMeshRenderer on " + name() + ": blend shape weight is not a number");
         return;
     }
-    const float clamped = std::clamp(weight, 0.0f, 100.0f);
+    // No upper bound: a body heavier than its modelled full shape keeps widening.
+    const float kept = std::max(weight, 0.0f);
     float& slot = weights_[static_cast<std::size_t>(index)];
-    if (slot == clamped) return;
-    slot = clamped;
+    if (slot == kept) return;
+    slot = kept;
     dirty_ = true;
     ++revision_;
 }

@@ -1,4 +1,4 @@
-// Material: named colours, textures with tiling and offset, and numbers.
+// Material: named colours, textures with tiling and offset, numbers, and the drawing flags.
 #include "platform/material.h"
 
 #include <cmath>
@@ -9,7 +9,22 @@ namespace {
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
-Material::Material(std::string name, std::string shader) : name_(std::move(name)), shader_(std::move(shader)) {}
+Material::Material(std::string name) : name_(std::move(name)) {}
+
+void Material::setBlendMode(BlendMode b) {
+    blend_ = b;
+    ++revision_;
+}
+
+void Material::setCullMode(CullMode c) {
+    cull_ = c;
+    ++revision_;
+}
+
+void Material::setLit(bool on) {
+    lit_ = on;
+    ++revision_;
+}
 
 Color Material::getColor(const std::string& property) const {
     auto it = colors_.find(property);
