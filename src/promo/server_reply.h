@@ -2,6 +2,7 @@
 // carries no data; any other reply is wrapped in the configured prefix and a closing brace.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,14 @@
 #include "promo/record_errors.h"
 
 namespace promo {
+
+/// The longest settings or games-list reply that is read, unless a setting says otherwise. A
+/// settings row is a few hundred bytes and the games list one short row per game; anything much
+/// longer is not a reply of ours, and parsing it would stall a frame.
+inline constexpr std::size_t kMaxRecordReplyBytes = 64 * 1024;
+
+/// How much of a reply a log line quotes.
+inline constexpr std::size_t kLoggedReplyBytes = 256;
 
 /// The text by which the server says it has no data for a request.
 inline constexpr std::string_view kNotFoundReply = "Not Found";
