@@ -119,9 +119,9 @@ nlohmann::json parseJsonText(std::string_view text) {
         const std::size_t offset = std::min(check.errorOffset(), text.size());
         const TextPosition at = textPosition(text, offset);
         std::string reason = check.failed() ? check.reason() : std::string("not a JSON text");
-        throw RecordParseError("parse error at line " + std::to_string(at.line) + ", column " +
-                                   std::to_string(at.column) + ": " + reason,
-                               offset, std::move(reason));
+        const std::string message = "parse error at line " + std::to_string(at.line) + ", column " +
+                                    std::to_string(at.column) + ": " + reason;
+        throw RecordParseError(message, offset, std::move(reason));
     }
     try {
         return nlohmann::json::parse(text);

@@ -348,6 +348,27 @@ TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
 }
 
+TEST_F(OrbelSettingsScripted, RepliesWithoutARowAreAnnouncedAsErrorsAndChangeNothing) {
+    // Before, each of these put a new record (advertising off, no delay) in force as "Success".
+    const char* replies[] = {"null", "{}", "[null]", "[]", "[{}"};
+    OrbelSettings& settings = load();
+    world.step();
+    for (std::size_t i = 0; i < std::size(replies); ++i) {
+        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
+        http.reply(i, 200, replies[i]);
+        world.step();
+    }
+    ASSERT_EQ(world.heard.size(), std::size(replies));
+    for (std::size_t i = 0; i < std::size(replies); ++i) {
+        EXPECT_NE(world.heard[i], "Success") << replies[i];
+        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+        EXPECT_EQ(world.recordWhenHeard[i], configuredRecord()) << replies[i];
+    }
+    EXPECT_EQ(world.heard[0], "the reply holds no \"basicSettings\" row");
+    EXPECT_EQ(world.logLines("error"), world.heard) << "every failure is logged as announced";
+    EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
+}
+
 TEST_F(OrbelSettingsScripted, WrongJsonPrefixIsAParseErrorNotACrash) {
     load([](OrbelSettings& settings) { settings.jsonPrefix = ""; });
     world.step();
