@@ -75,6 +75,11 @@ std::string missingField(const nlohmann::json& object) {
     return missing;
 }
 
+/// The text of a parse error found in `jsonPrefix` + `reply` + "}" (with every square bracket
+/// removed when `bracketsRemoved`), its line and column counted in the reply.
+std::string replyParseError(const RecordParseError& error, std::string_view jsonPrefix, std::string_view reply,
+                            bool bracketsRemoved);
+
 }  // namespace detail
 
 /// Reads `jsonPrefix` + `reply` + "}" into a fresh record, as JsonXmlHelper::LoadFromString
@@ -103,7 +108,7 @@ ServerReply<R> readServerReply(std::string_view jsonPrefix, std::string_view rep
         }
         outcome.record = recordFromJson<R>(parsed);
     } catch (const RecordParseError& error) {
-        outcome.error = error.what();
+        outcome.error = detail::replyParseError(error, jsonPrefix, reply, !isArray);
         outcome.record.reset();
         return outcome;
     }

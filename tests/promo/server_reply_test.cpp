@@ -74,6 +74,31 @@ TEST(ServerReply, ARepliesWithoutASettingsRowIsInvalid) {
     EXPECT_EQ(emptyList.kind, promo::ServerReply<OrbelGamesList>::Kind::Parsed) << emptyList.error;
 }
 
+TEST(ServerReply, ParseErrorsArePlacedInTheReply) {
+    struct Case {
+        std::string reply;
+        bool isArray;
+        std::string position;
+    };
+    const Case cases[] = {
+        {"<html>maintenance</html>", false, "at line 1, column 1 of the reply"},
+        {"\xef\xbb\xbf[{}]", false, "at line 1, column 1 of the reply"},  // a byte order mark
+        {R"([{"sno":1,}])", false, "at line 1, column 11 of the reply"},  // brackets before it removed
+        {R"([{"sno":1,}])", true, "at line 1, column 11 of the reply"},
+        {"[{\"sno\":1,\n \"bigAd\": x}]", false, "at line 2, column 11 of the reply"},
+        {"{}}x", false, "at line 1, column 4 of the reply"},
+        {"{}}", false, "at the end of the reply"},  // the reply closed our wrapper: our brace is extra
+        {R"({"sno":1)", false, "at the end of the reply"},  // cut short: the closing brace is ours
+        {"", false, "at the end of the reply"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, c.reply, c.isArray);
+        ASSERT_EQ(reply.kind, SettingsReply::Kind::Invalid) << c.reply;
+        EXPECT_TRUE(reply.error.starts_with("parse error " + c.position + ": ")) << c.reply << " -> " << reply.error;
+        EXPECT_EQ(reply.error.find("basicSettings"), std::string::npos) << "nothing quoted from the prefix";
+    }
+}
+
 TEST(ServerReply, ADeeplyNestedReplyIsInvalidWithAShortError) {
     std::string deep = R"([{"delayInAds":)";
     for (int i = 0; i < 60'000; ++i) deep += R"({"a":)";
