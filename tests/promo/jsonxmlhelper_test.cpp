@@ -158,6 +158,38 @@ TEST_F(JsonXmlHelperFiles, WritingIntoAMissingFolderRaisesAnIoError) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
 }
 
+TEST_F(JsonXmlHelperFiles, OnlyPlainFileNamesReachTheFileSystem) {
+    // Files the names below would reach if they were used as paths.
+    std::filesystem::create_directories(folder.path() / "JSON" / "sub");
+    std::filesystem::create_directories(folder.path() / "XML" / "sub");
+    helper.SetToJson(OrbelBasicGameSettings{sampleSettings()}, "inside");
+    std::ofstream(folder.path() / "outside.json") << "{}";
+    const std::string absolute = (folder.path() / "JSON" / "inside").string();
+    const std::string names[] = {"../outside", "../JSON/inside", "sub/x", "..", ".", "", absolute,
+                                 "sub\\x", std::string("in\0side", 7)};
+    for (const std::string& name : names) {
+        std::optional<OrbelBasicGameSettings> record;
+        EXPECT_THROW(helper.LoadFromJson(record, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.LoadFromXml(record, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.SetToJson(OrbelBasicGameSettings{}, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.SetToXml(OrbelBasicGameSettings{}, name), promo::RecordIoError) << name;
+        EXPECT_FALSE(record) << name;
+    }
+    EXPECT_TRUE(errors.empty()) << "a refused name is not a missing file";
+    EXPECT_EQ(readFile(folder.path() / "outside.json"), "{}");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "JSON" / "sub"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "XML" / "sub"));
+
+    // Dots, spaces and other characters inside a name are fine.
+    for (const char* name : {".hidden", "settings.v2", "name with spaces", "...", "caf\xc3\xa9"}) {
+        helper.SetToJson(OrbelBasicGameSettings{sampleSettings()}, name);
+        std::optional<OrbelBasicGameSettings> record;
+        helper.LoadFromJson(record, name);
+        ASSERT_TRUE(record) << name;
+        EXPECT_EQ(record->basicSettings, sampleSettings()) << name;
+    }
+}
+
 TEST_F(JsonXmlHelperFiles, XmlReadingLeavesMissingElementsAtDefaults) {
     std::ofstream(folder.path() / "XML" / "partial.xml")
         << "<?xml version=\"1.0\"?><OrbelBasicGameSettings><basicSettings><smallAd>icon</smallAd>"
