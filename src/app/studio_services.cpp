@@ -5,11 +5,26 @@
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
 #include "platform/http.h"
+#include "platform/settings.h"
+#include "promo/studio_address.h"
 
 namespace app {
 
+namespace {
+
+constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
+
+}  // namespace
+
 StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents)
     : world_(world) {
+    // A mistyped address would only show later as failed fetches; refuse it before anything starts.
+    if (world.settings().has(kStudioBaseUrlKey)) {
+        const std::string problem = promo::studioAddressProblem(world.settings().getString(kStudioBaseUrlKey));
+        if (!problem.empty()) {
+            throw engine::SettingsError(std::string("setting \"") + kStudioBaseUrlKey + "\": " + problem);
+        }
+    }
     http_ = std::make_unique<backends::CurlHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
     engine::World* w = &world;
     ads_ = std::make_unique<ads_sim::SimAdNetwork>(
@@ -39,6 +54,9 @@ StudioServices::~StudioServices() {
 }
 
 std::string studioBaseUrl(const std::string& serverAddress) {
+    if (const std::string problem = promo::studioAddressProblem(serverAddress); !problem.empty()) {
+        throw engine::SettingsError(problem);
+    }
     std::string base = serverAddress;
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/orbel/mobile/";

@@ -25,7 +25,8 @@ class StudioServices {
 public:
     /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
     /// `waitForAdEvents` makes every frame wait until the network's raised events are queued, so
-    /// a headless run is deterministic. Throws std::invalid_argument for bad ad behaviour.
+    /// a headless run is deterministic. Throws std::invalid_argument for bad ad behaviour and
+    /// engine::SettingsError when the setting "studio.baseUrl" is not a usable studio address.
     StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents);
     ~StudioServices();
     StudioServices(const StudioServices&) = delete;
@@ -41,7 +42,9 @@ private:
 };
 
 /// The studio server's base address for the settings key "studio.baseUrl", from the address a
-/// person gives (`--studio http://127.0.0.1:PORT`).
+/// person gives (`--studio http://127.0.0.1:PORT`). Throws engine::SettingsError, saying what is
+/// wrong, for an address that is not an http or https URL with a host and without a query or
+/// fragment.
 std::string studioBaseUrl(const std::string& serverAddress);
 
 }  // namespace app

@@ -27,6 +27,18 @@ struct HttpLimits {
     std::size_t maxReplyBytes = 16 * 1024 * 1024;      ///< a longer reply fails the request
 };
 
+/// What one request may receive, within the client's own HttpLimits.
+struct HttpRequestLimits {
+    /// A longer reply fails the request. 0 leaves the client's HttpLimits::maxReplyBytes; a cap
+    /// above that limit is lowered to it.
+    std::size_t maxReplyBytes = 0;
+};
+
+/// The error text of a request whose reply grew past `maxReplyBytes`.
+inline std::string replyTooLargeError(std::size_t maxReplyBytes) {
+    return "reply larger than " + std::to_string(maxReplyBytes) + " bytes";
+}
+
 /// The shared state of one request. The backend reports into it; the game reads it through an
 /// HttpRequest. Single-threaded: both sides use it on the main thread.
 class HttpTransfer {
@@ -146,7 +158,8 @@ private:
 /// - requests start at once and make progress only inside poll(); poll() never blocks and runs
 ///   no threads of the game's own; transfers complete on the thread that calls poll();
 /// - every request ends exactly once, with a reply (HttpTransfer::finish) or a failure
-///   (HttpTransfer::fail), also on time-outs and when the reply grows past HttpLimits;
+///   (HttpTransfer::fail), also on time-outs and when the reply grows past its cap (the
+///   request's HttpRequestLimits within the client's HttpLimits), with replyTooLargeError();
 /// - an HTTP status of 400 or above counts as a failure, with the status line as the error text;
 /// - TLS certificates and host names are verified; only http and https addresses are fetched;
 /// - requests still running when the client is destroyed are failed with an error text.
@@ -155,9 +168,9 @@ public:
     virtual ~HttpClient() = default;
 
     /// Starts a POST of `form` as "application/x-www-form-urlencoded" to `url`.
-    virtual HttpRequest postForm(std::string url, std::vector<FormField> form) = 0;
+    virtual HttpRequest postForm(std::string url, std::vector<FormField> form, HttpRequestLimits limits = {}) = 0;
     /// Starts a GET of `url`.
-    virtual HttpRequest get(std::string url) = 0;
+    virtual HttpRequest get(std::string url, HttpRequestLimits limits = {}) = 0;
     /// Moves every running transfer on and completes those that have finished. Called once per frame.
     virtual void poll() = 0;
     /// The number of requests not yet done.

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "promo/text_excerpt.h"
+
 namespace {
 
 std::string describeIoFailure(std::string_view action, const std::filesystem::path& path) {
@@ -17,13 +19,27 @@ std::string describeIoFailure(std::string_view action, const std::filesystem::pa
     return text;
 }
 
+// Names reach the file system only when they cannot lead out of the helper's folders.
+void requirePlainFileName(std::string_view fileName) {
+    if (!JsonXmlHelper::isPlainFileName(fileName)) {
+        throw promo::RecordIoError("not a plain file name: \"" + promo::excerpt(fileName, 80) + "\"");
+    }
+}
+
 }  // namespace
 
+bool JsonXmlHelper::isPlainFileName(std::string_view fileName) {
+    return !fileName.empty() && fileName != "." && fileName != ".." &&
+           fileName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::filesystem::path JsonXmlHelper::jsonFilePath(std::string_view fileName) const {
+    requirePlainFileName(fileName);
     return settings_.dataFolder / "JSON" / (std::string(fileName) + ".json");
 }
 
 std::filesystem::path JsonXmlHelper::xmlFilePath(std::string_view fileName) const {
+    requirePlainFileName(fileName);
     return settings_.dataFolder / "XML" / (std::string(fileName) + ".xml");
 }
 

@@ -16,7 +16,8 @@
 /// Reads and writes records as JSON and XML. Reading always builds a fresh record; a record held
 /// in a `std::optional` is replaced only when reading succeeds, and is left holding none when the
 /// text holds no record. Parse failures raise promo::RecordParseError, file failures
-/// promo::RecordIoError; the caller's record is then unchanged.
+/// promo::RecordIoError; the caller's record is then unchanged. A file name must be a plain file
+/// name (see isPlainFileName); any other raises promo::RecordIoError before a file is touched.
 class JsonXmlHelper {
 public:
     /// Receives the helper's error-level log lines.
@@ -89,10 +90,15 @@ public:
         return promo::recordJsonText(record);
     }
 
-    /// data folder + "/JSON/" + fileName + ".json".
+    /// data folder + "/JSON/" + fileName + ".json"; throws RecordIoError for a name that is not
+    /// a plain file name.
     std::filesystem::path jsonFilePath(std::string_view fileName) const;
-    /// data folder + "/XML/" + fileName + ".xml".
+    /// data folder + "/XML/" + fileName + ".xml"; throws like jsonFilePath.
     std::filesystem::path xmlFilePath(std::string_view fileName) const;
+
+    /// True for a name that stays inside its folder: not empty, not "." or "..", and without
+    /// "/", "\\" or a NUL character (so neither absolute nor reaching into another folder).
+    static bool isPlainFileName(std::string_view fileName);
 
     /// The text without any "[" or "]" character.
     static std::string removeArrayBrackets(std::string_view text);

@@ -9,6 +9,7 @@
 #include "promo/http_trace.h"
 #include "promo/record_json.h"
 #include "promo/server_reply.h"
+#include "promo/text_excerpt.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr const char* kDbFolderKey = "studio.dbFolder";
 constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
 constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
 constexpr const char* kPackageNameKey = "app.packageId";
+constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The record in force before any fetch succeeds: advertising on, thirty seconds between
 // interstitials, nothing to promote.
@@ -36,6 +38,7 @@ nlohmann::json OrbelSettings::defaultSettings() {
         {kDbFolderKey, builtIn.dbFolder},
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kDefaultRecordKey, nlohmann::json::parse(promo::recordJsonText(builtInDefaultRecord()))},
+        {kMaxReplyKey, builtIn.maxReplyBytes},
     };
 }
 
@@ -45,6 +48,11 @@ OrbelSettings::OrbelSettings(const engine::Settings& settings) {
     if (settings.has(kDbFolderKey)) dbFolder = settings.getString(kDbFolderKey);
     if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
     if (settings.has(kPackageNameKey)) applicationPackageName = settings.getString(kPackageNameKey);
+    if (settings.has(kMaxReplyKey)) {
+        const long cap = settings.getInt(kMaxReplyKey);
+        if (cap <= 0) throw engine::SettingsError(std::string("setting \"") + kMaxReplyKey + "\" must be above 0");
+        maxReplyBytes = static_cast<std::size_t>(cap);
+    }
     if (settings.has(kDefaultRecordKey)) {
         try {
             basicGameSettings.basicSettings =
@@ -79,14 +87,16 @@ engine::Routine OrbelSettings::CallGetGameSettings(std::string packageName) {
     std::vector<engine::FormField> form;
     form.push_back({"tablename", tableName});
     form.push_back({"packageName", packageName});
-    engine::HttpRequest request = http->postForm(gameSettingsLink + dbFolder + "/" + gameSettingsFileName, form);
+    engine::HttpRequest request = http->postForm(gameSettingsLink + dbFolder + "/" + gameSettingsFileName, form,
+                                                 {.maxReplyBytes = maxReplyBytes});
     promo::traceHttpRequest(world().trace(), request);
     // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
     engine::WaitUntil replied([&request] { return request.isDone(); });
     co_await replied;
     promo::traceHttpOutcome(world().trace(), request);
 
-    log.info("Response:" + request.text());
+    // Replies are quoted in short: the log is for people, and a reply may be long.
+    log.info("Response:" + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     if (!request.succeeded()) {
         log.error(request.error());
         announce(request.error());
@@ -100,7 +110,7 @@ engine::Routine OrbelSettings::CallGetGameSettings(std::string packageName) {
         co_return;
     }
     if (reply.kind == promo::ServerReply<OrbelBasicGameSettings>::Kind::Parsed) basicGameSettings = *reply.record;
-    log.info("Form upload complete! " + request.text());
+    log.info("Form upload complete! " + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     basicSettings = basicGameSettings.basicSettings;
     announce("Success");
 }

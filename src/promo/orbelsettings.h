@@ -2,6 +2,7 @@
 // starts, keeps the record in force for the whole program and announces every fetch's outcome.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/routine.h"
 #include "platform/settings.h"
 #include "promo/orbelsettings_records.h"
+#include "promo/server_reply.h"
 
 /// The notification type of settings fetches: one text, "Success" or an error text.
 using GameSettingsFetch = engine::Notification;
@@ -48,6 +50,8 @@ public:
     /// Placed in front of the reply before parsing; with the closing brace added after the reply
     /// it makes one object of the OrbelBasicGameSettings shape.
     std::string jsonPrefix = R"({"basicSettings":)";
+    /// A longer settings reply is refused unread and announced as an error.
+    std::size_t maxReplyBytes = promo::kMaxRecordReplyBytes;
     /// The application's package identifier, fetched for when the component starts.
     std::string applicationPackageName = "com.orbel.weighinrun";
 

@@ -15,6 +15,11 @@
 
 namespace promo {
 
+/// Containers (objects and arrays) may nest this deep in a text that is read; a deeper text is
+/// refused before anything is built from it, so no recursive work ever meets it. The records
+/// themselves need two or three levels.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
 namespace detail {
 /// Reads a whole number; `path` names the member in error texts.
 void readJsonInt(const nlohmann::json& value, int& out, const std::string& path);
@@ -22,12 +27,24 @@ void readJsonInt(const nlohmann::json& value, int& out, const std::string& path)
 void readJsonText(const nlohmann::json& value, std::string& out, const std::string& path);
 /// Throws a RecordParseError unless `value` is a JSON object.
 void requireJsonObject(const nlohmann::json& value, const std::string& path);
-/// Parses JSON text, turning the library's exception into a RecordParseError.
+/// A place in a text: line and column, both counted from 1; the column counts bytes.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+/// The line and column of byte `offset` (counted from 0) of `text`.
+TextPosition textPosition(std::string_view text, std::size_t offset);
+/// Parses JSON text nested at most kMaxJsonDepth deep. Throws a RecordParseError for a deeper
+/// text and for a syntax error; the latter carries the error's offset and names its line and
+/// column.
 nlohmann::json parseJsonText(std::string_view text);
 /// True when the text holds nothing but JSON whitespace.
 bool isBlankJson(std::string_view text);
 /// Compact JSON text; invalid UTF-8 in texts is replaced rather than thrown on.
 std::string dumpCompact(const nlohmann::ordered_json& value);
+/// A few words on a rejected value for an error text: its type, and a number's or a short
+/// text's value. Never the whole of a long or nested value.
+std::string describeValue(const nlohmann::json& value);
 }  // namespace detail
 
 template <SerializableRecord R>

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "promo/text_excerpt.h"
+
 namespace promo::detail {
 
 int readXmlInt(const pugi::xml_node& element, const std::string& path) {
@@ -14,7 +16,7 @@ int readXmlInt(const pugi::xml_node& element, const std::string& path) {
     int value = 0;
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || status != std::errc{} || end != text.data() + text.size()) {
-        throw RecordParseError("element <" + path + "> must hold a whole number, got \"" + std::string(text) + "\"");
+        throw RecordParseError("element <" + path + "> must hold a whole number, got \"" + excerpt(text, 60) + "\"");
     }
     return value;
 }

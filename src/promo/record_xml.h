@@ -11,6 +11,7 @@
 
 #include "promo/record_errors.h"
 #include "promo/record_fields.h"
+#include "promo/text_excerpt.h"
 
 namespace promo {
 
@@ -108,7 +109,7 @@ R parseRecordXml(std::string_view text) {
     detail::parseXmlDocument(document, text);
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != R::recordName) {
-        throw RecordParseError("XML root element is <" + std::string(root.name()) + ">, expected <" +
+        throw RecordParseError("XML root element is <" + excerpt(root.name(), 60) + ">, expected <" +
                                std::string(R::recordName) + ">");
     }
     return readRecordXml<R>(root, std::string(R::recordName));

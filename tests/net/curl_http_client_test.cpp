@@ -144,6 +144,56 @@ TEST_F(CurlHttpClientTest, ReplyLargerThanTheCapFails) {
     EXPECT_TRUE(request.bytes().empty());
 }
 
+TEST_F(CurlHttpClientTest, EachRequestMayHaveASmallerCap) {
+    CurlHttpClient client;
+    const auto capped = client.get(url(kPicture), {.maxReplyBytes = 1000});
+    const auto uncapped = client.get(url(kPicture));
+    const auto row = client.postForm(url("/orbel/mobile/db/getgamesettings.php"),
+                                     {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}},
+                                     {.maxReplyBytes = 1000});
+    for (const auto& request : {capped, uncapped, row}) ASSERT_TRUE(waitUntilDone(client, request));
+    EXPECT_EQ(capped.error(), "reply larger than 1000 bytes");
+    EXPECT_TRUE(capped.bytes().empty());
+    EXPECT_TRUE(uncapped.succeeded()) << uncapped.error();
+    EXPECT_GT(uncapped.bytes().size(), 1000u);
+    EXPECT_TRUE(row.succeeded()) << "a settings row fits in 1000 bytes: " << row.error();
+
+    CurlHttpClient::Settings small;
+    small.limits.maxReplyBytes = 1000;
+    CurlHttpClient smallClient(small);
+    const auto wider = smallClient.get(url(kPicture), {.maxReplyBytes = 1 << 20});
+    ASSERT_TRUE(waitUntilDone(smallClient, wider));
+    EXPECT_EQ(wider.error(), "reply larger than 1000 bytes") << "a request cannot widen the client's limit";
+}
+
+TEST(CurlHttpClientCaps, AReplyWithoutALengthStopsAtTheCap) {
+    httplib::Server server;
+    server.set_keep_alive_max_count(1);  // no idle connection for stop() to wait out
+    server.Get("/stream", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk(4096, 'x');
+            for (int i = 0; i < 64 && sink.is_writable(); ++i) sink.write(chunk.data(), chunk.size());
+            sink.done();
+            return true;
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&server] { server.listen_after_bind(); });
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/stream";
+
+    CurlHttpClient client;
+    const auto capped = client.get(address, {.maxReplyBytes = 64 * 1024});
+    const auto whole = client.get(address);
+    ASSERT_TRUE(waitUntilDone(client, capped));
+    ASSERT_TRUE(waitUntilDone(client, whole));
+    server.stop();
+    thread.join();
+    EXPECT_EQ(capped.error(), "reply larger than 65536 bytes");
+    EXPECT_TRUE(capped.text().empty());
+    EXPECT_TRUE(whole.succeeded()) << whole.error();
+    EXPECT_EQ(whole.text().size(), 64u * 4096u);
+}
+
 TEST_F(CurlHttpClientTest, ManyRequestsInFlightAllComplete) {
     CurlHttpClient client;
     std::vector<engine::HttpRequest> requests;

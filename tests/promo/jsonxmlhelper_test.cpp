@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "promo/orbelgames_records.h"
 #include "promo/orbelsettings_records.h"
@@ -156,6 +158,38 @@ TEST_F(JsonXmlHelperFiles, WritingIntoAMissingFolderRaisesAnIoError) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
 }
 
+TEST_F(JsonXmlHelperFiles, OnlyPlainFileNamesReachTheFileSystem) {
+    // Files the names below would reach if they were used as paths.
+    std::filesystem::create_directories(folder.path() / "JSON" / "sub");
+    std::filesystem::create_directories(folder.path() / "XML" / "sub");
+    helper.SetToJson(OrbelBasicGameSettings{sampleSettings()}, "inside");
+    std::ofstream(folder.path() / "outside.json") << "{}";
+    const std::string absolute = (folder.path() / "JSON" / "inside").string();
+    const std::string names[] = {"../outside", "../JSON/inside", "sub/x", "..", ".", "", absolute,
+                                 "sub\\x", std::string("in\0side", 7)};
+    for (const std::string& name : names) {
+        std::optional<OrbelBasicGameSettings> record;
+        EXPECT_THROW(helper.LoadFromJson(record, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.LoadFromXml(record, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.SetToJson(OrbelBasicGameSettings{}, name), promo::RecordIoError) << name;
+        EXPECT_THROW(helper.SetToXml(OrbelBasicGameSettings{}, name), promo::RecordIoError) << name;
+        EXPECT_FALSE(record) << name;
+    }
+    EXPECT_TRUE(errors.empty()) << "a refused name is not a missing file";
+    EXPECT_EQ(readFile(folder.path() / "outside.json"), "{}");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "JSON" / "sub"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "XML" / "sub"));
+
+    // Dots, spaces and other characters inside a name are fine.
+    for (const char* name : {".hidden", "settings.v2", "name with spaces", "...", "caf\xc3\xa9"}) {
+        helper.SetToJson(OrbelBasicGameSettings{sampleSettings()}, name);
+        std::optional<OrbelBasicGameSettings> record;
+        helper.LoadFromJson(record, name);
+        ASSERT_TRUE(record) << name;
+        EXPECT_EQ(record->basicSettings, sampleSettings()) << name;
+    }
+}
+
 TEST_F(JsonXmlHelperFiles, XmlReadingLeavesMissingElementsAtDefaults) {
     std::ofstream(folder.path() / "XML" / "partial.xml")
         << "<?xml version=\"1.0\"?><OrbelBasicGameSettings><basicSettings><smallAd>icon</smallAd>"
@@ -234,6 +268,90 @@ TEST(JsonXmlHelperText, TextsThatDoNotFitRaiseAndKeepTheRecord) {
     std::optional<OrbelGamesList> list;
     EXPECT_THROW(JsonXmlHelper::LoadFromString(list, R"({"gamesdata":{"sno":1}})", true), promo::RecordParseError);
     EXPECT_THROW(JsonXmlHelper::LoadFromString(list, R"({"gamesdata":[1]})", true), promo::RecordParseError);
+}
+
+// `depth` containers opened by `open`, `inner` inside them, then closed by `close`.
+std::string nested(std::size_t depth, std::string_view open, std::string_view inner, std::string_view close) {
+    std::string text;
+    text.reserve(depth * (open.size() + close.size()) + inner.size());
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST(JsonXmlHelperText, DeepNestingIsRefusedBeforeAnythingIsBuilt) {
+    // 60,000 levels (about 360 KB) overflowed the stack while the value was built or printed.
+    const std::string cases[] = {
+        R"({"basicSettings":{"delayInAds":)" + nested(60'000, R"({"a":)", "1", "}") + "}}",
+        R"({"basicSettings":{"unknown":)" + nested(60'000, "[", "", "]") + "}}",
+        R"({"basicSettings":)" + nested(60'000, "[", "", "]") + "}",
+        nested(200'000, "[", "", ""),
+    };
+    for (const std::string& text : cases) {
+        std::optional<OrbelBasicGameSettings> record;
+        try {
+            JsonXmlHelper::LoadFromString(record, text, true);
+            ADD_FAILURE() << "read " << text.size() << " bytes of nesting";
+        } catch (const promo::RecordParseError& error) {
+            EXPECT_NE(std::string_view(error.what()).find("nested deeper than"), std::string_view::npos)
+                << error.what();
+            EXPECT_LT(std::string_view(error.what()).size(), 200u);
+        }
+        EXPECT_FALSE(record);
+    }
+}
+
+TEST(JsonXmlHelperText, NestingUpToTheLimitIsRead) {
+    // The wrapper and the row take two levels; an ignored member may use the rest.
+    const std::size_t spare = promo::kMaxJsonDepth - 2;
+    std::optional<OrbelBasicGameSettings> record;
+    JsonXmlHelper::LoadFromString(
+        record, R"({"basicSettings":{"sno":3,"extra":)" + nested(spare, "[", "", "]") + "}}", true);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->basicSettings.sno, 3);
+    EXPECT_THROW(JsonXmlHelper::LoadFromString(
+                     record, R"({"basicSettings":{"extra":)" + nested(spare + 1, "[", "", "]") + "}}", true),
+                 promo::RecordParseError);
+    EXPECT_EQ(record->basicSettings.sno, 3);
+}
+
+TEST(JsonXmlHelperText, ErrorTextsNeverCarryTheRejectedValueWhole) {
+    const std::string big(100'000, 'x');
+    const std::string cases[] = {
+        R"({"basicSettings":{"delayInAds":")" + big + R"("}})",                            // long text
+        R"({"basicSettings":{"delayInAds":[)" + nested(5'000, "1,", "1", "") + "]}}",      // long array
+        R"({"basicSettings":{"delayInAds":)" + nested(60, R"({"k":)", R"("v")", "}") + "}}",  // nested object
+        R"({"basicSettings":{"bigAd":")" + big + "\x01\"}}",                                // broken text
+        R"({"basicSettings":{"sno":)" + std::string(50'000, '1') + "}}",                    // huge number
+    };
+    for (const std::string& text : cases) {
+        std::optional<OrbelBasicGameSettings> record;
+        try {
+            JsonXmlHelper::LoadFromString(record, text, true);
+            ADD_FAILURE() << "accepted " << text.substr(0, 60);
+        } catch (const promo::RecordParseError& error) {
+            EXPECT_LT(std::string_view(error.what()).size(), 300u) << text.substr(0, 60);
+        }
+    }
+}
+
+TEST(JsonXmlHelperText, XmlErrorTextsAndDeepXmlStayBounded) {
+    const std::string root = "<OrbelBasicGameSettings><basicSettings>";
+    const std::string end = "</basicSettings></OrbelBasicGameSettings>";
+    for (const std::string& text : {root + "<sno>" + std::string(100'000, '7') + "</sno>" + end,
+                                    "<" + std::string(100'000, 'r') + "/>"}) {
+        try {
+            (void)promo::parseRecordXml<OrbelBasicGameSettings>(text);
+            ADD_FAILURE() << "accepted " << text.substr(0, 60);
+        } catch (const promo::RecordParseError& error) {
+            EXPECT_LT(std::string_view(error.what()).size(), 300u) << text.substr(0, 60);
+        }
+    }
+    // Elements the record does not have are skipped, however deep they go.
+    const auto read = promo::parseRecordXml<OrbelBasicGameSettings>(
+        root + "<sno>4</sno>" + nested(60'000, "<a>", "", "</a>") + end);
+    EXPECT_EQ(read.basicSettings.sno, 4);
 }
 
 TEST(JsonXmlHelperText, WholeNumbersWithAZeroFractionAreAccepted) {

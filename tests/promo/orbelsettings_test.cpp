@@ -238,6 +238,23 @@ TEST(OrbelSettingsServerFailures, ReplyWithoutDelayInAdsGivesZero) {
     EXPECT_EQ(OrbelSettings::basicSettings.disableAdsVersions, "");
 }
 
+TEST(OrbelSettingsServerFailures, ReplyPastTheCapIsAnnouncedAndNotRead) {
+    // A valid row, but longer than any settings row has reason to be.
+    const std::string longRow = R"([{"sno":1,"adsVisibility":0,"moregamesAd":")" + std::string(70'000, 'g') + R"("}])";
+    testsupport::TempFolder folder("weighin-settings-long");
+    const auto server = startServer(folder.path(), kSchema, {"--fixed-reply", longRow});
+    CurlHttpClient http;
+    RealWorld world(http);
+    world.load([&](OrbelSettings& s) {
+        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
+        s.basicGameSettings.basicSettings = configuredRecord();
+    });
+    ASSERT_TRUE(world.runUntilHeard(1));
+    EXPECT_EQ(world.heard, std::vector<std::string>{"reply larger than 65536 bytes"});
+    EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
+    EXPECT_EQ(world.logLines("error"), std::vector<std::string>{"reply larger than 65536 bytes"});
+}
+
 // With a scripted client the test decides which reply lands first.
 class OrbelSettingsScripted : public ::testing::Test {
 protected:
@@ -272,6 +289,26 @@ TEST_F(OrbelSettingsScripted, PostsTheTwoFormFieldsToTheSettingsScript) {
     EXPECT_EQ(sent.form[1].name, "packageName");
     EXPECT_EQ(sent.form[1].value, "com.orbel.weighinrun");
     EXPECT_EQ(OrbelSettings::dbLink, "http://studio.test/orbel/mobile/scripts/");
+}
+
+TEST_F(OrbelSettingsScripted, LongRepliesAreLoggedInShort) {
+    load();
+    world.step();
+    ASSERT_EQ(http.sent().size(), 1u);
+    EXPECT_EQ(http.sent()[0].limits.maxReplyBytes, promo::kMaxRecordReplyBytes);
+    const std::string reply = R"([{"sno":1,"adsVisibility":1,"moregamesAd":")" + std::string(20'000, 'g') + R"("}])";
+    http.reply(0, 200, reply);
+    world.step();
+    EXPECT_EQ(world.heard, std::vector<std::string>{"Success"});
+    EXPECT_EQ(OrbelSettings::basicSettings.moregamesAd.size(), 20'000u);
+    const auto info = world.logLines("info");
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_TRUE(info[0].starts_with("Response:" + reply.substr(0, 100))) << info[0];
+    EXPECT_TRUE(info[1].starts_with("Form upload complete! " + reply.substr(0, 100))) << info[1];
+    for (const auto& line : info) {
+        EXPECT_LT(line.size(), 400u);
+        EXPECT_TRUE(line.ends_with("... (" + std::to_string(reply.size()) + " bytes)")) << line;
+    }
 }
 
 TEST_F(OrbelSettingsScripted, TheLastFetchToSucceedDecidesTheRecord) {
@@ -311,6 +348,27 @@ TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
 }
 
+TEST_F(OrbelSettingsScripted, RepliesWithoutARowAreAnnouncedAsErrorsAndChangeNothing) {
+    // Before, each of these put a new record (advertising off, no delay) in force as "Success".
+    const char* replies[] = {"null", "{}", "[null]", "[]", "[{}"};
+    OrbelSettings& settings = load();
+    world.step();
+    for (std::size_t i = 0; i < std::size(replies); ++i) {
+        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
+        http.reply(i, 200, replies[i]);
+        world.step();
+    }
+    ASSERT_EQ(world.heard.size(), std::size(replies));
+    for (std::size_t i = 0; i < std::size(replies); ++i) {
+        EXPECT_NE(world.heard[i], "Success") << replies[i];
+        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+        EXPECT_EQ(world.recordWhenHeard[i], configuredRecord()) << replies[i];
+    }
+    EXPECT_EQ(world.heard[0], "the reply holds no \"basicSettings\" row");
+    EXPECT_EQ(world.logLines("error"), world.heard) << "every failure is logged as announced";
+    EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
+}
+
 TEST_F(OrbelSettingsScripted, WrongJsonPrefixIsAParseErrorNotACrash) {
     load([](OrbelSettings& settings) { settings.jsonPrefix = ""; });
     world.step();
@@ -345,6 +403,13 @@ TEST(OrbelSettingsWiring, SettingsConfigureTheComponent) {
     EXPECT_EQ(component.basicGameSettings.basicSettings.delayInAds, 12);
     EXPECT_EQ(component.basicGameSettings.basicSettings.adsVisibility, 0);
 
+    EXPECT_EQ(component.maxReplyBytes, promo::kMaxRecordReplyBytes);
+    settings.set("studio.maxReplyBytes", 2048);
+    EXPECT_EQ(OrbelSettings(settings).maxReplyBytes, 2048u);
+
+    settings.set("studio.maxReplyBytes", 0);
+    EXPECT_THROW(OrbelSettings{settings}, engine::SettingsError);
+    settings.set("studio.maxReplyBytes", 2048);
     settings.set("studio.defaultSettings", {{"delayInAds", "soon"}});
     EXPECT_THROW(OrbelSettings{settings}, engine::SettingsError);
 }

@@ -57,6 +57,59 @@ TEST(ServerReply, RepliesThatDoNotParseSayWhy) {
     }
 }
 
+TEST(ServerReply, ARepliesWithoutASettingsRowIsInvalid) {
+    // Each reads as JSON once the brackets are gone, but none of them holds a row to put in force.
+    for (const char* text : {"null", "{}", "[null]", "[]", "[{}", "[{}]", R"([{"unknown":1}])", R"([{"sno":null}])"}) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, text, false);
+        EXPECT_EQ(reply.kind, SettingsReply::Kind::Invalid) << text;
+        EXPECT_FALSE(reply.record) << text;
+        EXPECT_FALSE(reply.error.empty()) << text;
+    }
+    const auto row = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, R"([{"sno":0}])", false);
+    EXPECT_EQ(row.kind, SettingsReply::Kind::Parsed) << "a row with one member is a row: " << row.error;
+
+    const auto noList = promo::readServerReply<OrbelGamesList>(R"({"gamesdata":)", "null", true);
+    EXPECT_EQ(noList.kind, promo::ServerReply<OrbelGamesList>::Kind::Invalid);
+    const auto emptyList = promo::readServerReply<OrbelGamesList>(R"({"gamesdata":)", "[]", true);
+    EXPECT_EQ(emptyList.kind, promo::ServerReply<OrbelGamesList>::Kind::Parsed) << emptyList.error;
+}
+
+TEST(ServerReply, ParseErrorsArePlacedInTheReply) {
+    struct Case {
+        std::string reply;
+        bool isArray;
+        std::string position;
+    };
+    const Case cases[] = {
+        {"<html>maintenance</html>", false, "at line 1, column 1 of the reply"},
+        {"\xef\xbb\xbf[{}]", false, "at line 1, column 1 of the reply"},  // a byte order mark
+        {R"([{"sno":1,}])", false, "at line 1, column 11 of the reply"},  // brackets before it removed
+        {R"([{"sno":1,}])", true, "at line 1, column 11 of the reply"},
+        {"[{\"sno\":1,\n \"bigAd\": x}]", false, "at line 2, column 11 of the reply"},
+        {"{}}x", false, "at line 1, column 4 of the reply"},
+        {"{}}", false, "at the end of the reply"},  // the reply closed our wrapper: our brace is extra
+        {R"({"sno":1)", false, "at the end of the reply"},  // cut short: the closing brace is ours
+        {"", false, "at the end of the reply"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, c.reply, c.isArray);
+        ASSERT_EQ(reply.kind, SettingsReply::Kind::Invalid) << c.reply;
+        EXPECT_TRUE(reply.error.starts_with("parse error " + c.position + ": ")) << c.reply << " -> " << reply.error;
+        EXPECT_EQ(reply.error.find("basicSettings"), std::string::npos) << "nothing quoted from the prefix";
+    }
+}
+
+TEST(ServerReply, ADeeplyNestedReplyIsInvalidWithAShortError) {
+    std::string deep = R"([{"delayInAds":)";
+    for (int i = 0; i < 60'000; ++i) deep += R"({"a":)";
+    deep += "1";
+    deep.append(60'000, '}');
+    deep += "}]";
+    const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, deep, false);
+    EXPECT_EQ(reply.kind, SettingsReply::Kind::Invalid);
+    EXPECT_LT(reply.error.size(), 200u) << reply.error.substr(0, 200);
+}
+
 TEST(ServerReply, GamesListKeepsItsArray) {
     const auto reply = promo::readServerReply<OrbelGamesList>(
         R"({"gamesdata":)", R"([{"sno":1,"packageName":"a","appStoreId":"1"},{"sno":2,"packageName":"b"}])", true);

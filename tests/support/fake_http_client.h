@@ -21,6 +21,7 @@ public:
         std::string url;
         std::vector<engine::FormField> form;
         std::shared_ptr<engine::HttpTransfer> transfer;
+        engine::HttpRequestLimits limits;
     };
 
     /// A scripted answer for every request whose address ends with `urlSuffix`.
@@ -35,10 +36,13 @@ public:
     /// Adds a scripted answer; later scripts are tried first.
     void script(Script answer) { scripts_.insert(scripts_.begin(), std::move(answer)); }
 
-    engine::HttpRequest postForm(std::string url, std::vector<engine::FormField> form) override {
-        return send("POST", std::move(url), std::move(form));
+    engine::HttpRequest postForm(std::string url, std::vector<engine::FormField> form,
+                                 engine::HttpRequestLimits limits = {}) override {
+        return send("POST", std::move(url), std::move(form), limits);
     }
-    engine::HttpRequest get(std::string url) override { return send("GET", std::move(url), {}); }
+    engine::HttpRequest get(std::string url, engine::HttpRequestLimits limits = {}) override {
+        return send("GET", std::move(url), {}, limits);
+    }
 
     void poll() override {
         ++polls_;
@@ -74,9 +78,10 @@ private:
         std::optional<std::size_t> due;
     };
 
-    engine::HttpRequest send(std::string method, std::string url, std::vector<engine::FormField> form) {
+    engine::HttpRequest send(std::string method, std::string url, std::vector<engine::FormField> form,
+                             engine::HttpRequestLimits limits) {
         auto transfer = std::make_shared<engine::HttpTransfer>(method, url);
-        sent_.push_back({std::move(method), url, std::move(form), transfer});
+        sent_.push_back({std::move(method), url, std::move(form), transfer, limits});
         for (const auto& answer : scripts_) {
             if (url.ends_with(answer.urlSuffix)) {
                 scheduled_.push_back({sent_.size() - 1, answer, polls_ + answer.afterPolls});
@@ -89,7 +94,12 @@ private:
     void complete(std::size_t index, const Script& answer) {
         auto& transfer = *sent_.at(index).transfer;
         if (transfer.isDone()) return;
-        if (answer.status == 0) {
+        // Like a real client: a reply past the request's cap (or the default client limit) fails.
+        const std::size_t requested = sent_.at(index).limits.maxReplyBytes;
+        const std::size_t cap = requested > 0 ? requested : engine::HttpLimits{}.maxReplyBytes;
+        if (answer.status != 0 && answer.body.size() > cap) {
+            transfer.fail(engine::replyTooLargeError(cap));
+        } else if (answer.status == 0) {
             transfer.fail(answer.error);
         } else if (answer.status >= 400) {
             transfer.finish(answer.status, answer.body,

@@ -136,13 +136,17 @@ std::string CurlHttpClient::encodeForm(const std::vector<engine::FormField>& for
     return encoded;
 }
 
-engine::HttpRequest CurlHttpClient::postForm(std::string url, std::vector<engine::FormField> form) {
-    return start("POST", std::move(url), encodeForm(form), true);
+engine::HttpRequest CurlHttpClient::postForm(std::string url, std::vector<engine::FormField> form,
+                                             engine::HttpRequestLimits limits) {
+    return start("POST", std::move(url), encodeForm(form), true, limits);
 }
 
-engine::HttpRequest CurlHttpClient::get(std::string url) { return start("GET", std::move(url), {}, false); }
+engine::HttpRequest CurlHttpClient::get(std::string url, engine::HttpRequestLimits limits) {
+    return start("GET", std::move(url), {}, false, limits);
+}
 
-engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, std::string postBody, bool isPost) {
+engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, std::string postBody, bool isPost,
+                                          engine::HttpRequestLimits requestLimits) {
     auto transfer = std::make_unique<Transfer>();
     transfer->state = std::make_shared<engine::HttpTransfer>(std::move(method), url);
     engine::HttpRequest handle(transfer->state);
@@ -157,6 +161,9 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     }
     transfer->postBody = std::move(postBody);
     transfer->maxReplyBytes = settings_.limits.maxReplyBytes;
+    if (requestLimits.maxReplyBytes > 0 && requestLimits.maxReplyBytes < transfer->maxReplyBytes) {
+        transfer->maxReplyBytes = requestLimits.maxReplyBytes;
+    }
     CURL* easy = transfer->easy.get();
     const auto& limits = settings_.limits;
 
@@ -172,7 +179,8 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxReplyBytes));
+    // Refuses an announced length over the cap at once; onBody catches replies without one.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->maxReplyBytes));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.caBundlePath.empty()) set(CURLOPT_CAINFO, settings_.caBundlePath.c_str());
@@ -238,7 +246,7 @@ void CurlHttpClient::complete(Transfer& transfer, int curlResult) {
     }
     std::string error;
     if (transfer.replyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        error = "reply larger than " + std::to_string(settings_.limits.maxReplyBytes) + " bytes";
+        error = engine::replyTooLargeError(transfer.maxReplyBytes);
     } else {
         error = curl_easy_strerror(result);
         const std::string detail = transfer.errorBuffer.data();

@@ -40,8 +40,9 @@ public:
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    engine::HttpRequest postForm(std::string url, std::vector<engine::FormField> form) override;
-    engine::HttpRequest get(std::string url) override;
+    engine::HttpRequest postForm(std::string url, std::vector<engine::FormField> form,
+                                 engine::HttpRequestLimits limits = {}) override;
+    engine::HttpRequest get(std::string url, engine::HttpRequestLimits limits = {}) override;
     void poll() override;
     std::size_t pendingCount() const override { return transfers_.size(); }
 
@@ -58,7 +59,8 @@ private:
         void operator()(void* multi) const;
     };
 
-    engine::HttpRequest start(std::string method, std::string url, std::string postBody, bool isPost);
+    engine::HttpRequest start(std::string method, std::string url, std::string postBody, bool isPost,
+                              engine::HttpRequestLimits limits);
     void complete(Transfer& transfer, int curlResult);
     void release(void* easy);
 
