@@ -136,6 +136,19 @@ TEST_F(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingThe
     EXPECT_TRUE(readFile(database) == before) << "the database file changed";
 }
 
+TEST_F(StudioServerTest, EachScriptServesItsOwnTableOnly) {
+    // The games script must not hand out the settings of every game, nor the other way round.
+    const auto crossed = {
+        post("getmoregames.php", {{"tablename", "basicsettings"}}),
+        post("getmoregames.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}}),
+        post("getgamesettings.php", {{"tablename", "gamesdata"}, {"packageName", "com.orbel.weighinrun"}}),
+    };
+    for (const auto& request : crossed) {
+        EXPECT_EQ(request.status(), 200);
+        EXPECT_EQ(request.text(), "Not Found");
+    }
+}
+
 TEST_F(StudioServerTest, EveryFolderHasAPictureOfEveryGame) {
     for (const auto& folder : studio::kPictureFolders) {
         for (const auto& game : studio::kDemoGames) {

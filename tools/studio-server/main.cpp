@@ -5,12 +5,15 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "demo_pictures.h"
+#include "guarded_server.h"
 #include "studio_database.h"
 #include "studio_routes.h"
 
@@ -30,7 +33,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 599));
     app.add_option("--fixed-reply", fixedReply,
                    "answer both endpoints with this text, to try how odd replies are handled");
+    studio::ConnectionLimits limits;
+    double requestTimeout = 10, idleTimeout = 2;
+    app.add_option("--request-timeout", requestTimeout, "seconds a client has to send a whole request")
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--idle-timeout", idleTimeout, "seconds an idle connection is kept open between requests")
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
+                   "connections one client address may hold at once")
+        ->check(CLI::Range(1, 10000));
     CLI11_PARSE(app, argc, argv);
+    const auto milliseconds = [](double seconds) { return std::chrono::milliseconds(std::lround(seconds * 1000)); };
+    limits.requestTimeout = milliseconds(requestTimeout);
+    limits.idleTimeout = milliseconds(idleTimeout);
 
     auto log = spdlog::stdout_logger_mt("studio-server");
     log->set_pattern("%H:%M:%S.%e %v");
@@ -50,11 +65,7 @@ int main(int argc, char** argv) {
         // Requests only ever read; the serving connection cannot write.
         studio::StudioDatabase reader(databaseFile, studio::StudioDatabase::Access::ReadOnly);
 
-        httplib::Server server;
-        // Enough workers that idle keep-alive connections of a few clients do not hold up others.
-        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        server.set_keep_alive_timeout(2);
-        server.set_tcp_nodelay(true);
+        studio::GuardedServer server(limits, studio::bodyRuleFor, [log](const std::string& line) { log->info("{}", line); });
         studio::installRoutes(server, reader,
                               {.imageRoot = dataFolder / "imgads",
                                .failStatus = failStatus,

@@ -16,6 +16,9 @@ namespace studio {
 namespace {
 
 constexpr std::string_view kNotFound = "Not Found";
+constexpr std::string_view kScriptFolder = "/orbel/mobile/db/";
+// The game's forms hold a table name and a package identifier: a few hundred bytes at most.
+constexpr std::size_t kFormBodyLimit = 16 * 1024;
 
 void answer(httplib::Response& response, const QueryResult& result) {
     switch (result.kind) {
@@ -74,24 +77,36 @@ std::optional<std::filesystem::path> picturePath(const std::filesystem::path& im
     return imageRoot / folder / fileName;
 }
 
+BodyRule bodyRuleFor(const httplib::Request& request) {
+    if (request.method == "POST" && request.path.starts_with(kScriptFolder)) {
+        return {.maxBytes = kFormBodyLimit, .contentTypes = {"application/x-www-form-urlencoded"}};
+    }
+    return {};
+}
+
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
     const int failStatus = options.failStatus;
     const std::optional<std::string> fixedReply = options.fixedReply;
-    auto endpoint = [&database, failStatus, fixedReply](bool byPackage) {
-        return [&database, failStatus, fixedReply, byPackage](const httplib::Request& request,
-                                                              httplib::Response& response) {
+    // Each script answers from its own table only; any other table name is "Not Found".
+    auto endpoint = [&database, failStatus, fixedReply](std::string_view ownTable, bool byPackage) {
+        return [&database, failStatus, fixedReply, ownTable, byPackage](const httplib::Request& request,
+                                                                        httplib::Response& response) {
             if (failStatus != 0 || fixedReply) {
                 if (failStatus != 0) response.status = failStatus;
                 response.set_content(fixedReply.value_or("failing on purpose"), "text/plain");
                 return;
             }
             const std::string table = request.get_param_value("tablename");
+            if (table != ownTable) {
+                answer(response, {});
+                return;
+            }
             answer(response, byPackage ? database.rowsForPackage(table, request.get_param_value("packageName"))
                                        : database.allRows(table));
         };
     };
-    server.Post("/orbel/mobile/db/getgamesettings.php", endpoint(true));
-    server.Post("/orbel/mobile/db/getmoregames.php", endpoint(false));
+    server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint("basicsettings", true));
+    server.Post(std::string(kScriptFolder) + "getmoregames.php", endpoint("gamesdata", false));
 
     const std::filesystem::path imageRoot = options.imageRoot;
     server.Get(R"(/mobilegames/datagames/imgads/([^/]+)/([^/]+))",

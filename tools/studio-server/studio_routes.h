@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-class Server;
-}
+#include "guarded_server.h"
 
 namespace studio {
 
@@ -23,6 +21,10 @@ struct RouteOptions {
     std::optional<std::string> fixedReply;        ///< when set, both endpoints answer this text
     std::function<void(const std::string&)> log;  ///< receives one line per request
 };
+
+/// What each route accepts as a request body: the scripts a small URL-encoded form, every
+/// other route none.
+BodyRule bodyRuleFor(const httplib::Request& request);
 
 /// Installs every route and the request log on `server`.
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options);
