@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     app.add_option("--host", host, "address to listen on");
     app.add_option("--data", dataFolder, "folder of the database (studio.db) and the pictures (imgads/)");
     app.add_flag("--seed-demo", seedDemo, "fill the database with demo rows and generate the demo pictures");
+    std::filesystem::path fontFile{studio::kDefaultPosterFont};
+    app.add_option("--font", fontFile, "font file for the titles of the demo pictures");
     app.add_option("--fail-status", failStatus, "answer both endpoints with this HTTP status, to try failure handling")
         ->check(CLI::Range(0, 599));
     app.add_option("--fixed-reply", fixedReply,
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
             studio::StudioDatabase writer(databaseFile, studio::StudioDatabase::Access::ReadWrite);
             if (seedDemo) {
                 writer.seedDemo();
-                studio::writeDemoPictures(dataFolder / "imgads");
+                studio::writeDemoPictures(dataFolder / "imgads", fontFile);
                 log->info("seeded demo data in {}", dataFolder.string());
             }
         }

@@ -62,7 +62,8 @@ std::string printable(std::string_view text) {
 
 std::optional<std::filesystem::path> picturePath(const std::filesystem::path& imageRoot, std::string_view folder,
                                                  std::string_view fileName) {
-    const bool servedFolder = std::any_of(kPictureFolders.begin(), kPictureFolders.end(),
+    const bool servedFolder = folder == kMenuAdFolder.name ||
+                              std::any_of(kPictureFolders.begin(), kPictureFolders.end(),
                                           [&](const PictureFolder& served) { return served.name == folder; });
     if (!servedFolder) return std::nullopt;
     constexpr std::string_view extension = ".jpg";
