@@ -156,6 +156,9 @@ GuardedServer::GuardedServer(ConnectionLimits limits, BodyRuleFor bodyRule, std:
     const auto workers = static_cast<std::size_t>(std::max(1, limits_.workerThreads));
     new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     set_tcp_nodelay(true);
+    // What the Keep-Alive reply header announces.
+    set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits_.idleTimeout).count()));
+    set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, limits_.maxRequestsPerConnection)));
     set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return refusedBodyStatus(request, response) != 0 ? HandlerResponse::Handled : HandlerResponse::Unhandled;
     });

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "demo_games.h"
+#include "studio_dashboard.h"
 #include "studio_database.h"
 
 namespace studio {
@@ -19,21 +20,6 @@ constexpr std::string_view kNotFound = "Not Found";
 constexpr std::string_view kScriptFolder = "/orbel/mobile/db/";
 // The game's forms hold a table name and a package identifier: a few hundred bytes at most.
 constexpr std::size_t kFormBodyLimit = 16 * 1024;
-
-void answer(httplib::Response& response, const QueryResult& result) {
-    switch (result.kind) {
-        case QueryResult::Kind::Rows:
-            response.set_content(result.body, "application/json");
-            break;
-        case QueryResult::Kind::NotFound:
-            response.set_content(std::string(kNotFound), "text/plain");
-            break;
-        case QueryResult::Kind::Failed:
-            response.status = 500;
-            response.set_content("database error", "text/plain");
-            break;
-    }
-}
 
 std::string formSummary(const httplib::Request& request) {
     std::string summary;
@@ -82,32 +68,44 @@ BodyRule bodyRuleFor(const httplib::Request& request) {
     if (request.method == "POST" && request.path.starts_with(kScriptFolder)) {
         return {.maxBytes = kFormBodyLimit, .contentTypes = {"application/x-www-form-urlencoded"}};
     }
-    return {};
+    return dashboardBodyRule(request);
+}
+
+ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
+                        const std::string& tablename, const std::string& packageName) {
+    if (options.failStatus != 0 || options.fixedReply) {
+        return {options.failStatus != 0 ? options.failStatus : 200, "text/plain",
+                options.fixedReply.value_or("failing on purpose")};
+    }
+    // Each script answers from its own table only; any other table name is "Not Found".
+    const std::string_view ownTable = script == Script::Settings ? "basicsettings" : "gamesdata";
+    QueryResult result;
+    if (tablename == ownTable) {
+        result = script == Script::Settings ? database.rowsForPackage(tablename, packageName)
+                                            : database.allRows(tablename);
+    }
+    switch (result.kind) {
+        case QueryResult::Kind::Rows:
+            return {200, "application/json", result.body};
+        case QueryResult::Kind::NotFound:
+            break;
+        case QueryResult::Kind::Failed:
+            return {500, "text/plain", "database error"};
+    }
+    return {200, "text/plain", std::string(kNotFound)};
 }
 
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
-    const int failStatus = options.failStatus;
-    const std::optional<std::string> fixedReply = options.fixedReply;
-    // Each script answers from its own table only; any other table name is "Not Found".
-    auto endpoint = [&database, failStatus, fixedReply](std::string_view ownTable, bool byPackage) {
-        return [&database, failStatus, fixedReply, ownTable, byPackage](const httplib::Request& request,
-                                                                        httplib::Response& response) {
-            if (failStatus != 0 || fixedReply) {
-                if (failStatus != 0) response.status = failStatus;
-                response.set_content(fixedReply.value_or("failing on purpose"), "text/plain");
-                return;
-            }
-            const std::string table = request.get_param_value("tablename");
-            if (table != ownTable) {
-                answer(response, {});
-                return;
-            }
-            answer(response, byPackage ? database.rowsForPackage(table, request.get_param_value("packageName"))
-                                       : database.allRows(table));
+    auto endpoint = [&database, options](Script script) {
+        return [&database, options, script](const httplib::Request& request, httplib::Response& response) {
+            const ScriptReply reply = scriptReply(database, options, script, request.get_param_value("tablename"),
+                                                  request.get_param_value("packageName"));
+            response.status = reply.status;
+            response.set_content(reply.body, reply.contentType);
         };
     };
-    server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint("basicsettings", true));
-    server.Post(std::string(kScriptFolder) + "getmoregames.php", endpoint("gamesdata", false));
+    server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint(Script::Settings));
+    server.Post(std::string(kScriptFolder) + "getmoregames.php", endpoint(Script::Games));
 
     const std::filesystem::path imageRoot = options.imageRoot;
     server.Get(R"(/mobilegames/datagames/imgads/([^/]+)/([^/]+))",
