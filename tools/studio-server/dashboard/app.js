@@ -138,6 +138,7 @@ function drawChips() {
 
 function drawEditor() {
   clearErrors();
+  $("settings-message").textContent = "";
   const row = rowOf(selected);
   $("editor-card").hidden = !row;
   if (!row) return;
@@ -177,6 +178,7 @@ function formValues() {
 async function saveSettings(event) {
   event.preventDefault();
   clearErrors();
+  $("settings-message").textContent = "";
   const row = rowOf(selected);
   const values = formValues();
   const changes = {};
