@@ -274,6 +274,8 @@ TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
         {R"({"delayInAds": 86401})", "delayInAds", "whole seconds"},
         {R"({"adsVisibility": "on"})", "adsVisibility", "whole number"},
         {R"({"adsVisibility": 4294967296})", "adsVisibility", "whole number"},
+        {R"({"adsVisibility": 18446744073709551615})", "adsVisibility", "whole number"},
+        {R"({"adsVisibility": true})", "adsVisibility", "whole number"},
         {R"({"adsNetworkPriority": 2})", "adsNetworkPriority", "0 (Google"},
         {R"({"bigAd": "com.other.game"})", "bigAd", "not a game of the studio"},
         {R"({"smallAd": 5})", "smallAd", "package identifier"},

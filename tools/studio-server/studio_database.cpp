@@ -230,7 +230,9 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
     if (table != "basicsettings" && table != "gamesdata") throw std::runtime_error("not an editable table");
     execute("BEGIN IMMEDIATE");
     try {
-        const std::string quotedTable = "\"" + std::string(table) + "\"";
+        // The name is one of the two constants checked above, quoted as an identifier.
+        std::string quotedTable;
+        quotedTable.append("\"").append(table).append("\"");
         auto current = prepare(db_, "SELECT * FROM " + quotedTable + " WHERE sno = ?1");
         sqlite3_bind_int(current.get(), 1, sno);
         if (sqlite3_step(current.get()) != SQLITE_ROW) throw std::out_of_range("no such row");
@@ -247,7 +249,9 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
             const std::string oldValue = row.contains(std::string(*column)) ? asText(row[std::string(*column)]) : "";
             const std::string newValue = asText(change.value);
             if (oldValue == newValue) continue;
-            auto update = prepare(db_, "UPDATE " + quotedTable + " SET \"" + std::string(*column) + "\" = ?1 WHERE sno = ?2");
+            std::string sql = "UPDATE " + quotedTable;
+            sql.append(" SET \"").append(*column).append("\" = ?1 WHERE sno = ?2");
+            auto update = prepare(db_, sql);
             bindValue(db_, update.get(), 1, change.value);
             sqlite3_bind_int(update.get(), 2, sno);
             step(db_, update.get());
