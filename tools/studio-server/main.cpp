@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
             log->error("cannot listen on {}:{}", host, port);
             return 1;
         }
-        log->info("listening on {}:{}", host, boundPort);
+        // "listening on" comes last: launchers wait for it and then read the log as complete.
         log->info("dashboard on http://{}:{}/studio/", host, boundPort);
+        log->info("listening on {}:{}", host, boundPort);
         if (!server.listen_after_bind()) {
             log->error("the server stopped unexpectedly");
             return 1;
