@@ -120,6 +120,7 @@ test("an operator edits a game in the dashboard and the game takes the change", 
 
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
+    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: 10000 });
     await page.screenshot({ path: join(screenshots, "dashboard-desktop.png"), fullPage: true });
   }
 
