@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, if any are missing.
+# Installs the Debian packages the build, the game and the tests need, if any are missing, and
+# the npm packages of the dashboard's browser test.
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 packages=(
@@ -10,12 +11,25 @@ packages=(
   libspdlog-dev libcli11-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang libclang-rt-14-dev
+  libturbojpeg0-dev chromium
 )
+# Node.js drives the browser test; a machine may bring its own, otherwise Debian's.
+command -v npm >/dev/null || packages+=(nodejs npm)
+browser_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/dashboard/browser"
+npm_packages() {
+  [ -f "$browser_tests/package-lock.json" ] || return 0
+  if [ ! -d "$browser_tests/node_modules" ] || [ "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules" ]; then
+    (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error) && touch "$browser_tests/node_modules"
+  fi
+}
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
+  exit 0
+fi
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "Run: sudo apt-get install -y ${missing[*]}" >&2
@@ -24,3 +38,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+npm_packages

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+// The pictures are decoded here with stb_image, independent of the server's own code.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 #include "backends/net/curl_http_client.h"
 #include "demo_games.h"
+#include "demo_pictures.h"
 #include "loopback.h"
 #include "studio_routes.h"
 #include "studio_server_process.h"
@@ -136,8 +142,31 @@ TEST_F(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingThe
     EXPECT_TRUE(readFile(database) == before) << "the database file changed";
 }
 
-TEST_F(StudioServerTest, EveryFolderHasAPictureOfEveryGame) {
-    for (const auto& folder : studio::kPictureFolders) {
+TEST_F(StudioServerTest, EachScriptServesItsOwnTableOnly) {
+    // The games script must not hand out the settings of every game, nor the other way round.
+    const auto crossed = {
+        post("getmoregames.php", {{"tablename", "basicsettings"}}),
+        post("getmoregames.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}}),
+        post("getgamesettings.php", {{"tablename", "gamesdata"}, {"packageName", "com.orbel.weighinrun"}}),
+    };
+    for (const auto& request : crossed) {
+        EXPECT_EQ(request.status(), 200);
+        EXPECT_EQ(request.text(), "Not Found");
+    }
+}
+
+// A served picture decoded to RGB, or empty when it does not decode.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+TEST_F(StudioServerTest, EveryGameHasItsOwnPromotionArtInEveryFolder) {
+    std::vector<studio::PictureFolder> folders(studio::kPictureFolders.begin(), studio::kPictureFolders.end());
+    folders.push_back(studio::kMenuAdFolder);
+    for (const auto& folder : folders) {
+        std::vector<Picture> pictures;
         for (const auto& game : studio::kDemoGames) {
             auto request = client_.get(server_->baseUrl() + "/mobilegames/datagames/imgads/" +
                                        std::string(folder.name) + "/" + std::string(game.packageName) + ".jpg");
@@ -147,6 +176,51 @@ TEST_F(StudioServerTest, EveryFolderHasAPictureOfEveryGame) {
             ASSERT_GT(bytes.size(), 3u);
             EXPECT_EQ(bytes[0], 0xFF);
             EXPECT_EQ(bytes[1], 0xD8) << "a JPEG starts with the SOI marker";
+            Picture picture;
+            int channels = 0;
+            unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                          &picture.width, &picture.height, &channels, 3);
+            ASSERT_NE(pixels, nullptr) << folder.name << "/" << game.packageName << " does not decode";
+            picture.rgb.assign(pixels, pixels + static_cast<std::size_t>(picture.width) * picture.height * 3);
+            stbi_image_free(pixels);
+            EXPECT_EQ(picture.width, folder.width) << folder.name;
+            EXPECT_EQ(picture.height, folder.height) << folder.name;
+            pictures.push_back(std::move(picture));
+        }
+        // The title is set in white where the layout puts it; games differ in their letters
+        // (the white mask) and in their colours (the picture's mean colour).
+        const studio::Box title = studio::titleBox(folder);
+        std::vector<std::vector<bool>> titleMasks;
+        std::vector<std::array<double, 3>> means;
+        for (const Picture& picture : pictures) {
+            std::vector<bool> mask;
+            int white = 0;
+            for (int y = static_cast<int>(title.y); y < static_cast<int>(title.y + title.h); ++y) {
+                for (int x = static_cast<int>(title.x); x < static_cast<int>(title.x + title.w); ++x) {
+                    const auto* p = picture.at(x, y);
+                    mask.push_back(p[0] > 225 && p[1] > 225 && p[2] > 225);
+                    white += mask.back();
+                }
+            }
+            EXPECT_GT(white, static_cast<int>(mask.size() / 25)) << folder.name << ": no title where it belongs";
+            titleMasks.push_back(std::move(mask));
+            std::array<double, 3> mean{};
+            for (std::size_t i = 0; i < picture.rgb.size(); ++i) mean[i % 3] += picture.rgb[i];
+            for (double& channel : mean) channel /= picture.rgb.size() / 3.0;
+            means.push_back(mean);
+        }
+        for (std::size_t a = 0; a < pictures.size(); ++a) {
+            for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+                std::size_t differing = 0;
+                for (std::size_t i = 0; i < titleMasks[a].size(); ++i) differing += titleMasks[a][i] != titleMasks[b][i];
+                EXPECT_GT(differing, titleMasks[a].size() / 40)
+                    << folder.name << ": the titles of " << studio::kDemoGames[a].packageName << " and "
+                    << studio::kDemoGames[b].packageName << " look alike";
+                const double distance = std::hypot(means[a][0] - means[b][0], means[a][1] - means[b][1],
+                                                   means[a][2] - means[b][2]);
+                EXPECT_GT(distance, 20) << folder.name << ": " << studio::kDemoGames[a].packageName << " and "
+                                        << studio::kDemoGames[b].packageName << " share their colours";
+            }
         }
     }
 }

@@ -38,6 +38,15 @@ CREATE TABLE IF NOT EXISTS gamesdata (
   packageName TEXT NOT NULL,
   appStoreId TEXT NOT NULL DEFAULT ''
 );
+CREATE TABLE IF NOT EXISTS audit (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
+  who TEXT NOT NULL,
+  game TEXT NOT NULL,
+  field TEXT NOT NULL,
+  old TEXT NOT NULL,
+  new TEXT NOT NULL
+);
 )sql";
 
 struct StatementDeleter {
@@ -74,6 +83,40 @@ nlohmann::ordered_json columnValue(sqlite3_stmt* statement, int column) {
             return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
         }
     }
+}
+
+// The columns the dashboard may change, per table; SQL names a column only through these.
+constexpr std::array<std::string_view, 9> kSettingsColumns{"adsVisibility", "bigAd",       "smallAd",
+                                                           "featureAd",     "exitAd",      "moregamesAd",
+                                                           "disableAdsVersions", "delayInAds", "adsNetworkPriority"};
+constexpr std::array<std::string_view, 1> kGamesColumns{"appStoreId"};
+
+std::optional<std::string_view> editableColumn(std::string_view table, std::string_view field) {
+    const auto find = [field](const auto& columns) -> std::optional<std::string_view> {
+        for (std::string_view column : columns) {
+            if (column == field) return column;
+        }
+        return std::nullopt;
+    };
+    if (table == "basicsettings") return find(kSettingsColumns);
+    if (table == "gamesdata") return find(kGamesColumns);
+    return std::nullopt;
+}
+
+std::string asText(const nlohmann::ordered_json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* statement, int index, const nlohmann::ordered_json& value) {
+    if (value.is_number_integer()) {
+        sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
+    } else {
+        bindText(db, statement, index, asText(value));
+    }
+}
+
+void step(sqlite3* db, sqlite3_stmt* statement) {
+    if (sqlite3_step(statement) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 }  // namespace
@@ -155,6 +198,128 @@ void StudioDatabase::seedDemo() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+nlohmann::ordered_json StudioDatabase::rows(std::string_view table) {
+    const QueryResult result = query(table, std::nullopt);
+    if (result.kind == QueryResult::Kind::Failed) throw std::runtime_error(result.error);
+    if (result.kind == QueryResult::Kind::NotFound) return nlohmann::ordered_json::array();
+    return nlohmann::ordered_json::parse(result.body);
+}
+
+std::vector<std::string> StudioDatabase::packageNames() {
+    std::vector<std::string> names;
+    for (const auto& row : rows("gamesdata")) names.push_back(row.value("packageName", ""));
+    return names;
+}
+
+void StudioDatabase::insertAudit(const std::string& who, const std::string& game, const std::string& field,
+                                 const std::string& oldValue, const std::string& newValue) {
+    auto statement = prepare(db_, "INSERT INTO audit (who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5)");
+    bindText(db_, statement.get(), 1, who);
+    bindText(db_, statement.get(), 2, game);
+    bindText(db_, statement.get(), 3, field);
+    bindText(db_, statement.get(), 4, oldValue);
+    bindText(db_, statement.get(), 5, newValue);
+    step(db_, statement.get());
+}
+
+int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vector<FieldChange>& changes,
+                                 const std::string& who) {
+    std::lock_guard lock(mutex_);
+    if (table != "basicsettings" && table != "gamesdata") throw std::runtime_error("not an editable table");
+    execute("BEGIN IMMEDIATE");
+    try {
+        // The name is one of the two constants checked above, quoted as an identifier.
+        std::string quotedTable;
+        quotedTable.append("\"").append(table).append("\"");
+        auto current = prepare(db_, "SELECT * FROM " + quotedTable + " WHERE sno = ?1");
+        sqlite3_bind_int(current.get(), 1, sno);
+        if (sqlite3_step(current.get()) != SQLITE_ROW) throw std::out_of_range("no such row");
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (int column = 0; column < sqlite3_column_count(current.get()); ++column) {
+            row[sqlite3_column_name(current.get(), column)] = columnValue(current.get(), column);
+        }
+        current.reset();
+        const std::string game = row.value("packageName", "");
+        int changed = 0;
+        for (const FieldChange& change : changes) {
+            const auto column = editableColumn(table, change.field);
+            if (!column) throw std::runtime_error("not an editable field: " + change.field);
+            const std::string oldValue = row.contains(std::string(*column)) ? asText(row[std::string(*column)]) : "";
+            const std::string newValue = asText(change.value);
+            if (oldValue == newValue) continue;
+            std::string sql = "UPDATE " + quotedTable;
+            sql.append(" SET \"").append(*column).append("\" = ?1 WHERE sno = ?2");
+            auto update = prepare(db_, sql);
+            bindValue(db_, update.get(), 1, change.value);
+            sqlite3_bind_int(update.get(), 2, sno);
+            step(db_, update.get());
+            insertAudit(who, game, std::string(table) + "." + std::string(*column), oldValue, newValue);
+            ++changed;
+        }
+        execute("COMMIT");
+        return changed;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void StudioDatabase::addGame(const std::string& packageName, const std::string& appStoreId, const std::string& who) {
+    std::lock_guard lock(mutex_);
+    execute("BEGIN IMMEDIATE");
+    try {
+        for (const char* sql : {"SELECT 1 FROM gamesdata WHERE packageName = ?1",
+                                "SELECT 1 FROM basicsettings WHERE packageName = ?1"}) {
+            auto exists = prepare(db_, sql);
+            bindText(db_, exists.get(), 1, packageName);
+            if (sqlite3_step(exists.get()) == SQLITE_ROW) throw std::invalid_argument("the game is already listed");
+        }
+        auto game = prepare(db_, "INSERT INTO gamesdata (packageName, appStoreId) VALUES (?1, ?2)");
+        bindText(db_, game.get(), 1, packageName);
+        bindText(db_, game.get(), 2, appStoreId);
+        step(db_, game.get());
+        auto settings = prepare(db_, "INSERT INTO basicsettings (packageName) VALUES (?1)");
+        bindText(db_, settings.get(), 1, packageName);
+        step(db_, settings.get());
+        insertAudit(who, packageName, "gamesdata", "", "added, App Store id \"" + appStoreId + "\"");
+        insertAudit(who, packageName, "basicsettings", "", "added, ads off");
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void StudioDatabase::recordAudit(const std::string& who, const std::string& game, const std::string& field,
+                                 const std::string& oldValue, const std::string& newValue) {
+    std::lock_guard lock(mutex_);
+    execute("BEGIN IMMEDIATE");
+    try {
+        insertAudit(who, game, field, oldValue, newValue);
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+nlohmann::ordered_json StudioDatabase::audit(int limit) {
+    std::lock_guard lock(mutex_);
+    auto statement = prepare(db_, "SELECT id, at, who, game, field, old, new FROM audit ORDER BY id DESC LIMIT ?1");
+    sqlite3_bind_int(statement.get(), 1, limit);
+    auto rows = nlohmann::ordered_json::array();
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
+            row[sqlite3_column_name(statement.get(), column)] = columnValue(statement.get(), column);
+        }
+        rows.push_back(std::move(row));
+    }
+    if (result != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    return rows;
 }
 
 std::optional<std::string_view> StudioDatabase::allowedTable(std::string_view requested) {

@@ -8,6 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "settings_validation.h"
 
 struct sqlite3;
 
@@ -41,6 +46,23 @@ public:
     /// Replaces the contents of both tables with the demo rows, in one transaction.
     void seedDemo();
 
+    /// Every row of a served table as JSON objects, in row-number order; throws std::runtime_error.
+    nlohmann::ordered_json rows(std::string_view table);
+    /// The package identifiers of the games list, in row-number order.
+    std::vector<std::string> packageNames();
+    /// Applies validated `changes` to row `sno` of a served table and writes one audit row per
+    /// field whose value changes, all in one transaction; returns the number of changed fields.
+    /// Throws std::out_of_range when there is no such row, std::runtime_error when it fails.
+    int applyChanges(std::string_view table, int sno, const std::vector<FieldChange>& changes, const std::string& who);
+    /// Adds a game to the games list and a settings row for it (ads off, no promotion), with
+    /// their audit rows, in one transaction. Throws std::invalid_argument when it exists.
+    void addGame(const std::string& packageName, const std::string& appStoreId, const std::string& who);
+    /// Writes one audit row in a transaction of its own.
+    void recordAudit(const std::string& who, const std::string& game, const std::string& field,
+                     const std::string& oldValue, const std::string& newValue);
+    /// The latest `limit` audit rows, newest first.
+    nlohmann::ordered_json audit(int limit);
+
     /// Rows of `table` whose packageName equals `packageName`.
     QueryResult rowsForPackage(std::string_view table, std::string_view packageName);
     /// Every row of `table`, in row-number order.
@@ -53,6 +75,8 @@ public:
 private:
     QueryResult query(std::string_view table, std::optional<std::string_view> packageName);
     void execute(const char* sql);
+    void insertAudit(const std::string& who, const std::string& game, const std::string& field,
+                     const std::string& oldValue, const std::string& newValue);
 
     sqlite3* db_ = nullptr;
     std::mutex mutex_;

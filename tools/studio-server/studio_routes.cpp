@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "demo_games.h"
+#include "studio_dashboard.h"
 #include "studio_database.h"
 
 namespace studio {
@@ -16,21 +17,9 @@ namespace studio {
 namespace {
 
 constexpr std::string_view kNotFound = "Not Found";
-
-void answer(httplib::Response& response, const QueryResult& result) {
-    switch (result.kind) {
-        case QueryResult::Kind::Rows:
-            response.set_content(result.body, "application/json");
-            break;
-        case QueryResult::Kind::NotFound:
-            response.set_content(std::string(kNotFound), "text/plain");
-            break;
-        case QueryResult::Kind::Failed:
-            response.status = 500;
-            response.set_content("database error", "text/plain");
-            break;
-    }
-}
+constexpr std::string_view kScriptFolder = "/orbel/mobile/db/";
+// The game's forms hold a table name and a package identifier: a few hundred bytes at most.
+constexpr std::size_t kFormBodyLimit = 16 * 1024;
 
 std::string formSummary(const httplib::Request& request) {
     std::string summary;
@@ -59,7 +48,8 @@ std::string printable(std::string_view text) {
 
 std::optional<std::filesystem::path> picturePath(const std::filesystem::path& imageRoot, std::string_view folder,
                                                  std::string_view fileName) {
-    const bool servedFolder = std::any_of(kPictureFolders.begin(), kPictureFolders.end(),
+    const bool servedFolder = folder == kMenuAdFolder.name ||
+                              std::any_of(kPictureFolders.begin(), kPictureFolders.end(),
                                           [&](const PictureFolder& served) { return served.name == folder; });
     if (!servedFolder) return std::nullopt;
     constexpr std::string_view extension = ".jpg";
@@ -74,24 +64,48 @@ std::optional<std::filesystem::path> picturePath(const std::filesystem::path& im
     return imageRoot / folder / fileName;
 }
 
+BodyRule bodyRuleFor(const httplib::Request& request) {
+    if (request.method == "POST" && request.path.starts_with(kScriptFolder)) {
+        return {.maxBytes = kFormBodyLimit, .contentTypes = {"application/x-www-form-urlencoded"}};
+    }
+    return dashboardBodyRule(request);
+}
+
+ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
+                        const std::string& tablename, const std::string& packageName) {
+    if (options.failStatus != 0 || options.fixedReply) {
+        return {options.failStatus != 0 ? options.failStatus : 200, "text/plain",
+                options.fixedReply.value_or("failing on purpose")};
+    }
+    // Each script answers from its own table only; any other table name is "Not Found".
+    const std::string_view ownTable = script == Script::Settings ? "basicsettings" : "gamesdata";
+    QueryResult result;
+    if (tablename == ownTable) {
+        result = script == Script::Settings ? database.rowsForPackage(tablename, packageName)
+                                            : database.allRows(tablename);
+    }
+    switch (result.kind) {
+        case QueryResult::Kind::Rows:
+            return {200, "application/json", result.body};
+        case QueryResult::Kind::NotFound:
+            break;
+        case QueryResult::Kind::Failed:
+            return {500, "text/plain", "database error"};
+    }
+    return {200, "text/plain", std::string(kNotFound)};
+}
+
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
-    const int failStatus = options.failStatus;
-    const std::optional<std::string> fixedReply = options.fixedReply;
-    auto endpoint = [&database, failStatus, fixedReply](bool byPackage) {
-        return [&database, failStatus, fixedReply, byPackage](const httplib::Request& request,
-                                                              httplib::Response& response) {
-            if (failStatus != 0 || fixedReply) {
-                if (failStatus != 0) response.status = failStatus;
-                response.set_content(fixedReply.value_or("failing on purpose"), "text/plain");
-                return;
-            }
-            const std::string table = request.get_param_value("tablename");
-            answer(response, byPackage ? database.rowsForPackage(table, request.get_param_value("packageName"))
-                                       : database.allRows(table));
+    auto endpoint = [&database, options](Script script) {
+        return [&database, options, script](const httplib::Request& request, httplib::Response& response) {
+            const ScriptReply reply = scriptReply(database, options, script, request.get_param_value("tablename"),
+                                                  request.get_param_value("packageName"));
+            response.status = reply.status;
+            response.set_content(reply.body, reply.contentType);
         };
     };
-    server.Post("/orbel/mobile/db/getgamesettings.php", endpoint(true));
-    server.Post("/orbel/mobile/db/getmoregames.php", endpoint(false));
+    server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint(Script::Settings));
+    server.Post(std::string(kScriptFolder) + "getmoregames.php", endpoint(Script::Games));
 
     const std::filesystem::path imageRoot = options.imageRoot;
     server.Get(R"(/mobilegames/datagames/imgads/([^/]+)/([^/]+))",

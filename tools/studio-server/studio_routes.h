@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-class Server;
-}
+#include "guarded_server.h"
 
 namespace studio {
 
@@ -23,6 +21,24 @@ struct RouteOptions {
     std::optional<std::string> fixedReply;        ///< when set, both endpoints answer this text
     std::function<void(const std::string&)> log;  ///< receives one line per request
 };
+
+/// The two scripts the game posts to.
+enum class Script { Settings, Games };
+
+/// A script's reply, exactly as the game receives it.
+struct ScriptReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+/// What `script` answers to a form with these fields; the dashboard's preview shows the same.
+ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
+                        const std::string& tablename, const std::string& packageName);
+
+/// What each route accepts as a request body: the scripts a small URL-encoded form, the
+/// dashboard's API JSON or a JPEG, every other route none.
+BodyRule bodyRuleFor(const httplib::Request& request);
 
 /// Installs every route and the request log on `server`.
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options);

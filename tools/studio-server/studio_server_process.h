@@ -30,6 +30,8 @@ public:
     StudioServerProcess(const StudioServerProcess&) = delete;
     StudioServerProcess& operator=(const StudioServerProcess&) = delete;
 
+    /// The server's process id.
+    pid_t pid() const { return pid_; }
     /// The port the server listens on.
     int port() const { return port_; }
     /// "http://127.0.0.1:PORT".

@@ -1,0 +1,175 @@
+// The studio dashboard in a real headless Chromium: log in, change a field and see the preview
+// follow, see a bad value refused beside its field, upload a picture, log out; then the game,
+// run headless against the same server, takes the changed value.
+// Needs STUDIO_SERVER and WEIGHIN (the built binaries); CHROMIUM names the browser (default:
+// chromium on PATH); SCREENSHOTS, when set, is the folder for the phone and desktop pictures.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync, mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const serverBinary = process.env.STUDIO_SERVER;
+const gameBinary = process.env.WEIGHIN;
+const chromium = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+const screenshots = process.env.SCREENSHOTS;
+
+let folder, server, base, token, browser, page;
+
+async function startServer(data) {
+  const child = spawn(serverBinary, ["--port", "0", "--data", data, "--seed-demo"], { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  const port = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 20000);
+    child.stdout.on("data", (chunk) => {
+      output += chunk;
+      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
+      if (found) { clearTimeout(timer); resolve(Number(found[1])); }
+    });
+    child.on("exit", (code) => reject(new Error(`studio-server exited with ${code}:\n${output}`)));
+  });
+  return { child, port };
+}
+
+before(async () => {
+  assert.ok(serverBinary && existsSync(serverBinary), "STUDIO_SERVER names the built studio-server");
+  folder = mkdtempSync(join(tmpdir(), "weighin-dashboard-browser-"));
+  const started = await startServer(join(folder, "studio"));
+  server = started.child;
+  base = `http://127.0.0.1:${started.port}`;
+  token = readFileSync(join(folder, "studio", "operator-token"), "utf8").trim();
+  // Without the background-networking switches Chromium keeps calling home, which this
+  // closed network refuses; the sandbox cannot start as root, and only then is it turned off.
+  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    `--user-data-dir=${join(folder, "chromium")}`];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill("SIGTERM");
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+const text = (selector) => page.$eval(selector, (node) => node.textContent);
+const visible = (selector) => page.$eval(selector, (node) => !node.closest("[hidden]") && node.offsetParent !== null);
+
+async function waitForText(selector, wanted) {
+  await page.waitForFunction((s, w) => document.querySelector(s)?.textContent.includes(w), { timeout: 10000 }, selector, wanted);
+}
+
+async function clickWhenThere(selector) {
+  await (await page.waitForSelector(selector, { timeout: 10000 })).click();
+}
+
+async function setValue(selector, value) {
+  await page.$eval(selector, (node) => { node.value = ""; });
+  await page.type(selector, value);
+}
+
+test("an operator edits a game in the dashboard and the game takes the change", async () => {
+  await page.goto(`${base}/studio/`);
+  await page.waitForSelector("#login-view:not([hidden])");
+
+  // A wrong token is refused beside its field.
+  await page.type("#login-name", "Robin");
+  await page.type("#login-token", "not-the-token-at-all");
+  await page.click("#login-submit");
+  await waitForText("#error-token", "not the operator token");
+  assert.equal(await visible("#app-view"), false);
+
+  await setValue("#login-token", token);
+  await page.click("#login-submit");
+  await page.waitForSelector("#app-view:not([hidden])");
+  await waitForText("#who", "Robin");
+  await waitForText("#preview-settings", "\"delayInAds\":45");
+  assert.equal(await page.$$eval("#games-table tbody tr", (rows) => rows.length), 5);
+  const cookies = await page.cookies();
+  const session = cookies.find((cookie) => cookie.name === "studio_session");
+  assert.ok(session.httpOnly, "the session cookie is HttpOnly");
+  assert.equal(session.sameSite, "Strict");
+  assert.equal(await page.evaluate(() => document.cookie), "", "scripts cannot read the session");
+
+  // A change shows in the preview of the settings script.
+  await setValue("#field-delayInAds", "17");
+  await page.click("#save-settings");
+  await waitForText("#preview-settings", "\"delayInAds\":17");
+  await waitForText("#audit-table", "basicsettings.delayInAds");
+
+  // A bad value is refused with its message, and nothing changes.
+  await setValue("#field-delayInAds", "4.5");
+  await page.click("#save-settings");
+  await waitForText("#error-delayInAds", "whole seconds");
+  assert.ok(await page.$eval("#field-delayInAds", (node) => node.classList.contains("invalid")));
+  assert.match(await text("#preview-settings"), /"delayInAds":17/);
+
+  // The more-games list as chips: take one game out, put another first... at the end.
+  await page.click("#reset-settings");
+  const chipsBefore = await page.$$eval("#chips .chip", (chips) => chips.map((chip) => chip.dataset.package));
+  assert.deepEqual(chipsBefore, ["com.orbel.stackrush", "com.orbel.colorhop", "com.orbel.jellyjump", "com.orbel.pianodash"]);
+  await page.click('#chips .chip[data-package="com.orbel.colorhop"] button');
+  await page.select("#field-moregames-add", "com.orbel.colorhop");
+  await page.click("#save-settings");
+  await waitForText("#preview-settings", "com.orbel.stackrush|com.orbel.jellyjump|com.orbel.pianodash|com.orbel.colorhop");
+
+  if (screenshots) {
+    mkdirSync(screenshots, { recursive: true });
+    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: 10000 });
+    await page.screenshot({ path: join(screenshots, "dashboard-desktop.png"), fullPage: true });
+  }
+
+  // Pictures: a text file named .jpg is refused; a real JPEG of the right shape replaces the picture.
+  await clickWhenThere('#games-table tbody tr[data-package="com.orbel.stackrush"]');
+  await waitForText("#pictures-title", "com.orbel.stackrush");
+  const fake = join(folder, "fake.jpg");
+  writeFileSync(fake, "this is no picture");
+  const input = await page.$("#file-bigadlandscape");
+  await input.uploadFile(fake);
+  await page.click("#upload-bigadlandscape");
+  await waitForText("#error-picture-bigadlandscape", "not a JPEG picture");
+  const replacement = join(folder, "studio", "imgads", "bigadlandscape", "com.orbel.pianodash.jpg");
+  await (await page.$("#file-bigadlandscape")).uploadFile(replacement);
+  await page.click("#upload-bigadlandscape");
+  await waitForText("#audit-table", "picture bigadlandscape");
+  const served = readFileSync(join(folder, "studio", "imgads", "bigadlandscape", "com.orbel.stackrush.jpg"));
+  assert.ok(served.equals(readFileSync(replacement)), "the host now has the uploaded picture");
+  await page.waitForFunction(() => {
+    const image = document.querySelector('.picture[data-folder="bigadlandscape"] img');
+    return image && image.complete && image.naturalWidth === 960;
+  });
+
+  if (screenshots) {
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await clickWhenThere('#games-table tbody tr[data-package="com.orbel.weighinrun"]');
+    await waitForText("#editor-title", "com.orbel.weighinrun");
+    await page.screenshot({ path: join(screenshots, "dashboard-phone.png"), fullPage: false });
+    await page.evaluate(() => document.querySelector("#pictures-card").scrollIntoView());
+    await page.screenshot({ path: join(screenshots, "dashboard-phone-pictures.png"), fullPage: false });
+    await page.setViewport({ width: 1280, height: 900 });
+  }
+
+  // Logging out ends the session for the page and for the API.
+  await page.click("#logout");
+  await page.waitForSelector("#login-view:not([hidden])");
+  const status = await page.evaluate(async () => (await fetch("/studio/api/state")).status);
+  assert.equal(status, 401);
+
+  // The game, headless, fetches its settings from the same server and takes the new gap.
+  assert.ok(gameBinary && existsSync(gameBinary), "WEIGHIN names the built game");
+  const trace = join(folder, "trace.jsonl");
+  const run = spawnSync(gameBinary, ["sim", "--autopilot", "--levels", "1", "--fresh", "--studio", base, "--trace", trace],
+    { encoding: "utf8", timeout: 240000 });
+  assert.equal(run.status, 0, run.stderr);
+  const lines = readFileSync(trace, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line));
+  const reply = lines.find((line) => line.ev === "log" && line.msg.startsWith("Form upload complete! "));
+  assert.ok(reply, "the game received its settings");
+  const row = JSON.parse(reply.msg.slice("Form upload complete! ".length))[0];
+  assert.equal(row.delayInAds, 17);
+  assert.equal(row.moregamesAd, "com.orbel.stackrush|com.orbel.jellyjump|com.orbel.pianodash|com.orbel.colorhop");
+});

@@ -1,0 +1,436 @@
+// The dashboard's API against a real studio-server on loopback: the login and its brake, the
+// session and CSRF checks on every change, refused values and pictures that leave the database
+// and the picture files as they were, changes that reach the game's scripts, and the preview.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "studio_server_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Reply {
+    int status = 0;
+    std::multimap<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    Json json() const { return Json::parse(body, nullptr, false); }
+    std::string header(const std::string& name) const {
+        const auto found = headers.find(name);
+        return found == headers.end() ? "" : found->second;
+    }
+};
+
+// One request on its own connection, from the loopback address `source`.
+Reply exchange(int port, const std::string& method, const std::string& path, const std::string& body = "",
+               std::vector<std::string> headers = {}, const char* source = "127.0.0.1") {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(fd);
+        return {};
+    }
+    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (const auto& header : headers) text += header + "\r\n";
+    if (!body.empty() || method == "POST" || method == "PUT") text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n" + body;
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    std::string raw;
+    char buffer[16384];
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 10'000) <= 0) break;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        raw.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    Reply reply;
+    const auto headEnd = raw.find("\r\n\r\n");
+    if (raw.size() < 12 || headEnd == std::string::npos) return reply;
+    reply.status = std::stoi(raw.substr(9, 3));
+    std::size_t at = raw.find("\r\n") + 2;
+    while (at < headEnd) {
+        const auto end = raw.find("\r\n", at);
+        const std::string line = raw.substr(at, end - at);
+        const auto colon = line.find(':');
+        std::string name = line.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        reply.headers.emplace(name, line.substr(line.find_first_not_of(' ', colon + 1)));
+        at = end + 2;
+    }
+    reply.body = raw.substr(headEnd + 4);
+    return reply;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A JPEG of the given size, a smooth gradient, made with libturbojpeg.
+std::string makeJpeg(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<unsigned char>(x * 255 / width);
+            p[1] = static_cast<unsigned char>(y * 255 / height);
+            p[2] = 128;
+        }
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+class DashboardApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<studio::StudioServerProcess>(
+            studio::StudioServerProcess::Options{.dataFolder = folder_.path() / "studio"});
+        token_ = readFile(server_->dataFolder() / "operator-token");
+        while (!token_.empty() && token_.back() == '\n') token_.pop_back();
+    }
+
+    int port() const { return server_->port(); }
+    std::filesystem::path database() const { return server_->dataFolder() / "studio.db"; }
+    std::filesystem::path picture(const std::string& folder, const std::string& package) const {
+        return server_->dataFolder() / "imgads" / folder / (package + ".jpg");
+    }
+
+    // Logs in; returns the cookie header and the CSRF token.
+    std::pair<std::string, std::string> login(const char* source = "127.0.0.1") {
+        const Reply reply = exchange(port(), "POST", "/studio/api/login",
+                                     Json{{"token", token_}, {"name", "Tess"}}.dump(),
+                                     {"Content-Type: application/json"}, source);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        const std::string cookie = reply.header("set-cookie");
+        return {"Cookie: " + cookie.substr(0, cookie.find(';')), reply.json().value("csrf", "")};
+    }
+
+    Reply change(const std::string& path, const std::string& body, const std::pair<std::string, std::string>& session,
+                 const std::string& contentType = "application/json") {
+        return exchange(port(), "POST", "/studio/api/" + path, body,
+                        {session.first, "X-CSRF-Token: " + session.second, "Content-Type: " + contentType});
+    }
+
+    std::string settingsScript(const std::string& package = "com.orbel.weighinrun") {
+        return exchange(port(), "POST", "/orbel/mobile/db/getgamesettings.php",
+                        "tablename=basicsettings&packageName=" + package,
+                        {"Content-Type: application/x-www-form-urlencoded"})
+            .body;
+    }
+
+    int auditRows() {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        int rows = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM audit", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    testsupport::TempFolder folder_{"weighin-dashboard"};
+    std::unique_ptr<studio::StudioServerProcess> server_;
+    std::string token_;
+};
+
+TEST_F(DashboardApi, TheTokenIsMadeOnceAndKeptFromOthers) {
+    struct stat info {};
+    ASSERT_EQ(::stat((server_->dataFolder() / "operator-token").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_GE(token_.size(), 32u);
+    EXPECT_NE(server_->logText().find(token_), std::string::npos) << "shown at the first start";
+    server_.reset();
+    server_ = std::make_unique<studio::StudioServerProcess>(
+        studio::StudioServerProcess::Options{.dataFolder = folder_.path() / "studio", .seedDemo = false});
+    EXPECT_EQ(readFile(server_->dataFolder() / "operator-token"), token_ + "\n");
+    EXPECT_EQ(server_->logText().find(token_), std::string::npos) << "never shown again";
+}
+
+TEST_F(DashboardApi, LoginNeedsTheOperatorTokenAndSetsAStrictCookie) {
+    const std::string json = "Content-Type: application/json";
+    EXPECT_EQ(exchange(port(), "GET", "/studio/api/state").status, 401);
+    EXPECT_EQ(exchange(port(), "GET", "/studio/api/state", "", {"Cookie: studio_session=forged"}).status, 401);
+    EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", R"({"name":"Tess"})", {json}).status, 400);
+    EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", Json{{"token", token_ + "x"}, {"name", "Tess"}}.dump(), {json})
+                  .status,
+              401);
+    EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", Json{{"token", token_}}.dump(), {json}).status, 400)
+        << "a name for the change log is needed";
+
+    const Reply ok =
+        exchange(port(), "POST", "/studio/api/login", Json{{"token", token_}, {"name", "Tess"}}.dump(), {json});
+    ASSERT_EQ(ok.status, 200);
+    const std::string cookie = ok.header("set-cookie");
+    for (const char* part : {"studio_session=", "HttpOnly", "SameSite=Strict", "Path=/studio/"}) {
+        EXPECT_NE(cookie.find(part), std::string::npos) << part << " in " << cookie;
+    }
+    const std::string cookieHeader = "Cookie: " + cookie.substr(0, cookie.find(';'));
+    const Reply state = exchange(port(), "GET", "/studio/api/state", "", {cookieHeader});
+    ASSERT_EQ(state.status, 200);
+    EXPECT_EQ(state.json()["settings"].size(), 5u);
+    EXPECT_EQ(state.json()["packages"][1], "com.orbel.stackrush");
+
+    // Guessing is braked per address: after ten misses even the right token waits.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"x"})", {json}, "127.0.0.5")
+                      .status,
+                  401);
+    }
+    EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", Json{{"token", token_}, {"name", "x"}}.dump(), {json},
+                       "127.0.0.5")
+                  .status,
+              429);
+    EXPECT_EQ(login().second.size(), 64u) << "other addresses still log in";
+}
+
+TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
+    const auto session = login();
+    const std::string before = readFile(database());
+    const std::string change = R"({"delayInAds": 7})";
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;
+        int status;
+    };
+    const std::string json = "Content-Type: application/json";
+    const Case cases[] = {
+        {"no session", {json, "X-CSRF-Token: " + session.second}, 401},
+        {"no CSRF token", {json, session.first}, 403},
+        {"a wrong CSRF token", {json, session.first, "X-CSRF-Token: " + std::string(64, 'a')}, 403},
+        {"another site's page",
+         {json, session.first, "X-CSRF-Token: " + session.second, "Origin: http://evil.example"},
+         403},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange(port(), "POST", "/studio/api/settings/1", change, c.headers).status, c.status) << c.name;
+        EXPECT_EQ(exchange(port(), "PUT", "/studio/api/pictures/icons/com.orbel.stackrush", makeJpeg(192, 192),
+                           [&] {
+                               auto headers = c.headers;
+                               headers[0] = "Content-Type: image/jpeg";
+                               return headers;
+                           }())
+                      .status,
+                  c.status)
+            << c.name;
+        EXPECT_EQ(exchange(port(), "POST", "/studio/api/logout", "", c.headers).status, c.status) << c.name;
+    }
+    EXPECT_TRUE(readFile(database()) == before) << "the database changed";
+
+    const Reply done = this->change("settings/1", change, session);
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_EQ(done.json()["changed"], 1);
+    EXPECT_EQ(nlohmann::json::parse(settingsScript())[0]["delayInAds"], 7) << "the game's script answers the change";
+}
+
+TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
+    const auto session = login();
+    const std::string before = readFile(database());
+    const std::string scriptBefore = settingsScript();
+    struct Case {
+        std::string body;
+        std::string field;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"delayInAds": -1})", "delayInAds", "whole seconds"},
+        {R"({"delayInAds": 4.5})", "delayInAds", "whole seconds"},
+        {R"({"delayInAds": "4.5"})", "delayInAds", "whole seconds"},
+        {R"({"delayInAds": 86401})", "delayInAds", "whole seconds"},
+        {R"({"adsVisibility": "on"})", "adsVisibility", "whole number"},
+        {R"({"adsVisibility": 4294967296})", "adsVisibility", "whole number"},
+        {R"({"adsVisibility": 18446744073709551615})", "adsVisibility", "whole number"},
+        {R"({"adsVisibility": true})", "adsVisibility", "whole number"},
+        {R"({"adsNetworkPriority": 2})", "adsNetworkPriority", "0 (Google"},
+        {R"({"bigAd": "com.other.game"})", "bigAd", "not a game of the studio"},
+        {R"({"smallAd": 5})", "smallAd", "package identifier"},
+        {R"({"moregamesAd": "com.orbel.stackrush|com.orbel.colorhop"})", "moregamesAd", "a list"},
+        {R"({"moregamesAd": ["com.orbel.stackrush", "com.orbel.stackrush"]})", "moregamesAd", "listed twice"},
+        {R"({"moregamesAd": ["com.orbel.stackrush", ""]})", "moregamesAd", "every entry"},
+        {R"({"moregamesAd": ["com.orbel.stackrush|com.orbel.colorhop"]})", "moregamesAd", "not a game"},
+        {R"({"disableAdsVersions": "1.0 beta"})", "disableAdsVersions", "application version"},
+        {R"({"disableAdsVersions": "1.0.0,1.0.1"})", "disableAdsVersions", "application version"},
+        {R"({"sno": 9})", "sno", "cannot be changed"},
+        {R"({"packageName": "com.orbel.x"})", "packageName", "cannot be changed"},
+        {R"({"delayInAds": 10, "colour": "red"})", "colour", "unknown field"},
+        {R"({"delayInAds": 10, "bigAd": "nope"})", "bigAd", "not a game"},
+        {R"({)", "(body)", "not JSON"},
+        {R"([1, 2])", "(body)", "JSON object"},
+        {R"({})", "(body)", "JSON object"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = change("settings/1", c.body, session);
+        EXPECT_EQ(reply.status, 400) << c.body;
+        const Json answer = reply.json();
+        ASSERT_TRUE(answer.is_object()) << c.body << ": " << reply.body;
+        EXPECT_NE(answer["errors"].value(c.field, "").find(c.message), std::string::npos)
+            << c.body << ": " << reply.body;
+    }
+    EXPECT_EQ(change("games/1", R"({"appStoreId": "12ab"})", session).status, 400);
+    EXPECT_EQ(change("games/1", R"({"packageName": "x"})", session).status, 400);
+    EXPECT_EQ(change("games", R"({"packageName": "no dots", "appStoreId": "1"})", session).status, 400);
+    EXPECT_EQ(change("games", R"({"packageName": "com.orbel.stackrush", "appStoreId": "1"})", session).status, 409);
+    EXPECT_EQ(change("settings/99", R"({"delayInAds": 3})", session).status, 404);
+    EXPECT_EQ(change("settings/1", R"({"delayInAds": 3})", session, "text/plain").status, 415);
+    EXPECT_EQ(change("settings/1", "{\"disableAdsVersions\": \"" + std::string(70 * 1024, '1') + "\"}", session).status,
+              413);
+
+    EXPECT_TRUE(readFile(database()) == before) << "a refused change reached the database";
+    EXPECT_EQ(settingsScript(), scriptBefore);
+    EXPECT_EQ(auditRows(), 0);
+}
+
+TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
+    const auto session = login();
+    const Reply reply = change("settings/1",
+                               R"({"delayInAds": "30", "bigAd": "com.orbel.pianodash", "adsVisibility": 1,
+                                   "moregamesAd": ["com.orbel.jellyjump", "com.orbel.stackrush"]})",
+                               session);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json()["changed"], 3) << "adsVisibility was 1 already";
+    const Json row = Json::parse(settingsScript())[0];
+    EXPECT_EQ(row["delayInAds"], 30);
+    EXPECT_EQ(row["bigAd"], "com.orbel.pianodash");
+    EXPECT_EQ(row["moregamesAd"], "com.orbel.jellyjump|com.orbel.stackrush");
+
+    const Json state = exchange(port(), "GET", "/studio/api/state", "", {session.first}).json();
+    ASSERT_EQ(state["audit"].size(), 3u);
+    const Json& newest = state["audit"][0];
+    EXPECT_EQ(newest["who"], "Tess");
+    EXPECT_EQ(newest["game"], "com.orbel.weighinrun");
+    EXPECT_FALSE(newest["at"].get<std::string>().empty());
+    std::map<std::string, std::pair<std::string, std::string>> byField;
+    for (const auto& entry : state["audit"]) byField[entry["field"]] = {entry["old"], entry["new"]};
+    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"45", "30"}));
+    EXPECT_EQ(byField["basicsettings.bigAd"].second, "com.orbel.pianodash");
+
+    ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,
+              201);
+    const Json games = Json::parse(exchange(port(), "POST", "/orbel/mobile/db/getmoregames.php", "tablename=gamesdata",
+                                            {"Content-Type: application/x-www-form-urlencoded"})
+                                       .body);
+    EXPECT_EQ(games.back()["packageName"], "com.orbel.newgame");
+    EXPECT_EQ(Json::parse(settingsScript("com.orbel.newgame"))[0]["adsVisibility"], 0);
+}
+
+TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
+    const auto session = login();
+    const std::string package = "com.orbel.stackrush";
+    const auto file = picture("bigadlandscape", package);
+    const std::string before = readFile(file);
+    const std::string good = makeJpeg(1280, 720);
+    const std::string png = "\x89PNG\r\n\x1a\n" + std::string(2000, 'x');
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string body;
+        std::string contentType;
+        int status;
+        std::string message;
+    };
+    const std::string landscape = "/studio/api/pictures/bigadlandscape/" + package;
+    const Case cases[] = {
+        {"a PNG", landscape, png, "image/jpeg", 400, "not a JPEG"},
+        {"half a JPEG", landscape, good.substr(0, good.size() / 2), "image/jpeg", 400, "does not decode"},
+        {"a JPEG header and nothing else", landscape, good.substr(0, 400), "image/jpeg", 400, "JPEG"},
+        {"too small for the folder", landscape, makeJpeg(320, 180), "image/jpeg", 400, "at least 480x270"},
+        {"the wrong shape", landscape, makeJpeg(960, 960), "image/jpeg", 400, "shape"},
+        {"too big to decode", landscape, makeJpeg(4200, 2362), "image/jpeg", 400, "at most 4096"},
+        {"over the size limit", landscape, std::string(3 * 1024 * 1024, 'x'), "image/jpeg", 413, ""},
+        {"sent as PNG", landscape, good, "image/png", 415, ""},
+        {"an unknown game", "/studio/api/pictures/bigadlandscape/com.other.game", good, "image/jpeg", 404, ""},
+        {"an unknown folder", "/studio/api/pictures/private/" + package, good, "image/jpeg", 404, ""},
+        {"a way out", "/studio/api/pictures/icons/..", good, "image/jpeg", 404, ""},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = exchange(port(), "PUT", c.path, c.body,
+                                     {session.first, "X-CSRF-Token: " + session.second, "Content-Type: " + c.contentType});
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.substr(0, 200);
+        if (!c.message.empty()) {
+            EXPECT_NE(reply.json()["errors"].value("picture", "").find(c.message), std::string::npos)
+                << c.name << ": " << reply.body;
+        }
+    }
+    EXPECT_TRUE(readFile(file) == before) << "a refused upload replaced the picture";
+    EXPECT_EQ(auditRows(), 0);
+
+    const Reply ok = exchange(port(), "PUT", landscape, good,
+                              {session.first, "X-CSRF-Token: " + session.second, "Content-Type: image/jpeg"});
+    ASSERT_EQ(ok.status, 200) << ok.body;
+    EXPECT_EQ(ok.json()["picture"]["width"], 1280);
+    const Reply served = exchange(port(), "GET", "/mobilegames/datagames/imgads/bigadlandscape/" + package + ".jpg");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_TRUE(served.body == good) << "the image host serves the uploaded bytes";
+    EXPECT_EQ(auditRows(), 1);
+}
+
+TEST_F(DashboardApi, PreviewShowsWhatTheScriptsAnswerAndLogoutEndsTheSession) {
+    const auto session = login();
+    const auto preview = [&] { return exchange(port(), "GET", "/studio/api/preview/2", "", {session.first}).json(); };
+    Json shown = preview();
+    const std::string settingsReply = settingsScript("com.orbel.stackrush");
+    EXPECT_EQ(shown["settings"]["body"], settingsReply);
+    EXPECT_EQ(shown["settings"]["status"], 200);
+    EXPECT_EQ(shown["settings"]["form"], "tablename=basicsettings&packageName=com.orbel.stackrush");
+    EXPECT_EQ(shown["games"]["body"], exchange(port(), "POST", "/orbel/mobile/db/getmoregames.php",
+                                               "tablename=gamesdata", {"Content-Type: application/x-www-form-urlencoded"})
+                                          .body);
+    ASSERT_EQ(change("settings/2", R"({"delayInAds": 12})", session).status, 200);
+    shown = preview();
+    EXPECT_NE(shown["settings"]["body"], settingsReply);
+    EXPECT_EQ(shown["settings"]["body"], settingsScript("com.orbel.stackrush"));
+
+    const Reply out = change("logout", "", session);
+    EXPECT_EQ(out.status, 200);
+    EXPECT_NE(out.header("set-cookie").find("Max-Age=0"), std::string::npos);
+    EXPECT_EQ(exchange(port(), "GET", "/studio/api/state", "", {session.first}).status, 401);
+    EXPECT_EQ(change("settings/2", R"({"delayInAds": 13})", session).status, 401);
+}
+
+TEST_F(DashboardApi, ThePageIsServedWithItsProtections) {
+    const Reply page = exchange(port(), "GET", "/studio/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("Studio dashboard"), std::string::npos);
+    EXPECT_NE(page.header("content-security-policy").find("script-src 'self'"), std::string::npos);
+    EXPECT_EQ(page.header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(exchange(port(), "GET", "/studio/app.js").header("content-type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(exchange(port(), "GET", "/studio/nothing.js").status, 404);
+    EXPECT_EQ(exchange(port(), "GET", "/studio").status, 302);
+}
+
+}  // namespace
