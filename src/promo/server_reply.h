@@ -22,8 +22,8 @@ namespace promo {
 /// longer is not a reply of ours, and parsing it would stall a frame.
 inline constexpr std::size_t kMaxRecordReplyBytes = 64 * 1024;
 
-/// How much of a reply a log line quotes.
-inline constexpr std::size_t kLoggedReplyBytes = 256;
+/// How much of a reply a log line quotes: a whole settings row of ours, never a runaway reply.
+inline constexpr std::size_t kLoggedReplyBytes = 1024;
 
 /// The text by which the server says it has no data for a request.
 inline constexpr std::string_view kNotFoundReply = "Not Found";

@@ -306,7 +306,7 @@ TEST_F(OrbelSettingsScripted, LongRepliesAreLoggedInShort) {
     EXPECT_TRUE(info[0].starts_with("Response:" + reply.substr(0, 100))) << info[0];
     EXPECT_TRUE(info[1].starts_with("Form upload complete! " + reply.substr(0, 100))) << info[1];
     for (const auto& line : info) {
-        EXPECT_LT(line.size(), 400u);
+        EXPECT_LT(line.size(), promo::kLoggedReplyBytes + 100);
         EXPECT_TRUE(line.ends_with("... (" + std::to_string(reply.size()) + " bytes)")) << line;
     }
 }
