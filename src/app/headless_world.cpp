@@ -5,18 +5,43 @@
 #include "app/studio_services.h"
 #include "content/splash_scene.h"
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "backends/device/trace_haptics.h"
 #include "backends/physics/bullet_physics.h"
+#include "content/builtin_texts.h"
 #include "content/game_scenes.h"
 #include "engine/media/headless_audio_device.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
+#include "platform/localization.h"
 #include "platform/object.h"
 #include "platform/ui_system.h"
 
 namespace app {
+
+namespace {
+
+// The shipped texts, or the table file a setting names (for translators); a named file that
+// cannot be used stops the start.
+engine::TextTable loadTexts(engine::World& world) {
+    const engine::Settings& settings = world.settings();
+    const std::string file = settings.has("lang.textsFile") ? settings.getString("lang.textsFile") : "";
+    if (file.empty()) return engine::TextTable::load(content::builtInTexts(), "built-in texts", world.log());
+    std::ifstream in(file);
+    if (!in) throw engine::SettingsError("setting \"lang.textsFile\": cannot read " + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return engine::TextTable::load(text.str(), file, world.log());
+    } catch (const std::invalid_argument& e) {
+        throw engine::SettingsError(std::string("setting \"lang.textsFile\": ") + e.what());
+    }
+}
+
+}  // namespace
 
 HeadlessWorld::HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs,
                              engine::Settings settings)
@@ -27,6 +52,15 @@ HeadlessWorld::HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engin
     world_->provide<engine::Haptics>(haptics_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
+    localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(*world_));
+    if (const std::string code = world_->settings().has("lang.language") ? world_->settings().getString("lang.language")
+                                                                          : "";
+        !code.empty() && localization_->table().indexOf(code) < 0) {
+        std::string known;
+        for (const engine::Language& l : localization_->languages()) known += (known.empty() ? "" : ", ") + l.code;
+        throw engine::SettingsError("setting \"lang.language\": no language \"" + code + "\" (the game has " + known +
+                                    ")");
+    }
     if (world_->settings().has("input.mouseSensitivity"))
         world_->input().setSensitivity(static_cast<float>(world_->settings().getDouble("input.mouseSensitivity")));
 }
@@ -41,6 +75,7 @@ HeadlessWorld::~HeadlessWorld() {
     for (auto& r : roots)
         if (engine::Object* o = r.get()) world_->destroyImmediate(*o);
     studio_.reset();
+    localization_.reset();
     ui_.reset();
     physics_.reset();
     world_->provide<engine::AudioDevice>(nullptr);
@@ -48,7 +83,14 @@ HeadlessWorld::~HeadlessWorld() {
     world_.reset();
 }
 
+void HeadlessWorld::applyLanguageSetting() {
+    const engine::Settings& settings = world_->settings();
+    if (!settings.has("lang.language")) return;
+    if (const std::string code = settings.getString("lang.language"); !code.empty()) localization_->setLanguage(code);
+}
+
 void HeadlessWorld::startGame() {
+    applyLanguageSetting();
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kLoaderScene);
 }
@@ -58,6 +100,7 @@ void HeadlessWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents
 }
 
 void HeadlessWorld::startApplication() {
+    applyLanguageSetting();
     content::registerSplashScene(*world_);
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kSplashScene);

@@ -15,6 +15,7 @@ class HeadlessAudioDevice;
 namespace ui {
 class UiSystem;
 }
+class Localization;
 }  // namespace engine
 namespace backends {
 class BulletPhysics;
@@ -30,7 +31,9 @@ class StudioServices;
 class HeadlessWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
-    /// "input.mouseSensitivity" when it is there.
+    /// "input.mouseSensitivity" when it is there. The localization package reads the shipped
+    /// texts, or the file of "lang.textsFile"; a file that cannot be used, or a "lang.language"
+    /// the table does not have, throws engine::SettingsError.
     HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs, engine::Settings settings);
     ~HeadlessWorld();
     HeadlessWorld(const HeadlessWorld&) = delete;
@@ -40,7 +43,9 @@ public:
     /// What the silent device was asked to play.
     engine::HeadlessAudioDevice& audio() { return *audio_; }
     engine::ui::UiSystem& ui() { return *ui_; }
+    engine::Localization& localization() { return *localization_; }
 
+    /// Both starts first make the language of "lang.language" current, when one is set.
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
     /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
@@ -53,11 +58,13 @@ public:
     StudioServices* studio() { return studio_.get(); }
 
 private:
+    void applyLanguageSetting();
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessAudioDevice> audio_;
     std::unique_ptr<backends::TraceHaptics> haptics_;
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
+    std::unique_ptr<engine::Localization> localization_;
     std::unique_ptr<StudioServices> studio_;
 };
 
