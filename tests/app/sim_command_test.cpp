@@ -2,7 +2,10 @@
 // that name the key, and a scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include <unistd.h>
 
@@ -71,4 +74,72 @@ TEST(SimCommand, BadSettingsOrScenarioStopTheStartWithAnError) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("taps[0]"), std::string::npos);
     fs::remove(settings);
     fs::remove(scenario);
+}
+
+namespace {
+// The texts a trace file shows the player, in order.
+std::vector<std::string> tracedTexts(const fs::path& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "text") out.push_back(j["text"]);
+    }
+    return out;
+}
+bool has(const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+}  // namespace
+
+TEST(SimCommand, ALevelWithSpanishSetInTheSettingsTracesTheSpanishTexts) {
+    auto settings = tempFile("spanish.json");
+    std::ofstream(settings) << R"({"lang.language": "es"})";
+    app::SimOptions o;
+    o.levels = 1;
+    o.autopilot = true;
+    o.fresh = true;
+    o.settings = settings.string();
+    o.trace = tempFile("spanish.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    const auto texts = tracedTexts(*o.trace);
+    for (const char* t : {"PESO OBJETIVO", "TOCA PARA JUGAR", "PESO", "META", "PLATO ESPECIAL", "MENÚ", "SONIDO",
+                          "¡NIVEL SUPERADO!", "Nivel 1", "SIGUIENTE"})
+        EXPECT_TRUE(has(texts, t)) << t;
+    EXPECT_FALSE(has(texts, "TAP TO PLAY"));
+    EXPECT_FALSE(has(texts, "Level 1"));
+    std::ifstream in(*o.trace);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find(R"("ev":"language","index":1,"code":"es")"), std::string::npos);
+    fs::remove(settings);
+    fs::remove(*o.trace);
+}
+
+TEST(SimCommand, TheScenarioCanSetTheLanguageAndAnUnknownOneStopsTheStart) {
+    auto scenario = tempFile("german.json");
+    std::ofstream(scenario) << R"({"language": "de"})";
+    app::SimOptions o;
+    o.seconds = 6;
+    o.autopilot = true;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = tempFile("german.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(tracedTexts(*o.trace), "ZIELGEWICHT"));
+
+    std::ofstream(scenario) << R"({"language": "tlh"})";
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::runSim(o), 2);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lang.language"), std::string::npos) << err;
+    EXPECT_NE(err.find("tlh"), std::string::npos) << err;
+    fs::remove(scenario);
+    fs::remove(*o.trace);
 }
