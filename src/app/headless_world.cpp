@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "backends/device/trace_haptics.h"
@@ -25,18 +26,26 @@ namespace app {
 namespace {
 
 // The shipped texts, or the table file a setting names (for translators); a named file that
-// cannot be used stops the start.
-engine::TextTable loadTexts(engine::World& world) {
-    const engine::Settings& settings = world.settings();
+// cannot be used stops the start. What the check found is kept in `problems`, for the log.
+engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::string>& problems) {
     const std::string file = settings.has("lang.textsFile") ? settings.getString("lang.textsFile") : "";
-    if (file.empty()) return engine::TextTable::load(content::builtInTexts(), "built-in texts", world.log());
-    std::ifstream in(file);
-    if (!in) throw engine::SettingsError("setting \"lang.textsFile\": cannot read " + file);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text = content::builtInTexts();
+    const std::string source = file.empty() ? "built-in texts" : file;
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) throw engine::SettingsError("setting \"lang.textsFile\": cannot read " + file);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = read.str();
+    }
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     try {
-        return engine::TextTable::load(text.str(), file, world.log());
+        if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
+        engine::TextTable table = engine::TextTable::fromJson(j, problems);
+        for (std::string& p : problems) p = source + ": " + p;
+        return table;
     } catch (const std::invalid_argument& e) {
+        if (file.empty()) throw;  // the shipped table is checked by the tests
         throw engine::SettingsError(std::string("setting \"lang.textsFile\": ") + e.what());
     }
 }
@@ -52,7 +61,7 @@ HeadlessWorld::HeadlessWorld(engine::WorldOptions options, std::unique_ptr<engin
     world_->provide<engine::Haptics>(haptics_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
-    localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(*world_));
+    localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(world_->settings(), textProblems_));
     if (const std::string code = world_->settings().has("lang.language") ? world_->settings().getString("lang.language")
                                                                           : "";
         !code.empty() && localization_->table().indexOf(code) < 0) {
@@ -84,6 +93,8 @@ HeadlessWorld::~HeadlessWorld() {
 }
 
 void HeadlessWorld::applyLanguageSetting() {
+    // Told at the start rather than when the world is made, so that a trace opened since has them.
+    for (const std::string& p : std::exchange(textProblems_, {})) world_->log().error(p);
     const engine::Settings& settings = world_->settings();
     if (!settings.has("lang.language")) return;
     if (const std::string code = settings.getString("lang.language"); !code.empty()) localization_->setLanguage(code);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +47,8 @@ public:
     engine::ui::UiSystem& ui() { return *ui_; }
     engine::Localization& localization() { return *localization_; }
 
-    /// Both starts first make the language of "lang.language" current, when one is set.
+    /// Both starts first log what the check of the texts found and make the language of
+    /// "lang.language" current, when one is set.
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
     /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
     std::unique_ptr<engine::Localization> localization_;
+    std::vector<std::string> textProblems_;  // the texts' check, logged at the start
     std::unique_ptr<StudioServices> studio_;
 };
 

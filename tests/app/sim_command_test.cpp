@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
+#include "content/builtin_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -141,5 +142,50 @@ TEST(SimCommand, TheScenarioCanSetTheLanguageAndAnUnknownOneStopsTheStart) {
     EXPECT_NE(err.find("lang.language"), std::string::npos) << err;
     EXPECT_NE(err.find("tlh"), std::string::npos) << err;
     fs::remove(scenario);
+    fs::remove(*o.trace);
+}
+
+TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
+    // The shipped table without one Spanish text: the start goes on and says so once.
+    nlohmann::json table = nlohmann::json::parse(content::builtInTexts());
+    table["languages"][1]["texts"].erase("goal.title");
+    auto texts = tempFile("texts.json");
+    std::ofstream(texts) << table.dump();
+    auto settings = tempFile("texts-settings.json");
+    std::ofstream(settings) << nlohmann::json{{"lang.language", "es"}, {"lang.textsFile", texts.string()}}.dump();
+    app::SimOptions o;
+    o.seconds = 6;
+    o.autopilot = true;
+    o.fresh = true;
+    o.settings = settings.string();
+    o.trace = tempFile("texts.jsonl").string();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    int mentions = 0;
+    std::ifstream in(*o.trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "log" && j["level"] == "error")
+            mentions += j["msg"].get<std::string>().find("\"es\" lacks \"goal.title\"") != std::string::npos;
+    }
+    EXPECT_EQ(mentions, 1);
+    const auto shown = tracedTexts(*o.trace);
+    EXPECT_TRUE(has(shown, "MENÚ"));
+    EXPECT_FALSE(has(shown, "PESO OBJETIVO"));
+
+    // A file that cannot be read or holds no table stops the start, naming the setting.
+    for (const std::string& content : {std::string("{broken"), std::string(R"({"languages": []})")}) {
+        std::ofstream(texts) << content;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(app::runSim(o), 2) << content;
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("lang.textsFile"), std::string::npos) << content;
+    }
+    fs::remove(texts);
+    fs::remove(settings);
     fs::remove(*o.trace);
 }

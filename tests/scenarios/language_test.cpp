@@ -54,7 +54,9 @@ void expectEveryTextFollowsTheLanguage(engine::World& w, const char* scene) {
     EXPECT_GT(observed, 0) << scene;
     for (engine::Object* o : w.allObjects())
         for (engine::LanguageObserver* obs : o->getComponents<engine::LanguageObserver>())
-            if (!obs->key.empty()) EXPECT_TRUE(loc->table().has(obs->key)) << obs->key << " on " << o->name();
+            if (!obs->key.empty()) {
+                EXPECT_TRUE(loc->table().has(obs->key)) << obs->key << " on " << o->name();
+            }
 }
 
 // The object of that name, shown or not.
@@ -86,8 +88,9 @@ TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
                                        "settings.vibration", "hud.weight"};
     for (std::size_t i = 1; i < codes.size(); ++i)
         for (const std::string& key : t.keys())
-            if (!shared.contains(key))
+            if (!shared.contains(key)) {
                 EXPECT_NE(*t.find(key, static_cast<int>(i)), *t.find(key, 0)) << codes[i] << " " << key;
+            }
     EXPECT_EQ(content::defaultText("start.tap"), "TAP TO PLAY");
 }
 
