@@ -122,8 +122,9 @@ void buildWeightMachine(Object& root, const SceneKit& kit) {
         text.characterSize = 0.0025f;
     }
 
-    // The unit in the row of the dial's numbers, between 80 and 120, in the player's language.
-    Object& unit = empty(machine, "dialunit", kDialZero + Vec3{kDialPerKg * 100, -0.12f, 0});
+    // The unit at the dial's top left, in the player's language: left of the lowest reading
+    // (20 kg) and right of the needle at rest.
+    Object& unit = empty(machine, "dialunit", kDialZero + Vec3{kDialPerKg * 10, 0.12f, 0});
     auto& unitText = unit.addComponent<engine::ui::Text3D>();
     unitText.setText(defaultText("scale.unit"));
     unitText.color = {0.2f, 0.2f, 0.25f, 1};

@@ -185,11 +185,11 @@ UIMANAGER& buildGameUi(engine::World& w) {
                                             {0.1f, 0.1f, 0.15f, 0.9f});
     Object& panel = panelImage.object();
     Object& sound =
-        settingsSwitch(w, "soundonoff", "soundoff", panel, 0.185f, "settings.sound", m, &UIMANAGER::soundonoff);
+        settingsSwitch(w, "soundonoff", "soundoff", panel, 0.1f, "settings.sound", m, &UIMANAGER::soundonoff);
     Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, 0.5f, "settings.vibration", m,
                                        &UIMANAGER::vibrationonof);
     // After the two switches that open and close with their own animation: it unfolds with the panel.
-    languageButton(w, panel, 0.815f);
+    languageButton(w, panel, 0.9f);
     panel.setLocalScale({1, 0, 1});
     sound.setLocalScale({0, 0, 0});
     vibration.setLocalScale({0, 0, 0});

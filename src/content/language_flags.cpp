@@ -59,9 +59,10 @@ Rule ruleFor(const std::string& code) {
 engine::ui::SpriteHandle flag(const std::string& code) {
     const Rule rule = ruleFor(code);
     std::vector<Rgba8> pixels(static_cast<std::size_t>(kFlagWidth * kFlagHeight));
+    // Textures list their bottom row first; the rules count v from the top.
     for (int y = 0; y < kFlagHeight; ++y)
         for (int x = 0; x < kFlagWidth; ++x)
-            pixels[static_cast<std::size_t>(y * kFlagWidth + x)] =
+            pixels[static_cast<std::size_t>((kFlagHeight - 1 - y) * kFlagWidth + x)] =
                 rule((static_cast<float>(x) + 0.5f) / kFlagWidth, (static_cast<float>(y) + 0.5f) / kFlagHeight);
     auto texture = engine::Texture::create(kFlagWidth, kFlagHeight, std::move(pixels));
     if (!texture) return nullptr;

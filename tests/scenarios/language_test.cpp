@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/builtin_texts.h"
+#include "content/language_flags.h"
 #include "content/splash_scene.h"
 #include "game_run.h"
 #include "platform/localization.h"
@@ -92,6 +93,24 @@ TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
                 EXPECT_NE(*t.find(key, static_cast<int>(i)), *t.find(key, 0)) << codes[i] << " " << key;
             }
     EXPECT_EQ(content::defaultText("start.tap"), "TAP TO PLAY");
+}
+
+TEST(Languages, EachLanguageHasItsFlagTheRightWayUp) {
+    const auto flags = content::languageFlags({"de", "ru", "fr", "xx"});
+    ASSERT_EQ(flags.size(), 4u);
+    // Textures list the bottom row first: the colour at a height, from the top, and at a side.
+    auto at = [](const engine::ui::SpriteHandle& f, int fromTop, int x) {
+        const auto& px = f->texture()->pixels();
+        return px[static_cast<std::size_t>((content::kFlagHeight - 1 - fromTop) * content::kFlagWidth + x)];
+    };
+    const int mid = content::kFlagWidth / 2, bottom = content::kFlagHeight - 1;
+    EXPECT_LT(at(flags[0], 0, mid).r, 60) << "German: black on top";
+    EXPECT_GT(at(flags[0], bottom, mid).g, 150) << "gold at the bottom";
+    EXPECT_GT(at(flags[1], 0, mid).r, 200) << "Russian: white on top";
+    EXPECT_LT(at(flags[1], bottom, mid).b, 100) << "red at the bottom";
+    EXPECT_GT(at(flags[2], 5, 0).b, 120) << "French: blue at the left";
+    EXPECT_LT(at(flags[2], 5, content::kFlagWidth - 1).b, 100) << "red at the right";
+    EXPECT_EQ(at(flags[3], 0, 0).b, at(flags[3], bottom, content::kFlagWidth - 1).b) << "an unknown one: plain";
 }
 
 TEST(Languages, EveryTextOfEveryScreenFollowsTheLanguage) {

@@ -10,6 +10,7 @@
 #include "platform/mesh.h"
 #include "platform/object.h"
 #include "platform/particles.h"
+#include "platform/sprite_renderer.h"
 #include "platform/ui_graphics.h"
 
 namespace backends::sdl {
@@ -73,6 +74,7 @@ struct SceneRenderer::Gathered {
     std::vector<MeshItem> meshes;
     std::vector<const engine::ParticleSystem*> particles;
     std::vector<const engine::ui::Text3D*> texts;
+    std::vector<const engine::SpriteRenderer*> sprites;
 };
 
 SceneRenderer::Gathered SceneRenderer::gather(const engine::World& world) {
@@ -97,6 +99,9 @@ SceneRenderer::Gathered SceneRenderer::gather(const engine::World& world) {
                 continue;
             } else if (auto* t = dynamic_cast<engine::ui::Text3D*>(comp)) {
                 if (!t->text().empty()) g.texts.push_back(t);
+                continue;
+            } else if (auto* sp = dynamic_cast<engine::SpriteRenderer*>(comp)) {
+                if (sp->sprite && sp->sprite->texture()) g.sprites.push_back(sp);
                 continue;
             } else {
                 continue;
@@ -286,6 +291,18 @@ void SceneRenderer::drawCamera(const engine::Camera& cam, const Gathered& items,
                                           model.transformPoint({x0, y1 - th, 0})};
         gl_.batch.add(text->texture.get(), corners, {}, t->color);
         ++stats_.texts;
+    }
+    // Sprites: their rectangle in world units (pixels over pixels per unit) around the pivot.
+    for (const engine::SpriteRenderer* sp : items.sprites) {
+        const engine::Sprite& sprite = *sp->sprite;
+        const Mat4 model = worldMatrix(sp->object());
+        const float w = static_cast<float>(sprite.rect().width) / sprite.pixelsPerUnit();
+        const float h = static_cast<float>(sprite.rect().height) / sprite.pixelsPerUnit();
+        const float x0 = -sprite.pivot().x * w, y0 = -sprite.pivot().y * h;
+        const std::array<Vec3, 4> corners{model.transformPoint({x0, y0 + h, 0}), model.transformPoint({x0 + w, y0 + h, 0}),
+                                          model.transformPoint({x0 + w, y0, 0}), model.transformPoint({x0, y0, 0})};
+        const engine::Vec2 lo = sprite.uvMin(), hi = sprite.uvMax();
+        gl_.batch.add(gl_.textures.get(sprite.texture()), corners, {lo.x, hi.y, hi.x, lo.y}, sp->color);
     }
     gl_.batch.flush();
 
