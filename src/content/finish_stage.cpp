@@ -165,11 +165,11 @@ void buildDisplay(Object& root, const SceneKit& kit) {
     auto& tt = counter.addComponent<engine::ui::Text3D>();
     tt.setText("0%");
     tt.characterSize = 0.006f;
-    // What the glass holds, on the pedestal under the percentage.
-    Object& caption = empty(display, "caption", {0, -0.6f, -0.3f});
+    // What the glass holds, on the pedestal over the percentage.
+    Object& caption = empty(display, "caption", {0, -0.225f, -0.3f});
     auto& captionText = caption.addComponent<engine::ui::Text3D>();
     captionText.setText(defaultText("display.caption"));
-    captionText.characterSize = 0.003f;
+    captionText.characterSize = 0.0018f;
     auto& captionObserver = caption.addComponent<UITextObserver3D>();
     captionObserver.key = "display.caption";
     captionObserver.textHolder = &captionText;
