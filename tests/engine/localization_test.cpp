@@ -36,8 +36,11 @@ struct Package {
         std::make_unique<Localization>(*world, TextTable::load(kTable, "test texts", world->log()));
     ~Package() {
         // Objects leave before the package, as in the game.
+        std::vector<engine::Ref<Object>> roots;
         for (Object* o : world->allObjects())
-            if (!o->parent()) world->destroyImmediate(*o);
+            if (!o->parent()) roots.emplace_back(o);
+        for (auto& r : roots)
+            if (Object* o = r.get()) world->destroyImmediate(*o);
         loc.reset();
     }
 };
@@ -106,10 +109,10 @@ TEST(Localization, StoredIndexThatIsNotALanguageReadsAsTheFirst) {
         {"a float", [](Prefs& p) { p.setFloat(Localization::kLanguageIndexKey, 1.0f); }, 0},
     };
     for (const Case& c : cases) {
+        std::vector<std::string> j;  // outlives the package's world, whose teardown still calls hooks
         Package pk;
         c.store(pk.world->prefs());
         EXPECT_EQ(pk.loc->currentLanguageIndex(), c.expected) << c.what;
-        std::vector<std::string> j;
         Watcher& w = watcher(*pk.world, j, "w", "go");
         EXPECT_EQ(w.last, c.expected == 2 ? "LOS" : "GO") << c.what;
         pk.loc->currentLanguageIndex();
@@ -124,8 +127,8 @@ TEST(Localization, StoredIndexThatIsNotALanguageReadsAsTheFirst) {
 }
 
 TEST(Localization, SwitchCallsEveryEnabledObserverAndADisabledOneWhenEnabledAgain) {
+    std::vector<std::string> j;  // outlives the package's world, whose teardown still calls hooks
     Package pk;
-    std::vector<std::string> j;
     Watcher& a = watcher(*pk.world, j, "a", "go");
     Watcher& b = watcher(*pk.world, j, "b", "stop");
     Watcher& c = watcher(*pk.world, j, "c", "go");
@@ -169,9 +172,9 @@ TEST(Localization, SwitchCallsEveryEnabledObserverAndADisabledOneWhenEnabledAgai
 }
 
 TEST(Localization, SceneLoadCallsObserversOnceAfterEveryHookNeverDuringTheLoad) {
+    std::vector<std::string> j;  // outlives the package's world, whose teardown still calls hooks
     Package pk;
     World& w = *pk.world;
-    std::vector<std::string> j;
     pk.loc->setLanguage(2);
     auto build = [&j](World& world) {
         Object& a = world.createObject("a");
@@ -206,9 +209,9 @@ TEST(Localization, SceneLoadCallsObserversOnceAfterEveryHookNeverDuringTheLoad) 
 }
 
 TEST(Localization, SwitchDuringAnAsynchronousLoadReachesTheOldSceneAndThenTheNewOne) {
+    std::vector<std::string> j;  // outlives the package's world, whose teardown still calls hooks
     Package pk;
     World& w = *pk.world;
-    std::vector<std::string> j;
     auto build = [&j](World& world) { world.createObject("o").addComponent<Watcher>(&j, "o").key = "go"; };
     w.registerScene(0, "s", build);
     w.loadSceneNow(0);
@@ -224,8 +227,8 @@ TEST(Localization, SwitchDuringAnAsynchronousLoadReachesTheOldSceneAndThenTheNew
 }
 
 TEST(Localization, UnknownKeyShowsTheKeyAndIsLoggedOnceAndFormatFillsTheNumber) {
+    std::vector<std::string> j;  // outlives the package's world, whose teardown still calls hooks
     Package pk;
-    std::vector<std::string> j;
     Watcher& w = watcher(*pk.world, j, "w", "no.such.key");
     EXPECT_EQ(w.last, "no.such.key");
     pk.loc->setLanguage(1);
@@ -239,8 +242,8 @@ TEST(Localization, UnknownKeyShowsTheKeyAndIsLoggedOnceAndFormatFillsTheNumber) 
 }
 
 TEST(Localization, WithoutAPackageObserversDoNothing) {
-    auto w = enginetest::makeWorld();
     std::vector<std::string> j;
+    auto w = enginetest::makeWorld();
     Object& o = w->createObject("o");
     o.addComponent<Watcher>(&j, "o").key = "go";
     o.setActive(false);

@@ -35,8 +35,11 @@ struct Fixture {
         loc = std::make_unique<engine::Localization>(*world, engine::TextTable::load(kTable, "t", world->log()));
     }
     ~Fixture() {
+        std::vector<engine::Ref<Object>> roots;
         for (Object* o : world->allObjects())
-            if (!o->parent()) world->destroyImmediate(*o);
+            if (!o->parent()) roots.emplace_back(o);
+        for (auto& r : roots)
+            if (Object* o = r.get()) world->destroyImmediate(*o);
         loc.reset();
     }
     // Builds as a scene does (fields set before the hooks run), through a one-object scene load.
