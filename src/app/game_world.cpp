@@ -5,18 +5,52 @@
 #include "app/studio_services.h"
 #include "content/splash_scene.h"
 
+#include <fstream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "backends/device/trace_haptics.h"
 #include "backends/physics/bullet_physics.h"
+#include "content/builtin_texts.h"
 #include "content/game_scenes.h"
 #include "engine/media/headless_audio_device.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
+#include "platform/localization.h"
 #include "platform/object.h"
 #include "platform/ui_system.h"
 
 namespace app {
+
+namespace {
+
+// The shipped texts, or the table file a setting names (for translators); a named file that
+// cannot be used stops the start. What the check found is kept in `problems`, for the log.
+engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::string>& problems) {
+    const std::string file = settings.has("lang.textsFile") ? settings.getString("lang.textsFile") : "";
+    std::string text = content::builtInTexts();
+    const std::string source = file.empty() ? "built-in texts" : file;
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) throw engine::SettingsError("setting \"lang.textsFile\": cannot read " + file);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = read.str();
+    }
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    try {
+        if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
+        engine::TextTable table = engine::TextTable::fromJson(j, problems);
+        for (std::string& p : problems) p = source + ": " + p;
+        return table;
+    } catch (const std::invalid_argument& e) {
+        if (file.empty()) throw;  // the shipped table is checked by the tests
+        throw engine::SettingsError(std::string("setting \"lang.textsFile\": ") + e.what());
+    }
+}
+
+}  // namespace
 
 GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs,
                              engine::Settings settings)
@@ -27,6 +61,15 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
     world_->provide<engine::Haptics>(haptics_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
+    localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(world_->settings(), textProblems_));
+    if (const std::string code = world_->settings().has("lang.language") ? world_->settings().getString("lang.language")
+                                                                          : "";
+        !code.empty() && localization_->table().indexOf(code) < 0) {
+        std::string known;
+        for (const engine::Language& l : localization_->languages()) known += (known.empty() ? "" : ", ") + l.code;
+        throw engine::SettingsError("setting \"lang.language\": no language \"" + code + "\" (the game has " + known +
+                                    ")");
+    }
     if (world_->settings().has("input.mouseSensitivity"))
         world_->input().setSensitivity(static_cast<float>(world_->settings().getDouble("input.mouseSensitivity")));
 }
@@ -41,6 +84,7 @@ GameWorld::~GameWorld() {
     for (auto& r : roots)
         if (engine::Object* o = r.get()) world_->destroyImmediate(*o);
     studio_.reset();
+    localization_.reset();
     ui_.reset();
     physics_.reset();
     world_->provide<engine::AudioDevice>(nullptr);
@@ -48,7 +92,16 @@ GameWorld::~GameWorld() {
     world_.reset();
 }
 
+void GameWorld::applyLanguageSetting() {
+    // Told at the start rather than when the world is made, so that a trace opened since has them.
+    for (const std::string& p : std::exchange(textProblems_, {})) world_->log().error(p);
+    const engine::Settings& settings = world_->settings();
+    if (!settings.has("lang.language")) return;
+    if (const std::string code = settings.getString("lang.language"); !code.empty()) localization_->setLanguage(code);
+}
+
 void GameWorld::startGame() {
+    applyLanguageSetting();
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kLoaderScene);
 }
@@ -58,6 +111,7 @@ void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
 }
 
 void GameWorld::startApplication() {
+    applyLanguageSetting();
     content::registerSplashScene(*world_);
     content::registerGameScenes(*world_);
     world_->loadSceneNow(content::kSplashScene);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@ class HeadlessAudioDevice;
 namespace ui {
 class UiSystem;
 }
+class Localization;
 }  // namespace engine
 namespace backends {
 class BulletPhysics;
@@ -32,7 +35,9 @@ class StudioServices;
 class GameWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
-    /// "input.mouseSensitivity" when it is there.
+    /// "input.mouseSensitivity" when it is there. The localization package reads the shipped
+    /// texts, or the file of "lang.textsFile"; a file that cannot be used, or a "lang.language"
+    /// the table does not have, throws engine::SettingsError.
     GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs> prefs, engine::Settings settings);
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -42,7 +47,10 @@ public:
     /// What the silent device was asked to play.
     engine::HeadlessAudioDevice& audio() { return *audio_; }
     engine::ui::UiSystem& ui() { return *ui_; }
+    engine::Localization& localization() { return *localization_; }
 
+    /// Both starts first log what the check of the texts found and make the language of
+    /// "lang.language" current, when one is set.
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
     /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
@@ -55,11 +63,14 @@ public:
     StudioServices* studio() { return studio_.get(); }
 
 private:
+    void applyLanguageSetting();
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessAudioDevice> audio_;
     std::unique_ptr<backends::TraceHaptics> haptics_;
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
+    std::unique_ptr<engine::Localization> localization_;
+    std::vector<std::string> textProblems_;  // the texts' check, logged at the start
     std::unique_ptr<StudioServices> studio_;
 };
 

@@ -79,6 +79,7 @@ int runShot(const ShotOptions& o) {
         const double dt = scenario.dt.value_or(settings.getDouble("sim.defaultStep"));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("the scenario's dt must be above 0 and at most 1");
         if (!scenario.studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(scenario.studio));
+        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         GameConstants_Harlow::persistentDataPath = data.path();
         const std::string fontPath = settings.getString("ui.fontPath");
 

@@ -66,6 +66,7 @@ int runSim(const SimOptions& o) {
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const std::string studio = o.studio.value_or(scenario.studio);
         if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
+        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         GameConstants_Harlow::persistentDataPath = dataDir;
 
         std::vector<std::string> storeErrors;

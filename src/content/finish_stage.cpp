@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "content/builtin_texts.h"
 #include "content/food_items.h"
 #include "content/level_layout.h"
 #include "game/specialfood.h"
@@ -16,6 +17,9 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/ui_graphics.h"
+#include "shell/textobserver.h"
+#include "shell/uitextobserver.h"
+#include "shell/uitextobserver3d.h"
 
 namespace content {
 
@@ -87,8 +91,11 @@ void buildFinishLine(Object& root, const SceneKit& kit) {
     block(root, "archbanner", a.cube, kit.material("arch"), {0, 2.85f, kFinishTriggerZ}, {3.7f, 0.4f, 0.12f});
     Object& label = empty(root, "finishlabel", {0, 2.85f, kFinishTriggerZ - 0.08f});
     auto& text = label.addComponent<engine::ui::Text3D>();
-    text.setText("FINISH");
+    text.setText(defaultText("stage.finish"));
     text.characterSize = 0.01f;
+    auto& sign = label.addComponent<TextObserver>();
+    sign.key = "stage.finish";
+    sign.textHolder = &text;
 
     Object& trigger = empty(root, "finishtrigger", {0, 0.25f, kFinishTriggerZ});
     trigger.setTag("FINISHTRIGGER");
@@ -114,6 +121,15 @@ void buildWeightMachine(Object& root, const SceneKit& kit) {
         text.color = {0.2f, 0.2f, 0.25f, 1};
         text.characterSize = 0.0025f;
     }
+
+    // The unit at the dial's top left, in the player's language: left of the lowest reading
+    // (20 kg) and right of the needle at rest.
+    Object& unit = empty(machine, "dialunit", kDialZero + Vec3{kDialPerKg * 10, 0.12f, 0});
+    auto& unitText = unit.addComponent<engine::ui::Text3D>();
+    unitText.setText(defaultText("scale.unit"));
+    unitText.color = {0.2f, 0.2f, 0.25f, 1};
+    unitText.characterSize = 0.002f;
+    unit.addComponent<UITextObserver>().key = "scale.unit";
 
     Object& needleBase = empty(machine, "needlebase", kDialZero, {0, 180, 0}, kNeedleParentScale);
     Object& reader = w.createObject("reader", &needleBase);
@@ -149,6 +165,14 @@ void buildDisplay(Object& root, const SceneKit& kit) {
     auto& tt = counter.addComponent<engine::ui::Text3D>();
     tt.setText("0%");
     tt.characterSize = 0.006f;
+    // What the glass holds, on the pedestal over the percentage.
+    Object& caption = empty(display, "caption", {0, -0.225f, -0.3f});
+    auto& captionText = caption.addComponent<engine::ui::Text3D>();
+    captionText.setText(defaultText("display.caption"));
+    captionText.characterSize = 0.0018f;
+    auto& captionObserver = caption.addComponent<UITextObserver3D>();
+    captionObserver.key = "display.caption";
+    captionObserver.textHolder = &captionText;
     sf.glass = &glass;
     sf.tt = &tt;
 }

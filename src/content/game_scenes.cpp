@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/ad_hub.h"
+#include "content/builtin_texts.h"
 #include "content/character.h"
 #include "content/finish_stage.h"
 #include "content/food_items.h"
@@ -21,6 +22,7 @@
 #include "platform/particles.h"
 #include "platform/ui.h"
 #include "shell/loadingscreen.h"
+#include "shell/uitextobserver.h"
 
 namespace content {
 
@@ -122,8 +124,10 @@ void buildLoaderScene(engine::World& w) {
     auto& loader = root.addComponent<LOADINGSCREEN>();
     Object& panel =
         ui::createPanel(w, "loadingpanel", root, ui::RectLayout::stretch(), {0.1f, 0.12f, 0.2f, 1}).object();
-    ui::createText(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}), "WEIGH-IN RUN", 100)
-        .setColor({1, 0.85f, 0.2f, 1});
+    ui::Text& title = ui::createText(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}),
+                                     defaultText("app.title"), 100);
+    title.setColor({1, 0.85f, 0.2f, 1});
+    title.object().addComponent<UITextObserver>().key = "app.title";
     ui::createPanel(w, "barback", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {800, 60}), {0.25f, 0.25f, 0.3f, 1});
     ui::Image& bar = ui::createPanel(w, "loadingbar", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {780, 44}),
                                      {0.3f, 0.85f, 0.4f, 1});

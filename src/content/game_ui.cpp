@@ -5,10 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "content/builtin_texts.h"
+#include "content/language_flags.h"
 #include "game/game_rules.h"
 #include "platform/engine.h"
+#include "platform/localization.h"
 #include "platform/ui.h"
+#include "shell/imageobserver.h"
+#include "shell/language_choice.h"
 #include "shell/uimanager.h"
+#include "shell/uitextobserver.h"
 
 namespace content {
 
@@ -41,10 +47,27 @@ ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLa
     return t;
 }
 
+// A label that shows the text of `key` in the player's language.
+ui::Text& localLabel(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
+                     int size, Color colour = kWhite) {
+    ui::Text& t = label(w, name, parent, l, defaultText(key), size, colour);
+    t.object().addComponent<UITextObserver>().key = key;
+    return t;
+}
+
+// A button whose caption (the text of `key`, none for an empty key) follows the language.
+ui::Button& captioned(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
+                      Color colour) {
+    ui::Button& b = ui::createButton(w, name, parent, l, key.empty() ? "" : defaultText(key), colour);
+    if (!key.empty())
+        if (Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
+    return b;
+}
+
 // A button that runs `handler` of the scene's UIMANAGER.
-ui::Button& button(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& text,
+ui::Button& button(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
                    Color colour, UIMANAGER& target, void (UIMANAGER::*handler)()) {
-    ui::Button& b = ui::createButton(w, name, parent, l, text, colour);
+    ui::Button& b = captioned(w, name, parent, l, key, colour);
     engine::Ref<UIMANAGER> ref(&target);
     b.onClick.addPersistentListener([ref, handler] {
         if (UIMANAGER* m = ref.get()) (m->*handler)();
@@ -54,11 +77,33 @@ ui::Button& button(engine::World& w, const char* name, Object& parent, const Rec
 
 // A switch of the settings panel: its first child is the "off" picture, then its caption.
 Object& settingsSwitch(engine::World& w, const char* name, const char* offName, Object& panel, float y,
-                       const char* caption, UIMANAGER& target, void (UIMANAGER::*handler)()) {
+                       const char* captionKey, UIMANAGER& target, void (UIMANAGER::*handler)()) {
     ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 150}), "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
     Object& off = ui::createPanel(w, offName, b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
-    label(w, "offlabel", off, at({0.5f, 0.8f}, {}, {240, 50}), "OFF", 34);
-    label(w, "Text", b.object(), RectLayout::stretch(), caption, 40, kInk);
+    localLabel(w, "offlabel", off, at({0.5f, 0.8f}, {}, {240, 50}), "settings.off", 34);
+    localLabel(w, "Text", b.object(), at({0.5f, 0.5f}, {}, {228, 150}), captionKey, 40, kInk);
+    return b.object();
+}
+
+// The language choice: the flag of the language in use over its name; a tap moves on to the next.
+Object& languageButton(engine::World& w, Object& panel, float y) {
+    ui::Button& b = ui::createButton(w, "language", panel, at({0.5f, y}, {}, {240, 150}), "", {0.75f, 0.85f, 1, 1});
+    auto& choice = b.object().addComponent<LanguageChoice>();
+    engine::Ref<LanguageChoice> ref(&choice);
+    b.onClick.addPersistentListener([ref] {
+        if (LanguageChoice* c = ref.get()) c->nextlanguage();
+    });
+    ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0.5f, 0.36f}, {}, {96, 64}));
+    std::vector<std::string> codes{"en"};
+    if (auto* loc = w.service<engine::Localization>()) {
+        codes.clear();
+        for (const engine::Language& l : loc->languages()) codes.push_back(l.code);
+    }
+    auto& pictures = flag.object().addComponent<ImageObserver>();
+    pictures.targetImg = &flag;
+    pictures.sourceSprites = languageFlags(codes);
+    flag.sprite = pictures.sourceSprites.front();
+    localLabel(w, "Text", b.object(), at({0.5f, 0.8f}, {}, {228, 50}), "settings.language", 32, kInk);
     return b.object();
 }
 
@@ -78,13 +123,13 @@ UIMANAGER& buildGameUi(engine::World& w) {
 
     // The goal, shown while the camera looks at the scale.
     Object& goal = ui::createPanel(w, "weightgoal", root, at({0.5f, 0.12f}, {}, {760, 300}), {0, 0, 0, 0.45f}).object();
-    label(w, "goaltitle", goal, at({0.5f, 0.25f}, {}, {700, 80}), "TARGET WEIGHT", 56);
+    localLabel(w, "goaltitle", goal, at({0.5f, 0.25f}, {}, {700, 80}), "goal.title", 56);
     ui::Text& weighttxt = label(w, "weighttxt", goal, at({0.5f, 0.68f}, {}, {700, 160}), "", 130, {1, 0.85f, 0.2f, 1});
     goal.setActive(false);
 
     // The HUD: the weight bar across the top.
     Object& hud = group(w, "Hud", root);
-    label(w, "weightlabel", hud, at({0.5f, 0}, {0, 70}, {600, 60}), "WEIGHT", 44);
+    localLabel(w, "weightlabel", hud, at({0.5f, 0}, {0, 70}, {600, 60}), "hud.weight", 44);
     ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, game::kMaxWeight,
                                       {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
     label(w, "barmin", hud, at({0.5f, 0}, {-430, 140}, {80, 56}), "0", 36);
@@ -95,8 +140,8 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // Tap anywhere to start.
     Object& start = group(w, "startpanel", root);
     ui::Button& play = button(w, "starttoplay", start, RectLayout::stretch(), "", kClear, m, &UIMANAGER::starttoplay);
-    label(w, "taptoplay", play.object(), at({0.5f, 0.72f}, {}, {1000, 140}), "TAP TO PLAY", 100);
-    label(w, "hint", play.object(), at({0.5f, 0.8f}, {}, {1000, 80}), "drag to steer through the food", 44);
+    localLabel(w, "taptoplay", play.object(), at({0.5f, 0.72f}, {}, {1000, 140}), "start.tap", 100);
+    localLabel(w, "hint", play.object(), at({0.5f, 0.8f}, {}, {1000, 80}), "start.hint", 44);
     start.setActive(false);
 
     // The verdict banner.
@@ -107,20 +152,20 @@ UIMANAGER& buildGameUi(engine::World& w) {
 
     // The offer after a missed weigh-in.
     Object& offer = ui::createPanel(w, "spclitem", root, at({0.5f, 0.5f}, {}, {900, 760}), {1, 1, 1, 0.95f}).object();
-    label(w, "offertitle", offer, at({0.5f, 0.15f}, {}, {860, 120}), "SO CLOSE!", 90, kInk);
-    label(w, "offertext", offer, at({0.5f, 0.36f}, {}, {860, 140}), "Watch a video to fill the glass?", 46, kInk);
-    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "FILL IT!", {0.3f, 0.8f, 0.35f, 1}, m,
+    localLabel(w, "offertitle", offer, at({0.5f, 0.15f}, {}, {860, 120}), "offer.title", 90, kInk);
+    localLabel(w, "offertext", offer, at({0.5f, 0.36f}, {}, {860, 140}), "offer.text", 46, kInk);
+    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "offer.accept", {0.3f, 0.8f, 0.35f, 1}, m,
            &UIMANAGER::breakit);
-    button(w, "nothanks", offer, at({0.5f, 0.85f}, {}, {500, 110}), "NO THANKS", {0.85f, 0.85f, 0.85f, 1}, m,
+    button(w, "nothanks", offer, at({0.5f, 0.85f}, {}, {500, 110}), "offer.decline", {0.85f, 0.85f, 0.85f, 1}, m,
            &UIMANAGER::nothanks);
     offer.setActive(false);
 
     // Level complete: a bright veil that fades to let the dance show, and the next button.
     Object& complete =
         ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
-    label(w, "completetitle", complete, at({0.5f, 0.56f}, {}, {1000, 140}), "LEVEL COMPLETE!", 96);
+    localLabel(w, "completetitle", complete, at({0.5f, 0.56f}, {}, {1000, 140}), "complete.title", 96);
     ui::Text& levelno = label(w, "levelno", complete, at({0.5f, 0.64f}, {}, {800, 100}), "", 70);
-    button(w, "NEXT", complete, at({0.5f, 0.86f}, {}, {600, 180}), "NEXT", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
+    button(w, "NEXT", complete, at({0.5f, 0.86f}, {}, {600, 180}), "complete.next", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
     complete.setActive(false);
 
     // The picture around the close-up camera's part of the screen.
@@ -130,18 +175,21 @@ UIMANAGER& buildGameUi(engine::World& w) {
 
     // Level fail.
     Object& fail = ui::createPanel(w, "levelfail", root, RectLayout::stretch(), {0.45f, 0.05f, 0.08f, 0.82f}).object();
-    ui::Text& lftext = label(w, "lftext", fail, at({0.5f, 0.4f}, {}, {1000, 160}), "TOO HEAVY!", 110);
-    button(w, "retry", fail, at({0.5f, 0.7f}, {}, {600, 180}), "RETRY", {1, 0.85f, 0.2f, 1}, m, &UIMANAGER::retry);
+    ui::Text& lftext = localLabel(w, "lftext", fail, at({0.5f, 0.4f}, {}, {1000, 160}), "fail.title", 110);
+    button(w, "retry", fail, at({0.5f, 0.7f}, {}, {600, 180}), "fail.retry", {1, 0.85f, 0.2f, 1}, m, &UIMANAGER::retry);
     fail.setActive(false);
 
     // Settings: a button in the corner and a panel that unfolds below it.
-    button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "MENU", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
-    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 400}},
+    button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "settings.menu", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
+    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 580}},
                                             {0.1f, 0.1f, 0.15f, 0.9f});
     Object& panel = panelImage.object();
-    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, 0.27f, "SOUND", m, &UIMANAGER::soundonoff);
-    Object& vibration =
-        settingsSwitch(w, "vibrationonof", "vibrationoff", panel, 0.73f, "VIBRATE", m, &UIMANAGER::vibrationonof);
+    Object& sound =
+        settingsSwitch(w, "soundonoff", "soundoff", panel, 0.1f, "settings.sound", m, &UIMANAGER::soundonoff);
+    Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, 0.5f, "settings.vibration", m,
+                                       &UIMANAGER::vibrationonof);
+    // After the two switches that open and close with their own animation: it unfolds with the panel.
+    languageButton(w, panel, 0.9f);
     panel.setLocalScale({1, 0, 1});
     sound.setLocalScale({0, 0, 0});
     vibration.setLocalScale({0, 0, 0});

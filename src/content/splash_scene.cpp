@@ -4,11 +4,13 @@
 #include "content/splash_scene.h"
 
 #include "ads/googleadmobcontroller.h"
+#include "content/builtin_texts.h"
 #include "ads/orbelbridge.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
+#include "shell/uitextobserver.h"
 
 namespace content {
 
@@ -28,10 +30,14 @@ void buildSplash(engine::World& w) {
     ui::Canvas& canvas = ui::createCanvas(w, "splash");
     engine::Object& root = canvas.object();
     engine::Object& panel = ui::createPanel(w, "splashpanel", root, ui::RectLayout::stretch(), {0.98f, 0.55f, 0.2f, 1}).object();
-    ui::createText(w, "title", panel, ui::RectLayout::at({0.5f, 0.4f}, {}, {1000, 200}), "WEIGH-IN RUN", 120)
-        .setColor({1, 1, 1, 1});
-    ui::createText(w, "studio", panel, ui::RectLayout::at({0.5f, 0.9f}, {}, {800, 80}), "orbel games", 48)
-        .setColor({1, 0.95f, 0.85f, 1});
+    ui::Text& title =
+        ui::createText(w, "title", panel, ui::RectLayout::at({0.5f, 0.4f}, {}, {1000, 200}), defaultText("app.title"), 120);
+    title.setColor({1, 1, 1, 1});
+    title.object().addComponent<UITextObserver>().key = "app.title";
+    ui::Text& studio =
+        ui::createText(w, "studio", panel, ui::RectLayout::at({0.5f, 0.9f}, {}, {800, 80}), defaultText("app.studio"), 48);
+    studio.setColor({1, 0.95f, 0.85f, 1});
+    studio.object().addComponent<UITextObserver>().key = "app.studio";
     root.addComponent<SplashScreen>();
 }
 

@@ -39,7 +39,7 @@ std::vector<Scenario::Change> changes(const nlohmann::json& j, const char* key, 
 Scenario Scenario::fromJson(const nlohmann::json& j) {
     if (!j.is_object()) throw ScenarioError("scenario: must be a JSON object");
     static const std::set<std::string> known{"seed", "dt", "prefs", "taps", "drags", "focus", "pause",
-                                             "studio", "ads", "autopilot", "comment"};
+                                             "studio", "language", "ads", "autopilot", "comment"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!known.contains(it.key())) throw ScenarioError("scenario: unknown field \"" + it.key() + "\"");
     Scenario s;
@@ -94,6 +94,11 @@ Scenario Scenario::fromJson(const nlohmann::json& j) {
     if (j.contains("studio")) {
         if (!j["studio"].is_string()) throw ScenarioError("scenario: \"studio\" must be a text");
         s.studio = j["studio"].get<std::string>();
+    }
+    if (j.contains("language")) {
+        if (!j["language"].is_string() || j["language"].get<std::string>().empty())
+            throw ScenarioError("scenario: \"language\" must be a language code such as \"es\"");
+        s.language = j["language"].get<std::string>();
     }
     for (const char* key : {"ads", "autopilot"}) {
         if (!j.contains(key)) continue;

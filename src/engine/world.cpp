@@ -499,6 +499,7 @@ void World::performLoad(int buildIndex) {
         log_.error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
         return;
     }
+    loadingScene_ = true;
     std::vector<Ref<Object>> roots;
     for (auto& o : objects_)
         if (o && !o->parent_ && !o->persistent_) roots.emplace_back(o.get());
@@ -508,14 +509,17 @@ void World::performLoad(int buildIndex) {
 
     activeScene_ = buildIndex;
     SceneBuilder builder = it->second.builder;
+    const std::string name = it->second.name;
     beginDeferredHooks();
     try {
         if (builder) builder(*this);
     } catch (const std::exception& e) {
-        log_.error("building scene " + it->second.name + " failed: " + e.what());
+        log_.error("building scene " + name + " failed: " + e.what());
     }
     trace_.emit("scene", {{"index", buildIndex}});
     endDeferredHooks();
+    loadingScene_ = false;
+    sceneLoaded.notify(name);
 }
 
 }  // namespace engine

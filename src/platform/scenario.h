@@ -44,6 +44,7 @@ struct Scenario {
     std::vector<Change> focus;  ///< on = focused
     std::vector<Change> pause;  ///< on = paused
     std::string studio;         ///< studio server address, empty for the configured one
+    std::string language;       ///< language code to play in ("es"), empty for the configured one
     nlohmann::json ads = nlohmann::json::object();        ///< the simulated ad network's behaviour
     nlohmann::json autopilot = nlohmann::json::object();  ///< the autopilot's instructions
 

@@ -150,6 +150,18 @@ struct TextDraw {
     Ref<Object> object;
 };
 
+/// One 2D sprite standing in the scene at its object.
+struct SpriteDraw {
+    /// The picture (never null).
+    std::shared_ptr<const Sprite> sprite;
+    /// The tint multiplied with the picture.
+    Color color;
+    /// The object's placement in the world; the sprite faces along its forward axis.
+    Matrix4 placement;
+    /// The object, for tests and debugging.
+    Ref<Object> object;
+};
+
 /// One camera that is on.
 struct CameraView {
     /// Position and rotation in the world; it looks along `forward`.
@@ -192,13 +204,15 @@ struct SceneDrawList {
     std::vector<ParticleDraw> particles;
     /// 3D texts that are on and not empty, in creation order.
     std::vector<TextDraw> texts;
+    /// Sprites that are on and have a picture, in creation order.
+    std::vector<SpriteDraw> sprites;
 
     /// Empties every list, keeping the memory for the next frame.
     void clear();
 };
 
 /// Lists what `world` shows now: every camera that is on, and the meshes, skinned meshes,
-/// particle systems and 3D texts that are on (their component enabled, their object active and
+/// particle systems, 3D texts and sprites that are on (their component enabled, their object active and
 /// not being destroyed). A drawing backend calls this once per frame, in the render phase.
 SceneDrawList buildSceneDrawList(const World& world);
 /// The same into `out`, reusing its memory.

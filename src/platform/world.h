@@ -14,6 +14,7 @@
 #include "platform/component.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/notification.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -153,6 +154,12 @@ public:
     /// Loads now (for start-up and tests, outside a frame).
     void loadSceneNow(int buildIndex);
     int activeSceneIndex() const { return activeScene_; }
+    /// True while a load runs: from the removal of the old scene until the new one is built and
+    /// its awake and enable hooks have run.
+    bool loadingScene() const { return loadingScene_; }
+    /// Called with the scene's name at the end of every load, after the new scene's awake and
+    /// enable hooks.
+    Notification sceneLoaded;
     std::string sceneName(int buildIndex) const;
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
 
@@ -244,6 +251,7 @@ private:
     std::shared_ptr<AsyncLoad> asyncLoad_;
     int asyncScene_ = -1;
     int asyncStep_ = 0;
+    bool loadingScene_ = false;
 };
 
 }  // namespace engine

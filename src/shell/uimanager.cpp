@@ -8,6 +8,7 @@
 #include "game/mainmanager.h"
 #include "game/player.h"
 #include "platform/camera.h"
+#include "platform/localization.h"
 #include "platform/particles.h"
 #include "platform/tween.h"
 #include "platform/ui_tweens.h"
@@ -72,7 +73,10 @@ void UIMANAGER::showLC() {
         if (auto* image = screen->getComponent<engine::ui::Image>()) engine::tween::opacity(*image, 0.1f, 2.0f);
     show(levelcomplete, true);
     show(Hud, false);
-    if (engine::ui::Text* t = levelno.get()) t->setText("Level " + std::to_string(prefs.getInt(shell::kLevelKey, 0)));
+    // "Level " and the count; the word follows the player's language where the package is there.
+    const std::string count = std::to_string(prefs.getInt(shell::kLevelKey, 0));
+    engine::Localization* loc = world().service<engine::Localization>();
+    if (engine::ui::Text* t = levelno.get()) t->setText(loc ? loc->format("complete.level", count) : "Level " + count);
     showInterstitial();
 }
 

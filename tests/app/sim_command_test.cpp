@@ -2,7 +2,10 @@
 // that name the key, and a scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
+#include "content/builtin_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -71,4 +75,117 @@ TEST(SimCommand, BadSettingsOrScenarioStopTheStartWithAnError) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("taps[0]"), std::string::npos);
     fs::remove(settings);
     fs::remove(scenario);
+}
+
+namespace {
+// The texts a trace file shows the player, in order.
+std::vector<std::string> tracedTexts(const fs::path& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "text") out.push_back(j["text"]);
+    }
+    return out;
+}
+bool has(const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+}  // namespace
+
+TEST(SimCommand, ALevelWithSpanishSetInTheSettingsTracesTheSpanishTexts) {
+    auto settings = tempFile("spanish.json");
+    std::ofstream(settings) << R"({"lang.language": "es"})";
+    app::SimOptions o;
+    o.levels = 1;
+    o.autopilot = true;
+    o.fresh = true;
+    o.settings = settings.string();
+    o.trace = tempFile("spanish.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    const auto texts = tracedTexts(*o.trace);
+    for (const char* t : {"PESO OBJETIVO", "TOCA PARA JUGAR", "PESO", "META", "PLATO ESPECIAL", "MENÚ", "SONIDO",
+                          "¡NIVEL SUPERADO!", "Nivel 1", "SIGUIENTE"})
+        EXPECT_TRUE(has(texts, t)) << t;
+    EXPECT_FALSE(has(texts, "TAP TO PLAY"));
+    EXPECT_FALSE(has(texts, "Level 1"));
+    std::ifstream in(*o.trace);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find(R"("ev":"language","index":1,"code":"es")"), std::string::npos);
+    fs::remove(settings);
+    fs::remove(*o.trace);
+}
+
+TEST(SimCommand, TheScenarioCanSetTheLanguageAndAnUnknownOneStopsTheStart) {
+    auto scenario = tempFile("german.json");
+    std::ofstream(scenario) << R"({"language": "de"})";
+    app::SimOptions o;
+    o.seconds = 6;
+    o.autopilot = true;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = tempFile("german.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(tracedTexts(*o.trace), "ZIELGEWICHT"));
+
+    std::ofstream(scenario) << R"({"language": "tlh"})";
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::runSim(o), 2);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lang.language"), std::string::npos) << err;
+    EXPECT_NE(err.find("tlh"), std::string::npos) << err;
+    fs::remove(scenario);
+    fs::remove(*o.trace);
+}
+
+TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
+    // The shipped table without one Spanish text: the start goes on and says so once.
+    nlohmann::json table = nlohmann::json::parse(content::builtInTexts());
+    table["languages"][1]["texts"].erase("goal.title");
+    auto texts = tempFile("texts.json");
+    std::ofstream(texts) << table.dump();
+    auto settings = tempFile("texts-settings.json");
+    std::ofstream(settings) << nlohmann::json{{"lang.language", "es"}, {"lang.textsFile", texts.string()}}.dump();
+    app::SimOptions o;
+    o.seconds = 6;
+    o.autopilot = true;
+    o.fresh = true;
+    o.settings = settings.string();
+    o.trace = tempFile("texts.jsonl").string();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    int mentions = 0;
+    std::ifstream in(*o.trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "log" && j["level"] == "error")
+            mentions += j["msg"].get<std::string>().find("\"es\" lacks \"goal.title\"") != std::string::npos;
+    }
+    EXPECT_EQ(mentions, 1);
+    const auto shown = tracedTexts(*o.trace);
+    EXPECT_TRUE(has(shown, "MENÚ"));
+    EXPECT_FALSE(has(shown, "PESO OBJETIVO"));
+
+    // A file that cannot be read or holds no table stops the start, naming the setting.
+    for (const std::string& content : {std::string("{broken"), std::string(R"({"languages": []})")}) {
+        std::ofstream(texts) << content;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(app::runSim(o), 2) << content;
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("lang.textsFile"), std::string::npos) << content;
+    }
+    fs::remove(texts);
+    fs::remove(settings);
+    fs::remove(*o.trace);
 }

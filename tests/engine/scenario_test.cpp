@@ -10,13 +10,14 @@ TEST(Scenario, ParsesEveryPart) {
         "taps": [{"at": 2, "button": "NEXT"}, {"at": 1, "button": "starttoplay"}, {"at": 3, "x": 10, "y": 20}],
         "drags": [{"at": 1.5, "duration": 1, "dx": 120}],
         "focus": [{"at": 4, "focused": false}], "pause": [{"at": 5, "paused": true}],
-        "studio": "http://127.0.0.1:1", "ads": {"fill": 1}, "autopilot": {"aim": "missed"}})"));
+        "studio": "http://127.0.0.1:1", "language": "es", "ads": {"fill": 1}, "autopilot": {"aim": "missed"}})"));
     EXPECT_EQ(*s.seed, 7u);
     EXPECT_DOUBLE_EQ(*s.dt, 0.02);
     ASSERT_EQ(s.taps.size(), 3u);
     EXPECT_EQ(s.taps[0].button, "starttoplay");  // sorted by time
     EXPECT_TRUE(s.taps[2].screen.has_value());
     EXPECT_EQ(s.ads["fill"], 1);
+    EXPECT_EQ(s.language, "es");
     MemoryPrefs store;
     Prefs& p = store;
     s.applyPrefs(p);
@@ -33,6 +34,7 @@ TEST(Scenario, BadFieldsAreNamed) {
     for (Case c : {Case{R"({"sede": 1})", "sede"}, Case{R"({"dt": 0})", "dt"}, Case{R"({"taps": [{"button": "x"}]})", "taps[0]"},
                    Case{R"({"taps": [{"at": 1}]})", "button"}, Case{R"({"drags": [{"at": 1, "duration": 1}]})", "dx"},
                    Case{R"({"prefs": {"LEVEL": [1]}})", "LEVEL"}, Case{R"({"focus": [{"at": -1, "focused": true}]})", "at"},
+                   Case{R"({"language": 1})", "language"}, Case{R"({"language": ""})", "language"},
                    Case{R"([])", "object"}}) {
         try {
             Scenario::fromJson(nlohmann::json::parse(c.json));

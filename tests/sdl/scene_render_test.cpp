@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+
 #include "backends/sdl/renderer_settings.h"
 #include "gl_world.h"
 #include "platform/particles.h"
+#include "platform/sprite_renderer.h"
 #include "platform/ui_graphics.h"
 #include "test_scene.h"
 
@@ -242,6 +244,27 @@ TEST_F(SceneRender, Text3DIsDrawnReadableAtItsObject) {
     const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
     EXPECT_GT(p.count(x0, y0, midX, midY, yellow), p.count(midX + 1, y0, x1 + 1, midY, yellow) * 3);
     EXPECT_EQ(renderer->sceneStats().texts, 1);
+}
+
+TEST_F(SceneRender, SpriteRendererShowsItsPictureUprightAtItsObject) {
+    addCamera(*world, {0, 0, -6});
+    // Bottom row (given first) blue, top row red; two pixels per unit make it one unit square.
+    auto texture = engine::Texture::create(2, 2, {{20, 20, 230, 255}, {20, 20, 230, 255}, {230, 20, 20, 255},
+                                                  {230, 20, 20, 255}});
+    engine::Object& o = world->createObject("Sign");
+    o.setPosition({-1.0f, 0, 0});
+    auto& sign = o.addComponent<engine::SpriteRenderer>();
+    sign.sprite = engine::Sprite::create(texture, {0, 0, 2, 2}, {0.5f, 0.5f}, 2);
+    auto red = [](const Pixel& q) { return q.r > 150 && q.g < 80 && q.b < 80; };
+    auto blue = [](const Pixel& q) { return q.b > 150 && q.g < 80 && q.r < 80; };
+    Picture p = frame();
+    ASSERT_GT(p.count(red), 100);
+    ASSERT_GT(p.count(blue), 100);
+    EXPECT_LT(p.centroid(red).y, p.centroid(blue).y) << "the top row on top";
+    EXPECT_LT(p.centroid(red).x, p.width * 0.45f) << "to the left of the middle";
+    sign.sprite = nullptr;
+    p = frame();
+    EXPECT_EQ(p.count(red), 0);
 }
 
 }  // namespace

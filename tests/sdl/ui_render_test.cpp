@@ -169,6 +169,23 @@ TEST_F(UiRender, LongTextWrapsToItsRectangleWidth) {
                       static_cast<int>(r.center().y) - 15, white), 0) << "lines above the middle";
 }
 
+TEST_F(UiRender, TextTooLongForItsBoxIsDrawnSmallerToFitNotCut) {
+    auto white = [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; };
+    // Lines that need more height than the box has, and one word wider than the box.
+    for (const char* text : {"a text long enough to need several lines", "SPEZIALGERICHTSVITRINE"}) {
+        auto& label = engine::ui::createText(*world, "Label", canvas->object(),
+                                             RectLayout::at({0.5f, 0.5f}, {}, {1000, 200}), text, 200,
+                                             engine::ui::TextAnchor::MiddleCenter);
+        label.setColor({1, 1, 1, 1});
+        const Picture p = frame();
+        const Rect r = rectOf(label);
+        EXPECT_EQ(outside(p, r, white, 0), 0) << text;
+        EXPECT_GT(p.count(white), 100) << text;
+        EXPECT_GT(p.widestSpan(0, kHeight, white), static_cast<int>(r.width * 0.5f)) << text << ": fitted, not tiny";
+        world->destroyImmediate(label.object());
+    }
+}
+
 TEST_F(UiRender, ButtonShowsItsImageAndLabel) {
     auto& b = engine::ui::createButton(*world, "Start", canvas->object(), RectLayout::at({0.5f, 0.5f}, {}, {600, 200}),
                                        "TAP", kMagenta);

@@ -23,15 +23,17 @@ class GlTextCache {
 public:
     explicit GlTextCache(TextRasterizer& rasterizer) : rasterizer_(rasterizer) {}
 
-    /// The texture of a text; null for one that draws nothing.
-    const GlText* get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align);
+    /// The texture of a text; null for one that draws nothing. With `fitHeight` above 0 the text
+    /// is fitted into `wrapWidth` × `fitHeight` pixels: drawn smaller, step by step, until its
+    /// wrapped lines fit (or the smallest size is reached), so a long text is never cut.
+    const GlText* get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align, int fitHeight = 0);
     /// Frees texts not asked for in the last frames.
     void endFrame();
     std::size_t size() const { return entries_.size(); }
     TextRasterizer& rasterizer() { return rasterizer_; }
 
 private:
-    using Key = std::tuple<std::string, int, int, LineAlign>;
+    using Key = std::tuple<std::string, int, int, LineAlign, int>;
     struct Entry {
         GlText text;
         bool empty = false;

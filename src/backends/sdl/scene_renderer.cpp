@@ -241,6 +241,18 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         gl_.batch.add(text->texture.get(), corners, {}, t.color);
         ++stats_.texts;
     }
+    // Sprites: their rectangle in world units (pixels over pixels per unit) around the pivot.
+    for (const engine::SpriteDraw& sp : list.sprites) {
+        const engine::Sprite& sprite = *sp.sprite;
+        const Mat4 model = Mat4::from(sp.placement);
+        const float w = static_cast<float>(sprite.rect().width) / sprite.pixelsPerUnit();
+        const float h = static_cast<float>(sprite.rect().height) / sprite.pixelsPerUnit();
+        const float x0 = -sprite.pivot().x * w, y0 = -sprite.pivot().y * h;
+        const std::array<Vec3, 4> corners{model.transformPoint({x0, y0 + h, 0}), model.transformPoint({x0 + w, y0 + h, 0}),
+                                          model.transformPoint({x0 + w, y0, 0}), model.transformPoint({x0, y0, 0})};
+        const engine::Vec2 lo = sprite.uvMin(), hi = sprite.uvMax();
+        gl_.batch.add(gl_.textures.get(sprite.texture()), corners, {lo.x, hi.y, hi.x, lo.y}, sp.color);
+    }
     gl_.batch.flush();
 
     const Vec3 right = cam.right, up = cam.up;

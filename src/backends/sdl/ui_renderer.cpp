@@ -64,7 +64,9 @@ void UiRenderer::text(const std::string& content, const Rect& rect, int pixelSiz
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
     const int wrap = std::max(1, static_cast<int>(std::floor(rect.width)));
-    const GlText* t = gl_.texts.get(content, pixelSize, wrap, align);
+    // A text longer than its box is drawn smaller until it fits, never cut or spilt over.
+    const int fit = std::max(1, static_cast<int>(std::ceil(rect.height)));
+    const GlText* t = gl_.texts.get(content, pixelSize, wrap, align, fit);
     if (!t) return;
     const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
     float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) * 0.5f : rect.xMax() - w;

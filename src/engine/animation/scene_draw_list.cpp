@@ -8,6 +8,7 @@
 #include "platform/animation.h"
 #include "platform/object.h"
 #include "platform/particles.h"
+#include "platform/sprite_renderer.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -68,6 +69,7 @@ void SceneDrawList::clear() {
     meshes.clear();
     particles.clear();
     texts.clear();
+    sprites.clear();
 }
 
 namespace {
@@ -176,6 +178,15 @@ void addText(SceneDrawList& out, Object& o, LazyPlacement& placement, const ui::
     out.texts.push_back(std::move(d));
 }
 
+void addSprite(SceneDrawList& out, Object& o, LazyPlacement& placement, const SpriteRenderer& sp) {
+    SpriteDraw d;
+    d.sprite = sp.sprite;
+    d.color = sp.color;
+    d.placement = placement.get();
+    d.object = &o;
+    out.sprites.push_back(std::move(d));
+}
+
 }  // namespace
 
 void buildSceneDrawList(const World& world, SceneDrawList& out) {
@@ -201,6 +212,8 @@ void buildSceneDrawList(const World& world, SceneDrawList& out) {
                 if (ps->particleCount() > 0) addParticles(out, *o, *ps);
             } else if (const auto* t = dynamic_cast<const ui::Text3D*>(comp)) {
                 if (!t->text().empty()) addText(out, *o, placement, *t);
+            } else if (const auto* sp = dynamic_cast<const SpriteRenderer*>(comp)) {
+                if (sp->sprite && sp->sprite->texture()) addSprite(out, *o, placement, *sp);
             }
         }
     }

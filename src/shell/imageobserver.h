@@ -1,0 +1,22 @@
+// ImageObserver: a UI image that shows the picture of the current language.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/localization.h"
+#include "platform/ref.h"
+#include "platform/ui_graphics.h"
+
+/// On a UI image whose picture depends on the language (a title, a flag).
+class ImageObserver : public engine::LanguageObserver {
+public:
+    /// Content: the image that shows the picture.
+    engine::Ref<engine::ui::Image> targetImg;
+    /// Content: one picture per language, in the package's language order.
+    std::vector<engine::ui::SpriteHandle> sourceSprites;
+
+    /// `targetImg` shows the picture of the current language; without an entry for it the
+    /// image keeps the picture it shows. The text is not used.
+    void OnLanguageChanged(const std::string& val) override;
+};

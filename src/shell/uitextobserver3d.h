@@ -1,0 +1,18 @@
+// UITextObserver3D: a 3D text that shows its key's text in the current language.
+#pragma once
+
+#include <string>
+
+#include "platform/localization.h"
+#include "platform/ref.h"
+#include "platform/ui_graphics.h"
+
+/// On a 3D text placed as part of a screen's scenery; behaves as TextObserver.
+class UITextObserver3D : public engine::LanguageObserver {
+public:
+    /// Content: the 3D text written.
+    engine::Ref<engine::ui::Text3D> textHolder;
+
+    /// The text of `textHolder` = `val`.
+    void OnLanguageChanged(const std::string& val) override;
+};
