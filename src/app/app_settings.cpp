@@ -7,6 +7,7 @@
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
+#include "backends/sqlite/sqlite_prefs.h"
 #include "promo/orbelsettings.h"
 
 namespace app {
@@ -29,6 +30,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
+    s.addDefaults(backends::SqlitePrefs::defaultSettings());
     if (settingsFile) {
         s.overlayFile(*settingsFile);
     } else if (!dataDir.empty()) {
