@@ -96,6 +96,9 @@ Connection connect(const std::string& name, int flags, bool write, int busyMs) {
     }
     sqlite3_extended_result_codes(c.db, 1);
     sqlite3_busy_timeout(c.db, busyMs);
+    // Until the file has passed its checks, closing must not fold the write-ahead log into it
+    // and delete the log: a file given up on keeps its log as it was.
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     c.readOnly = sqlite3_db_readonly(c.db, "main") == 1;
     // A write-protected file is left before the first read, which would create its log files
     // with the file's own read-only permissions and keep them so after the file is writable again.
@@ -121,6 +124,7 @@ Connection connect(const std::string& name, int flags, bool write, int busyMs) {
         // "no such table" and a foreign table answer SQLITE_ERROR: the file is not ours.
         return c.fail(code, "not a preference store: " + why, f == Fault::Other ? Fault::Damaged : f), c;
     }
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return c;
 }
 
