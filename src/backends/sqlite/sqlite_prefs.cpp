@@ -24,13 +24,15 @@ constexpr const char* kSchema =
 enum class Fault { None, Damaged, ReadOnly, Locked, Other };
 
 Fault classify(int code) {
+    if (code == SQLITE_IOERR_SHMSIZE) return Fault::ReadOnly;  // no room on the disk for the log's index
     switch (code & 0xff) {
         case SQLITE_OK: return Fault::None;
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB: return Fault::Damaged;
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
-        case SQLITE_PERM: return Fault::ReadOnly;
+        case SQLITE_PERM:
+        case SQLITE_FULL: return Fault::ReadOnly;  // nothing can be written here, but it can be read
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return Fault::Locked;
         default: return Fault::Other;
@@ -155,7 +157,7 @@ Connection connectReadOnly(const std::string& path, int busyMs) {
         return c;
     }
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    const bool log = fs::exists(path + "-wal", ec);
+    const bool log = fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;  // an empty log holds nothing
     Connection c = connect(uriPath(path) + (log ? "?mode=ro" : "?immutable=1"), flags, false, busyMs);
     if (!c.db && log && c.fault == Fault::ReadOnly) {
         // The log cannot be opened here (its index is missing and cannot be made): the file alone
@@ -213,6 +215,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options 
     };
     const int rw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     Connection c = connect(path, rw, true, busyMs);
+    const Connection first = c;
     if (c.fault == Fault::Damaged) {
         std::string why;
         std::string aside = moveAside(path, &why);
@@ -224,28 +227,31 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options 
             c = connect(path, rw, true, busyMs);
             if (!c.db) error("cannot be created (" + c.why + "); changes in this run will not be kept");
         }
-    } else if (c.fault == Fault::ReadOnly) {
+    } else if (c.fault == Fault::ReadOnly || c.fault == Fault::Other) {
+        // Nothing can be written, or the file failed in another way: what can still be read is
+        // read, without creating or changing anything. Only a store that cannot be written is
+        // tried again for writing later; after any other error the file is left alone.
+        store->reopen_ = c.fault == Fault::ReadOnly;
         Connection ro = connectReadOnly(path, busyMs);
         if (ro.db) {
             c = ro;
+            error("can only be read (" + first.why + (ro.why.empty() ? "" : "; " + ro.why) +
+                  "); saved values are used, changes in this run will not be kept" +
+                  (store->reopen_ ? " unless it becomes writable" : ""));
         } else if (ro.fault == Fault::Other && ro.why == "no saved values") {
             error("cannot be created (" + c.why + "); changes in this run will not be kept");
         } else {
-            error("cannot be read (" + ro.why + "); the file is left as it is and changes in this run will not be kept");
-            c = ro;
+            error("cannot be read (" + c.why + (ro.why == c.why ? "" : "; reading it alone: " + ro.why) +
+                  "); the file is left as it is, this run starts from defaults and its changes will not be kept");
         }
     } else if (c.fault == Fault::Locked) {
         error("is locked by another program (" + c.why + ", waited " + std::to_string(busyMs) +
               " ms); the file is left as it is, this run starts from defaults and its changes will not be kept");
-    } else if (c.fault == Fault::Other) {
-        error("cannot be read (" + c.why +
-              "); the file is left as it is, this run starts from defaults and its changes will not be kept");
     }
     if (c.db && c.readOnly) {
-        error("can only be read" + (c.why.empty() ? std::string() : " (" + c.why + ")") +
-              "; saved values are used, changes in this run will not be kept");
-        store->storeError_ = "the store is read-only";
+        store->storeError_ = "the store can only be read: " + first.why;
         store->logged_.insert(SQLITE_READONLY);
+        store->logged_.insert(first.code & 0xff);
     } else if (!c.db) {
         store->storeError_ = "the store cannot be used: " + c.why;
         store->logged_.insert(c.code & 0xff);
@@ -269,6 +275,7 @@ bool SqlitePrefs::reopenWritable() {
     // as its saved values would otherwise be replaced by this run's.
     if (!db_) return false;
     if (writable_) return true;
+    if (!reopen_) return false;
     Connection c = connect(path_, SQLITE_OPEN_READWRITE, true, options_.busyTimeoutMs);
     if (!c.db || c.readOnly) {
         sqlite3_close(c.db);

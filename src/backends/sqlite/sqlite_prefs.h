@@ -83,6 +83,7 @@ private:
     Options options_;
     sqlite3* db_ = nullptr;
     bool writable_ = false;
+    bool reopen_ = true;  // a read-only store is tried again for writing (not after a failing disk)
     // Changes the file has not taken yet (a null value is a deletion); read before the file.
     std::map<std::string, std::optional<Value>> pending_;
     bool pendingClear_ = false;  // every key was deleted before the pending changes
