@@ -55,6 +55,8 @@ def lines(trace):
 
 def read_store(db):
     """(integrity result, {key: value}) through a reader that changes nothing on disk."""
+    if not os.path.exists(db):
+        return "missing", {}
     con = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
     try:
         integrity = con.execute("PRAGMA integrity_check").fetchone()[0]
@@ -115,14 +117,15 @@ def play_trials(n):
         if why:
             failures.append("trial %d: %s" % (i, "; ".join(why)))
         expected = level
-        os.remove(trace)
+        if os.path.exists(trace):
+            os.remove(trace)  # a run killed before it opened its trace has none
     return report("kill -9 during play", n, failures, " (LEVEL reached %d)" % expected)
 
 
 def burst_trials(n, size=3000):
     data = os.path.join(work, "burst")
     os.makedirs(data)
-    failures, partial = [], 0
+    failures, partial, stored = [], 0, 0
     for i in range(1, n + 1):
         scenario = os.path.join(data, "burst.json")
         with open(scenario, "w") as f:
@@ -133,6 +136,8 @@ def burst_trials(n, size=3000):
         p.wait()
         integrity, values = read_store(os.path.join(data, "prefs.db"))
         why = []
+        if integrity == "missing" and stored == 0:
+            integrity = "ok"  # killed before the store was made
         if integrity != "ok":
             why.append("integrity: " + integrity)
         if asides(data):
@@ -148,6 +153,7 @@ def burst_trials(n, size=3000):
         if wrong:
             why.append("%d values are not the ones written" % len(wrong))
         partial += done < size
+        stored += len(values)
         if why:
             failures.append("trial %d: %s" % (i, "; ".join(why)))
     return report("kill -9 inside write bursts", n, failures, " (%d killed mid-burst)" % partial)

@@ -44,6 +44,7 @@ int xFileControl(sqlite3_file* f, int op, void* arg) { return m(f)->xFileControl
 int xSectorSize(sqlite3_file* f) { return m(f)->xSectorSize(in(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return m(f)->xDeviceCharacteristics(in(f)); }
 int xShmMap(sqlite3_file* f, int pg, int size, int extend, void volatile** out) {
+    if (diskFull && extend) return SQLITE_IOERR_SHMSIZE;  // no room to grow the log's index
     return m(f)->xShmMap(in(f), pg, size, extend, out);
 }
 int xShmLock(sqlite3_file* f, int off, int n, int flags) { return m(f)->xShmLock(in(f), off, n, flags); }

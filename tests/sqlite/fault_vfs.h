@@ -12,7 +12,7 @@ public:
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
 
-    /// Writes answer SQLITE_FULL, as on a disk without free space.
+    /// Writes answer SQLITE_FULL and the log's index cannot grow, as on a disk without free space.
     void setDiskFull(bool on);
     /// Reads answer SQLITE_IOERR_READ, as on a failing disk.
     void setReadError(bool on);

@@ -107,7 +107,9 @@ namespace storetest {
 inline std::optional<double> fileNumber(const std::string& file, const std::string& key) {
     sqlite3* db = nullptr;
     std::optional<double> out;
-    std::string uri = "file:" + file + (fs::exists(file + "-wal") ? "?mode=ro" : "?immutable=1");
+    std::error_code ec;
+    const bool log = fs::exists(file + "-wal") && fs::file_size(file + "-wal", ec) > 0;
+    std::string uri = "file:" + file + (log ? "?mode=ro" : "?immutable=1");
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT num FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {

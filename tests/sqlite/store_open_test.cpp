@@ -91,6 +91,28 @@ TEST(StoreOpen, ADiskErrorAtStartLeavesTheFileAlone) {
     EXPECT_EQ(SqlitePrefs::open(dir.file(), nullptr)->getInt("LEVEL", 0), 7);
 }
 
+TEST(StoreOpen, AFullDiskAtStartIsReadAndWrittenOnceThereIsRoom) {
+    TempDir dir;
+    SqlitePrefs::open(dir.file(), nullptr)->setInt("LEVEL", 7);
+    faultvfs::Installed vfs;
+    vfs.setDiskFull(true);
+    Lines log;
+    auto p = SqlitePrefs::open(dir.file(), log.options());
+    ASSERT_EQ(log.errors.size(), 1u) << log.all();
+    EXPECT_NE(log.errors[0].find("can only be read"), std::string::npos) << log.errors[0];
+    EXPECT_EQ(p->getInt("LEVEL", 0), 7);  // the saved progress, not level 0
+    p->setInt("LEVEL", 8);
+    EXPECT_EQ(p->getInt("LEVEL", 0), 8);
+    EXPECT_EQ(log.errors.size(), 1u) << log.all();
+    EXPECT_EQ(fileNumber(dir.file(), "LEVEL"), 7.0);
+    vfs.setDiskFull(false);
+    p->setInt("SOUND", 1);
+    EXPECT_TRUE(p->durable());
+    EXPECT_TRUE(p->storeError().empty());
+    EXPECT_EQ(fileNumber(dir.file(), "LEVEL"), 8.0);
+    EXPECT_EQ(log.infos.size(), 1u);
+}
+
 TEST(StoreOpen, OnlyADamagedFileIsMovedAsideAndItsLogGoesWithIt) {
     struct Damage {
         const char* name;

@@ -347,7 +347,7 @@ void SqlitePrefs::change(const std::string& key, std::optional<Value> value, con
 
 void SqlitePrefs::flush(const std::string& what) {
     if (!db_) return;  // kept in memory for the run; said so at open
-    std::string why = "the store is read-only";
+    std::string why = storeError_.empty() ? "the store is read-only" : storeError_;
     int code = reopenWritable() ? apply(&why) : SQLITE_READONLY;
     if (code == SQLITE_OK) {
         if (!storeError_.empty() && options_.onInfo)
