@@ -5,6 +5,7 @@
 #
 #   scripts/store-trials.sh [play-trials [burst-trials [fault-trials]]]     (defaults 100 100 100)
 #   WEIGHIN=build/release/src/app/weighin scripts/store-trials.sh            (another build)
+#   ONLY_FAULTS=locked scripts/store-trials.sh 0 0 100                       (lock trials only)
 #
 # play:   `weighin sim --autopilot` on one data folder, killed at a random moment; then the store
 #         must pass an integrity check, nothing may have been moved aside, "LEVEL" must be at least
@@ -177,40 +178,54 @@ def prepare(data, levels=2):
     return read_store(os.path.join(data, "prefs.db"))[1].get("LEVEL", 0)
 
 
-def hold_lock(db, seconds, held):
+def hold_lock(db, held, release):
     con = sqlite3.connect(db, timeout=5, isolation_level=None)
     con.execute("PRAGMA locking_mode=EXCLUSIVE")
     con.execute("BEGIN EXCLUSIVE")
     con.execute("SELECT count(*) FROM prefs").fetchone()
     held.set()
-    time.sleep(seconds)
-    con.close()
+    release.wait(60)
+    con.close()  # the last connection folds the log into the file and deletes it
 
 
 def lock_trial(data, hold, busy_ms):
+    """Runs one level while another connection holds the whole file: until the run ends, or
+    for `hold` seconds."""
     db = os.path.join(data, "prefs.db")
     level = read_store(db)[1].get("LEVEL", 0)
-    before = files(data)
-    held = threading.Event()
-    t = threading.Thread(target=hold_lock, args=(db, hold, held))
+    held, release = threading.Event(), threading.Event()
+    t = threading.Thread(target=hold_lock, args=(db, held, release))
     t.start()
     held.wait()
+    before = files(data)
+    if hold is not None:
+        threading.Timer(hold, release.set).start()
     trace = os.path.join(data, "t.jsonl")
     rc = sim(data, trace, "--autopilot", "--levels", "1", settings={"prefs.busyTimeoutMs": busy_ms}).wait()
     during = files(data)
+    release.set()
     t.join()
     return rc, level, before, during, trace
 
 
+def wanted(kind):
+    only = os.environ.get("ONLY_FAULTS", "")
+    return not only or kind in only.split(",")
+
+
 def fault_trials(n):
     total = 0
+    if not wanted("locked"):
+        n_locked = 0
+    else:
+        n_locked = n
     # A lock held past the busy time-out: the run plays from memory and leaves the file alone.
     data = os.path.join(work, "locked")
     os.makedirs(data)
     prepare(data)
     failures = []
-    for i in range(n):
-        rc, level, before, during, trace = lock_trial(data, 1.5, 200)
+    for i in range(n_locked):
+        rc, level, before, during, trace = lock_trial(data, None, 200)
         errs, why = errors(trace), []
         if rc != 0:
             why.append("exit %d" % rc)
@@ -225,11 +240,11 @@ def fault_trials(n):
             why.append("LEVEL %s became %s" % (level, after))
         if why:
             failures.append("trial %d: %s" % (i, "; ".join(why)))
-    total += report("lock held past the time-out", n, failures)
+    total += report("lock held past the time-out", n_locked, failures)
 
     # A lock held for 0.3 s, within the time-out: the run waits and goes on as usual.
     failures = []
-    for i in range(n):
+    for i in range(n_locked):
         rc, level, before, during, trace = lock_trial(data, 0.3, 5000)
         errs, why, written = errors(trace), [], stored_changes(trace, "LEVEL")
         played = [l["level"] for l in lines(trace) if l.get("ev") == "level"]
@@ -242,7 +257,9 @@ def fault_trials(n):
             why.append("LEVEL %s stored, %s written" % (after, written[-1]))
         if why:
             failures.append("trial %d: %s" % (i, "; ".join(why)))
-    total += report("lock held briefly", n, failures)
+    total += report("lock held briefly", n_locked, failures)
+    if not wanted("full"):
+        return total
 
     # A read-only folder: the saved level is played, changes are refused and said not to be kept.
     failures = []
