@@ -8,6 +8,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
 #include "platform/localization.h"
+#include "backends/sqlite/sqlite_prefs.h"
 #include "promo/orbelsettings.h"
 
 namespace app {
@@ -31,6 +32,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     s.addDefaults(engine::Localization::defaultSettings());
+    s.addDefaults(backends::SqlitePrefs::defaultSettings());
     if (settingsFile) {
         s.overlayFile(*settingsFile);
     } else if (!dataDir.empty()) {

@@ -16,6 +16,7 @@
 #include "app/app_settings.h"
 #include "app/data_folder.h"
 #include "app/game_world.h"
+#include "app/preference_store.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
@@ -24,7 +25,6 @@
 #include "backends/sdl/sdl_mixer_audio.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_window.h"
-#include "backends/sqlite/sqlite_prefs.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
@@ -75,9 +75,7 @@ int runPlay(const PlayOptions& o) {
         const bool studioSet = o.studio && setStudioAddress(settings, *o.studio);
         const std::string fontPath = settings.getString("ui.fontPath");
 
-        std::vector<std::string> storeErrors;
-        auto store = backends::SqlitePrefs::open(dataDir + "/prefs.db",
-                                                 [&](const std::string& e) { storeErrors.push_back(e); });
+        PreferenceStore store = openPreferenceStore(dataDir, settings);
 
         backends::sdl::WindowOptions wo;
         wo.title = settings.getString("app.productName");
@@ -94,9 +92,9 @@ int runPlay(const PlayOptions& o) {
 
         std::unique_ptr<backends::sdl::SdlMixerAudio> audio;
         backends::sdl::SdlImageDecoder decoder;  // for pictures from the studio's image host
-        GameWorld game(options, std::move(store), std::move(settings));
+        GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
-        for (auto& e : storeErrors) world.log().error(e);
+        store.log->attach(world.log());
         if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
         audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log());
         world.provide<engine::AudioDevice>(audio.get());

@@ -13,6 +13,7 @@
 #include "app/app_settings.h"
 #include "app/data_folder.h"
 #include "app/game_world.h"
+#include "app/preference_store.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
@@ -21,7 +22,6 @@
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/sdl_window.h"
-#include "backends/sqlite/sqlite_prefs.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/screen.h"
@@ -83,10 +83,8 @@ int runShot(const ShotOptions& o) {
         GameConstants_Harlow::persistentDataPath = data.path();
         const std::string fontPath = settings.getString("ui.fontPath");
 
-        std::vector<std::string> storeErrors;
-        auto store = backends::SqlitePrefs::open(data.path() + "/prefs.db",
-                                                 [&](const std::string& e) { storeErrors.push_back(e); });
-        scenario.applyPrefs(*store);
+        PreferenceStore store = openPreferenceStore(data.path(), settings);
+        scenario.applyPrefs(*store.prefs);
 
         backends::sdl::WindowOptions wo;
         wo.hidden = true;
@@ -103,9 +101,9 @@ int runShot(const ShotOptions& o) {
         engine::WorldOptions options;
         options.seed = scenario.seed.value_or(1);
         backends::sdl::SdlImageDecoder decoder;
-        GameWorld game(options, std::move(store), std::move(settings));
+        GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
-        for (auto& e : storeErrors) world.log().error(e);
+        store.log->attach(world.log());
         world.provide<engine::Screen>(&screen);
         world.provide<engine::ImageDecoder>(&decoder);
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));

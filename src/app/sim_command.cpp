@@ -8,10 +8,10 @@
 #include "app/autopilot.h"
 #include "app/data_folder.h"
 #include "app/game_world.h"
+#include "app/preference_store.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
@@ -69,10 +69,8 @@ int runSim(const SimOptions& o) {
         if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         GameConstants_Harlow::persistentDataPath = dataDir;
 
-        std::vector<std::string> storeErrors;
-        auto store = backends::SqlitePrefs::open(dataDir + "/prefs.db",
-                                                 [&](const std::string& e) { storeErrors.push_back(e); });
-        scenario.applyPrefs(*store);
+        PreferenceStore store = openPreferenceStore(dataDir, settings);
+        scenario.applyPrefs(*store.prefs);
 
         const double dt = o.dt.value_or(scenario.dt.value_or(settings.getDouble("sim.defaultStep")));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("--dt must be above 0 and at most 1");
@@ -82,13 +80,13 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        GameWorld headless(wo, std::move(store), std::move(settings));
+        GameWorld headless(wo, std::move(store.prefs), std::move(settings));
         engine::World& world = headless.world();
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);
         }
-        for (auto& e : storeErrors) world.log().error(e);
+        store.log->attach(world.log());
         if (o.levels || o.autopilot) {
             try {
                 headless.enableStudio(scenario.ads, true);

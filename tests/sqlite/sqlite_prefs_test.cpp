@@ -9,22 +9,12 @@
 #include <unistd.h>
 
 #include "backends/sqlite/sqlite_prefs.h"
+#include "store_fixture.h"
 
 namespace fs = std::filesystem;
 using backends::SqlitePrefs;
 
-namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("weighin-prefs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-}  // namespace
+using storetest::TempDir;
 
 TEST(SqlitePrefs, ValuesSurviveReopeningAndKeepTheirTypes) {
     TempDir dir;

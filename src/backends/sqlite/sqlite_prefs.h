@@ -1,12 +1,17 @@
-// The preference store on SQLite: one file in the data folder, every write its own durable
-// transaction, a file that is not a valid store moved aside for a fresh one.
+// The preference store on SQLite: one file in the data folder, every change its own durable
+// transaction, changes the file refuses kept in memory for the run and written again later.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <variant>
 
-#include "engine/memory_prefs.h"
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/prefs.h"
 
 struct sqlite3;
@@ -15,37 +20,75 @@ namespace backends {
 
 class SqlitePrefs final : public engine::Prefs {
 public:
-    using ErrorLog = std::function<void(const std::string&)>;
+    using LogLine = std::function<void(const std::string&)>;
+    using ErrorLog = LogLine;
 
-    /// Opens (or creates) the store at `path`. A file that is not a valid store is renamed to
-    /// `<path>.corrupt-<seconds>` with a line to `onError`, and a fresh store is started. When even
-    /// a fresh file cannot be made, the store keeps values in memory only and says so.
-    static std::unique_ptr<SqlitePrefs> open(const std::string& path, ErrorLog onError);
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    struct Options {
+        LogLine onError;  ///< error lines (a store that cannot be used, a change that was not stored)
+        LogLine onInfo;   ///< information lines (the store takes changes again)
+        /// How long to wait for another program's lock on the file before giving up.
+        int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    };
+
+    /// The settings this store reads: "prefs.busyTimeoutMs".
+    static nlohmann::json defaultSettings();
+
+    /// Opens (or creates) the store at `path`. Only a file SQLite reports as damaged or not a
+    /// database (or a database without this store's table) is renamed, with its journal files,
+    /// to `<path>.corrupt-<seconds>` for a fresh store. A file that can only be read is read and
+    /// changes are kept in memory; a file that stays locked or cannot be read is left untouched
+    /// and the run plays from memory. Each case is one line to `onError`.
+    static std::unique_ptr<SqlitePrefs> open(const std::string& path, Options options);
+    static std::unique_ptr<SqlitePrefs> open(const std::string& path, ErrorLog onError) {
+        Options o;
+        o.onError = std::move(onError);
+        return open(path, std::move(o));
+    }
     ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-    int getInt(const std::string& key, int def) override;
-    float getFloat(const std::string& key, float def) override;
-    std::string getString(const std::string& key, const std::string& def) override;
+    int getInt(const std::string& key, int def) const override;
+    float getFloat(const std::string& key, float def) const override;
+    std::string getString(const std::string& key, const std::string& def) const override;
     void setInt(const std::string& key, int value) override;
     void setFloat(const std::string& key, float value) override;
     void setString(const std::string& key, const std::string& value) override;
-    bool hasKey(const std::string& key) override;
+    bool hasKey(const std::string& key) const override;
     void deleteKey(const std::string& key) override;
     void deleteAll() override;
+    std::string storeError() const override { return storeError_; }
 
-    /// True when the store is backed by a file (false after a failure to make one).
-    bool durable() const { return db_ != nullptr; }
+    /// True when changes reach the file (false for a read-only store or one kept in memory).
+    bool durable() const { return db_ != nullptr && writable_; }
+    /// Changes made while the file refused them, waiting to be written.
+    std::size_t pendingChanges() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
 
 private:
-    SqlitePrefs(sqlite3* db, ErrorLog onError) : db_(db), onError_(std::move(onError)) {}
-    enum class Kind { Int = 0, Float = 1, Text = 2 };
-    void write(const std::string& key, Kind kind, const std::string& text, double number);
-    bool read(const std::string& key, Kind kind, std::string* text, double* number);
-    void exec(const char* sql);
+    using Value = std::variant<int, float, std::string>;
+    enum class Kind { Int = 0, Float = 1, Text = 2 };  // the order of Value's alternatives
 
-    sqlite3* db_;
-    ErrorLog onError_;
-    engine::MemoryPrefs memory_;  // used only when no file could be made
+    SqlitePrefs(std::string path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
+    void change(const std::string& key, std::optional<Value> value, const std::string& what);
+    void flush(const std::string& what);
+    bool reopenWritable();
+    int apply(std::string* why);
+    template <class T>
+    T readValue(const std::string& key, Kind kind, const T& def) const;
+    void logOnce(int code, const std::string& line) const;
+
+    std::string path_;
+    Options options_;
+    sqlite3* db_ = nullptr;
+    bool writable_ = false;
+    bool reopen_ = true;  // a read-only store is tried again for writing (not after a failing disk)
+    // Changes the file has not taken yet (a null value is a deletion); read before the file.
+    std::map<std::string, std::optional<Value>> pending_;
+    bool pendingClear_ = false;  // every key was deleted before the pending changes
+    std::string storeError_;
+    mutable std::set<int> logged_;  // causes already logged since the store last worked
 };
 
 }  // namespace backends
