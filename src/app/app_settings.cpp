@@ -7,6 +7,7 @@
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelsettings.h"
 
 namespace app {
@@ -26,6 +27,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     engine::Settings s(applicationDefaults());
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
+    s.addDefaults(OrbelGames::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());

@@ -7,6 +7,7 @@
 #include "ads/orbelbridge.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
 
@@ -22,6 +23,7 @@ void buildStudioLayer(engine::World& w) {
     studio.addComponent<OrbelBridge>();
     studio.addComponent<GoogleAdMobController>();
     studio.addComponent<OrbelSettings>(w.settings());
+    studio.addComponent<OrbelGames>(w.settings());  // after OrbelSettings: it posts to the server named there
 }
 
 void buildSplash(engine::World& w) {
