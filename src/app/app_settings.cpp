@@ -7,6 +7,7 @@
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
+#include "promo/imageloader.h"
 #include "promo/orbelgames.h"
 #include "promo/orbelsettings.h"
 
@@ -28,6 +29,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(OrbelGames::defaultSettings());
+    s.addDefaults(ImageLoader::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());

@@ -11,10 +11,12 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
+#include "platform/texture.h"
 
 namespace app {
 
@@ -66,6 +68,10 @@ int runSim(const SimOptions& o) {
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const std::string studio = o.studio.value_or(scenario.studio);
         if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
+        if (scenario.menuAd) {
+            settings.set("menuAd.value", scenario.menuAd->value);
+            settings.set("menuAd.imageUrl", scenario.menuAd->image);
+        }
         GameConstants_Harlow::persistentDataPath = dataDir;
 
         std::vector<std::string> storeErrors;
@@ -81,8 +87,10 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
+        backends::sdl::SdlImageDecoder decoder;  // for downloaded pictures; outlives the world
         GameWorld headless(wo, std::move(store), std::move(settings));
         engine::World& world = headless.world();
+        world.provide<engine::ImageDecoder>(&decoder);
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);

@@ -5,6 +5,7 @@
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
+#include "content/menu_ad.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "promo/orbelgames.h"
@@ -43,6 +44,7 @@ void registerSplashScene(engine::World& world) {
     world.registerScene(kSplashScene, "splash", [](engine::World& w) {
         buildStudioLayer(w);
         buildSplash(w);
+        buildMenuAd(w);
     });
 }
 
