@@ -1,7 +1,7 @@
 // The game's World, as every command runs it: the engine with the services every run needs
-// (physics, the UI system, the haptics and native-message stand-ins, a silent audio device until a real one is
-// provided), the studio's services, and the game's start. play adds a window over it, shot an
-// offscreen picture, sim nothing more.
+// (physics, the UI system, the haptics and native-message stand-ins, a silent audio device until
+// a real one is provided), the studio's services, and the game's start. play adds a window over
+// it, shot an offscreen picture, sim nothing more.
 #pragma once
 
 #include <memory>
