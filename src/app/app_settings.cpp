@@ -9,6 +9,8 @@
 #include "backends/sdl/renderer_settings.h"
 #include "platform/localization.h"
 #include "backends/sqlite/sqlite_prefs.h"
+#include "promo/imageloader.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelsettings.h"
 
 namespace app {
@@ -28,6 +30,8 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     engine::Settings s(applicationDefaults());
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
+    s.addDefaults(OrbelGames::defaultSettings());
+    s.addDefaults(ImageLoader::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/device/trace_haptics.h"
+#include "backends/device/trace_native_bridge.h"
 #include "backends/physics/bullet_physics.h"
 #include "content/builtin_texts.h"
 #include "content/game_scenes.h"
@@ -18,6 +19,7 @@
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/localization.h"
+#include "platform/native_bridge.h"
 #include "platform/object.h"
 #include "platform/ui_system.h"
 
@@ -56,9 +58,11 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
                              engine::Settings settings)
     : world_(std::make_unique<engine::World>(options, std::move(prefs), std::move(settings))),
       audio_(std::make_unique<engine::HeadlessAudioDevice>()),
-      haptics_(std::make_unique<backends::TraceHaptics>(world_->trace())) {
+      haptics_(std::make_unique<backends::TraceHaptics>(world_->trace())),
+      native_(std::make_unique<backends::TraceNativeBridge>(world_->trace(), world_->log())) {
     world_->provide<engine::AudioDevice>(audio_.get());
     world_->provide<engine::Haptics>(haptics_.get());
+    world_->provide<engine::NativeBridge>(native_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
     localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(world_->settings(), textProblems_));
@@ -89,6 +93,7 @@ GameWorld::~GameWorld() {
     physics_.reset();
     world_->provide<engine::AudioDevice>(nullptr);
     world_->provide<engine::Haptics>(nullptr);
+    world_->provide<engine::NativeBridge>(nullptr);
     world_.reset();
 }
 

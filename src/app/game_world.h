@@ -1,7 +1,7 @@
 // The game's World, as every command runs it: the engine with the services every run needs
-// (physics, the UI system, the haptics stand-in, a silent audio device until a real one is
-// provided), the studio's services, and the game's start. play adds a window over it, shot an
-// offscreen picture, sim nothing more.
+// (physics, the UI system, the haptics and native-message stand-ins, a silent audio device until
+// a real one is provided), the studio's services, and the game's start. play adds a window over
+// it, shot an offscreen picture, sim nothing more.
 #pragma once
 
 #include <memory>
@@ -24,6 +24,7 @@ class Localization;
 namespace backends {
 class BulletPhysics;
 class TraceHaptics;
+class TraceNativeBridge;
 }  // namespace backends
 
 namespace app {
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::HeadlessAudioDevice> audio_;
     std::unique_ptr<backends::TraceHaptics> haptics_;
+    std::unique_ptr<backends::TraceNativeBridge> native_;
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
     std::unique_ptr<engine::Localization> localization_;

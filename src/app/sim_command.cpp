@@ -12,9 +12,11 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
+#include "platform/texture.h"
 
 namespace app {
 
@@ -67,6 +69,10 @@ int runSim(const SimOptions& o) {
         const std::string studio = o.studio.value_or(scenario.studio);
         if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
         if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+        if (scenario.menuAd) {
+            settings.set("menuAd.value", scenario.menuAd->value);
+            settings.set("menuAd.imageUrl", scenario.menuAd->image);
+        }
         GameConstants_Harlow::persistentDataPath = dataDir;
 
         PreferenceStore store = openPreferenceStore(dataDir, settings);
@@ -80,8 +86,10 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
+        backends::sdl::SdlImageDecoder decoder;  // for downloaded pictures; outlives the world
         GameWorld headless(wo, std::move(store.prefs), std::move(settings));
         engine::World& world = headless.world();
+        world.provide<engine::ImageDecoder>(&decoder);
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);

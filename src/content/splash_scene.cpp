@@ -6,8 +6,10 @@
 #include "ads/googleadmobcontroller.h"
 #include "content/builtin_texts.h"
 #include "ads/orbelbridge.h"
+#include "content/menu_ad.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
 #include "shell/uitextobserver.h"
@@ -24,6 +26,7 @@ void buildStudioLayer(engine::World& w) {
     studio.addComponent<OrbelBridge>();
     studio.addComponent<GoogleAdMobController>();
     studio.addComponent<OrbelSettings>(w.settings());
+    studio.addComponent<OrbelGames>(w.settings());  // after OrbelSettings: it posts to the server named there
 }
 
 void buildSplash(engine::World& w) {
@@ -47,6 +50,7 @@ void registerSplashScene(engine::World& world) {
     world.registerScene(kSplashScene, "splash", [](engine::World& w) {
         buildStudioLayer(w);
         buildSplash(w);
+        buildMenuAd(w);
     });
 }
 

@@ -39,7 +39,7 @@ std::vector<Scenario::Change> changes(const nlohmann::json& j, const char* key, 
 Scenario Scenario::fromJson(const nlohmann::json& j) {
     if (!j.is_object()) throw ScenarioError("scenario: must be a JSON object");
     static const std::set<std::string> known{"seed", "dt", "prefs", "taps", "drags", "focus", "pause",
-                                             "studio", "language", "ads", "autopilot", "comment"};
+                                             "studio", "language", "ads", "autopilot", "menuAd", "comment"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!known.contains(it.key())) throw ScenarioError("scenario: unknown field \"" + it.key() + "\"");
     Scenario s;
@@ -99,6 +99,20 @@ Scenario Scenario::fromJson(const nlohmann::json& j) {
         if (!j["language"].is_string() || j["language"].get<std::string>().empty())
             throw ScenarioError("scenario: \"language\" must be a language code such as \"es\"");
         s.language = j["language"].get<std::string>();
+    }
+    if (j.contains("menuAd")) {
+        const nlohmann::json& m = j["menuAd"];
+        if (!m.is_object()) throw ScenarioError("scenario: \"menuAd\" must be an object");
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (it.key() != "value" && it.key() != "image")
+                throw ScenarioError("menuAd: unknown field \"" + it.key() + "\"");
+        MenuAd ad;
+        for (auto [key, field] : {std::pair{"value", &ad.value}, std::pair{"image", &ad.image}}) {
+            if (!m.contains(key)) continue;
+            if (!m[key].is_string()) throw ScenarioError(std::string("menuAd: \"") + key + "\" must be a text");
+            *field = m[key].get<std::string>();
+        }
+        s.menuAd = std::move(ad);
     }
     for (const char* key : {"ads", "autopilot"}) {
         if (!j.contains(key)) continue;

@@ -1,5 +1,6 @@
 // Scenarios: a JSON file that drives a headless run (seed, step, stored values before start,
-// timed taps, drags, focus and pause changes, the studio server and the ad network's behaviour).
+// timed taps, drags, focus and pause changes, the studio server, the ad network's behaviour and
+// a menu ad to ask for).
 #pragma once
 
 #include <memory>
@@ -35,6 +36,11 @@ struct Scenario {
         double at = 0;
         bool on = false;
     };
+    /// A menu ad asked for when the game starts.
+    struct MenuAd {
+        std::string value = "1";  ///< the request's value: "1" wants a menu ad
+        std::string image;  ///< the picture's address
+    };
 
     std::optional<std::uint64_t> seed;
     std::optional<double> dt;
@@ -47,6 +53,7 @@ struct Scenario {
     std::string language;       ///< language code to play in ("es"), empty for the configured one
     nlohmann::json ads = nlohmann::json::object();        ///< the simulated ad network's behaviour
     nlohmann::json autopilot = nlohmann::json::object();  ///< the autopilot's instructions
+    std::optional<MenuAd> menuAd;                         ///< a menu ad to ask for at start
 
     /// Parses a scenario; throws ScenarioError naming the bad field.
     static Scenario fromJson(const nlohmann::json& j);

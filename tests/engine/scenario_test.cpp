@@ -26,6 +26,18 @@ TEST(Scenario, ParsesEveryPart) {
     EXPECT_FLOAT_EQ(p.getFloat("vol"), 0.5f);
 }
 
+TEST(Scenario, MenuAdAsksForAPictureWithTheValueGivenOrOne) {
+    EXPECT_FALSE(Scenario::fromJson(nlohmann::json::object()).menuAd) << "no menu ad unless asked for";
+    auto s = Scenario::fromJson(nlohmann::json::parse(R"({"menuAd": {"image": "http://127.0.0.1:1/menu.jpg"}})"));
+    ASSERT_TRUE(s.menuAd);
+    EXPECT_EQ(s.menuAd->value, "1");
+    EXPECT_EQ(s.menuAd->image, "http://127.0.0.1:1/menu.jpg");
+    s = Scenario::fromJson(nlohmann::json::parse(R"({"menuAd": {"value": "no"}})"));
+    ASSERT_TRUE(s.menuAd);
+    EXPECT_EQ(s.menuAd->value, "no") << "the loader itself reads the value";
+    EXPECT_EQ(s.menuAd->image, "");
+}
+
 TEST(Scenario, BadFieldsAreNamed) {
     struct Case {
         const char* json;
@@ -35,7 +47,8 @@ TEST(Scenario, BadFieldsAreNamed) {
                    Case{R"({"taps": [{"at": 1}]})", "button"}, Case{R"({"drags": [{"at": 1, "duration": 1}]})", "dx"},
                    Case{R"({"prefs": {"LEVEL": [1]}})", "LEVEL"}, Case{R"({"focus": [{"at": -1, "focused": true}]})", "at"},
                    Case{R"({"language": 1})", "language"}, Case{R"({"language": ""})", "language"},
-                   Case{R"([])", "object"}}) {
+                   Case{R"({"menuAd": "1"})", "menuAd"}, Case{R"({"menuAd": {"value": 1}})", "value"},
+                   Case{R"({"menuAd": {"picture": "x"}})", "picture"}, Case{R"([])", "object"}}) {
         try {
             Scenario::fromJson(nlohmann::json::parse(c.json));
             ADD_FAILURE() << "accepted " << c.json;

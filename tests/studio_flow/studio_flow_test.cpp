@@ -145,3 +145,51 @@ TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StudioFlow, GamesListIsFetchedAfterTheSettingsAndAMenuAdShowsUntilClosed) {
+    studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
+    const std::string picture =
+        server.baseUrl() + "/mobilegames/datagames/imgads/bigadportrait/com.orbel.stackrush.jpg";
+    TracedRun run = play(server, 1,
+                         json{{"seed", 2},
+                              {"menuAd", {{"value", "1"}, {"image", picture}}},
+                              {"taps", json::array({{{"at", 6}, {"button", "ImageLoader"}}})}});
+
+    // The settings post goes first; the games list follows from the same server and is answered.
+    const std::string base = server.baseUrl() + "/orbel/mobile/db/";
+    std::vector<std::string> sent;
+    bool listAnswered = false;
+    for (const json& l : run.of("http")) {
+        if (l["outcome"] == "sent") sent.push_back(l["url"]);
+        if (l["url"] == base + "getmoregames.php" && l["outcome"] == "ok") {
+            listAnswered = true;
+            EXPECT_EQ(l["status"], 200);
+            EXPECT_GT(l["bytes"].get<int>(), 0);
+        }
+    }
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0], base + "getgamesettings.php");
+    EXPECT_EQ(sent[1], base + "getmoregames.php");
+    EXPECT_TRUE(listAnswered);
+    EXPECT_TRUE(server.waitForLog("getmoregames.php tablename=\"gamesdata\" -> 200"));
+    int listPosts = 0;
+    for (const std::string& url : sent) listPosts += url == base + "getmoregames.php";
+    EXPECT_EQ(listPosts, 1) << "once, however many scenes load";
+
+    // The menu picture downloads with its percentage, and the scripted tap finds its close button.
+    EXPECT_NE(std::find(sent.begin(), sent.end(), picture), sent.end());
+    std::vector<std::string> percentages;
+    for (const json& l : run.of("text"))
+        if (l["obj"] == "ProgressStatus") percentages.push_back(l["text"]);
+    ASSERT_FALSE(percentages.empty());
+    EXPECT_EQ(percentages.back(), "100%");
+    auto taps = run.of("tap");
+    ASSERT_FALSE(taps.empty());
+    EXPECT_EQ(taps[0]["button"], "ImageLoader");
+    EXPECT_DOUBLE_EQ(taps[0]["t"].get<double>(), 6.0);
+    EXPECT_TRUE(run.of("native").empty()) << "the content's close button has its picture";
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The sites pick and the games-list fetch: a form post to the studio's games script, the reply
+// read into the configured list, and the outcome announced to the listeners.
+#include "promo/orbelgames.h"
+
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/trace.h"
+#include "platform/world.h"
+#include "promo/http_trace.h"
+#include "promo/orbelsettings.h"
+#include "promo/record_json.h"
+#include "promo/server_reply.h"
+
+namespace {
+
+constexpr const char* kTermsOfUseKey = "studio.termsOfUseUrl";
+constexpr const char* kPrivacyPolicyKey = "studio.privacyPolicyUrl";
+constexpr const char* kAppStoreAccountKey = "studio.appStoreAccountUrl";
+constexpr const char* kPlayStoreAccountKey = "studio.playStoreAccountUrl";
+constexpr const char* kJsonPrefixKey = "studio.gamesListJsonPrefix";
+constexpr const char* kSitesKey = "studio.sitesData";
+constexpr const char* kPackageNameKey = "app.packageId";
+
+// The table every build ships with: this studio's site and its sister studio's, whose games
+// carry "pixelgrove" in their package identifiers and which has no App Store page.
+OrbelSitesDataScriptable builtInSites() {
+    OrbelSitesDataScriptable sites;
+    sites.listOfSitesData.push_back({.siteName = "orbel",
+                                     .website = "https://www.orbelgames.com/",
+                                     .privacyPolicyUrl = "https://www.orbelgames.com/privacy-policy/",
+                                     .termsOfUseUrl = "https://www.orbelgames.com/terms-of-use/",
+                                     .urlPlayStoreAccount = "https://play.google.com/store/apps/dev?id=7305118422640912345",
+                                     .urlAppStoreAccount = "https://apps.apple.com/developer/orbel-games/id1600000000"});
+    sites.listOfSitesData.push_back({.siteName = "pixelgrove",
+                                     .website = "https://www.pixelgrove.games/",
+                                     .privacyPolicyUrl = "https://www.pixelgrove.games/privacy/",
+                                     .termsOfUseUrl = "https://www.pixelgrove.games/terms/",
+                                     .urlPlayStoreAccount = "https://play.google.com/store/apps/dev?id=5120938476651234567",
+                                     .urlAppStoreAccount = ""});
+    return sites;
+}
+
+}  // namespace
+
+StudioAddresses OrbelGames::builtInAddresses() {
+    return {.termsOfUseUrl = "https://www.orbelgames.com/terms-of-use/",
+            .privacyPolicyUrl = "https://www.orbelgames.com/privacy-policy/",
+            .urlAppStoreAccount = "https://apps.apple.com/developer/orbel-games/id1600000000",
+            .urlPlayStoreAccount = "https://play.google.com/store/apps/dev?id=7305118422640912345"};
+}
+
+void OrbelGames::resetClassState() {
+    const StudioAddresses builtIn = builtInAddresses();
+    termsOfUseUrl = builtIn.termsOfUseUrl;
+    privacyPolicyUrl = builtIn.privacyPolicyUrl;
+    urlAppStoreAccount = builtIn.urlAppStoreAccount;
+    urlPlayStoreAccount = builtIn.urlPlayStoreAccount;
+    gamesList.reset();
+}
+
+nlohmann::json OrbelGames::defaultSettings() {
+    const OrbelGames builtIn;
+    return {
+        {kTermsOfUseKey, builtIn.defaultAddresses.termsOfUseUrl},
+        {kPrivacyPolicyKey, builtIn.defaultAddresses.privacyPolicyUrl},
+        {kAppStoreAccountKey, builtIn.defaultAddresses.urlAppStoreAccount},
+        {kPlayStoreAccountKey, builtIn.defaultAddresses.urlPlayStoreAccount},
+        {kJsonPrefixKey, builtIn.jsonPrefix},
+        {kSitesKey, nlohmann::json::parse(promo::recordJsonText(builtInSites()))},
+    };
+}
+
+OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtInSites()) {
+    auto text = [&settings](const char* key, std::string& field) {
+        if (settings.has(key)) field = settings.getString(key);
+    };
+    text(kTermsOfUseKey, defaultAddresses.termsOfUseUrl);
+    text(kPrivacyPolicyKey, defaultAddresses.privacyPolicyUrl);
+    text(kAppStoreAccountKey, defaultAddresses.urlAppStoreAccount);
+    text(kPlayStoreAccountKey, defaultAddresses.urlPlayStoreAccount);
+    text(kJsonPrefixKey, jsonPrefix);
+    text(kPackageNameKey, applicationPackageName);
+    if (settings.has(kSitesKey)) {
+        try {
+            sitesBasicData = promo::recordFromJson<OrbelSitesDataScriptable>(settings.get(kSitesKey), kSitesKey);
+        } catch (const promo::RecordParseError& error) {
+            throw engine::SettingsError(std::string("setting \"") + kSitesKey + "\": " + error.what());
+        }
+    }
+}
+
+void OrbelGames::awake() {
+    termsOfUseUrl = defaultAddresses.termsOfUseUrl;
+    privacyPolicyUrl = defaultAddresses.privacyPolicyUrl;
+    urlAppStoreAccount = defaultAddresses.urlAppStoreAccount;
+    urlPlayStoreAccount = defaultAddresses.urlPlayStoreAccount;
+}
+
+void OrbelGames::start() {
+    InitializeBasicSitesData();
+    startRoutine(CallGetGameSettings("gamesdata"));
+}
+
+void OrbelGames::InitializeBasicSitesData() {
+    engine::Log& log = world().log();
+    const std::optional<OrbelSitesData> site = sitesBasicData.GetSiteData(applicationPackageName);
+    if (!site) {
+        if (log.development()) log.error("Site Data Not found for the package " + applicationPackageName);
+        return;
+    }
+    log.dev(site->urlPlayStoreAccount);
+    urlPlayStoreAccount = site->urlPlayStoreAccount;
+    termsOfUseUrl = site->termsOfUseUrl;
+    privacyPolicyUrl = site->privacyPolicyUrl;
+    // A site without an App Store page keeps the studio's page rather than linking nowhere.
+    if (!site->urlAppStoreAccount.empty()) urlAppStoreAccount = site->urlAppStoreAccount;
+}
+
+void OrbelGames::announce(const std::string& msg) { MoreGamesFetchNotifies.notify(msg); }
+
+engine::Routine OrbelGames::CallGetGameSettings(std::string tableName) {
+    engine::Log& log = world().log();
+    engine::HttpClient* http = world().service<engine::HttpClient>();
+    if (http == nullptr || OrbelSettings::dbLink.empty()) {
+        // A wiring mistake, but a listener waiting for the list must still hear that none will come.
+        const std::string error = http == nullptr ? "no HTTP client is available for the games-list fetch"
+                                                  : "no studio server address for the games-list fetch";
+        log.error(error);
+        announce(error);
+        co_return;
+    }
+    std::vector<engine::FormField> form;
+    form.push_back({"tablename", tableName});
+    engine::HttpRequest request = http->postForm(OrbelSettings::dbLink + moreGamesListFileName, form);
+    promo::traceHttpRequest(world().trace(), request);
+    // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
+    engine::WaitUntil replied([&request] { return request.isDone(); });
+    co_await replied;
+    promo::traceHttpOutcome(world().trace(), request);
+
+    log.dev("Response:" + request.text());
+    if (!request.succeeded()) {
+        log.error(request.error());
+        announce(request.error());
+        co_return;
+    }
+    auto reply = promo::readServerReply<OrbelGamesList>(jsonPrefix, request.text(), true);
+    if (reply.kind == promo::ServerReply<OrbelGamesList>::Kind::Invalid) {
+        // The list in force stays, but a listener waiting for it to change must hear why it did not.
+        log.error(reply.error);
+        announce(reply.error);
+        co_return;
+    }
+    if (reply.kind == promo::ServerReply<OrbelGamesList>::Kind::Parsed) gamesListData = *reply.record;
+    log.dev("Orbelames upload complete! " + request.text());
+    gamesList = gamesListData;
+    announce("Success");
+}
