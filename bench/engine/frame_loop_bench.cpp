@@ -1,10 +1,12 @@
-// Per-frame cost of the frame loop with many live components doing trivial work, against the
-// limit: a bare loop making the same virtual calls over a vector.
+// Per-frame cost of the frame loop with many live components doing trivial work, against a
+// reference that makes the same virtual call after the same checks over a plain vector
+// (bare_loop.h; compiled apart, so the call stays a real virtual call).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "bare_loop.h"
 #include "engine/memory_prefs.h"
 #include "platform/engine.h"
 
@@ -16,6 +18,12 @@ struct Counter : engine::Component {
     void update() override { ++*sink; }
 };
 
+void perComponent(benchmark::State& state) {
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+
 void BM_FrameLoop(benchmark::State& state) {
     engine::World world({}, std::make_unique<engine::MemoryPrefs>());
     world.log().setConsole(false);
@@ -24,34 +32,20 @@ void BM_FrameLoop(benchmark::State& state) {
     world.step(1.0 / 60);  // start hooks
     for (auto _ : state) world.step(1.0 / 60);
     benchmark::DoNotOptimize(sink);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+    perComponent(state);
 }
 
-struct Bare {
-    virtual ~Bare() = default;
-    virtual void update() = 0;
-};
-struct BareCounter : Bare {
-    int* sink;
-    explicit BareCounter(int* s) : sink(s) {}
-    void update() override { ++*sink; }
-};
-
-void BM_BareVirtualLoop(benchmark::State& state) {
+void BM_ReferenceLoop(benchmark::State& state) {
     int sink = 0;
-    std::vector<std::unique_ptr<Bare>> items;
-    for (int i = 0; i < state.range(0); ++i) items.push_back(std::make_unique<BareCounter>(&sink));
-    for (auto _ : state)
-        for (auto& b : items) b->update();
+    auto items = bench::makeBareCounters(static_cast<std::size_t>(state.range(0)), &sink);
+    std::vector<bench::BareItem*> list;
+    for (auto& item : items) list.push_back(item.get());
+    for (auto _ : state) bench::runBareUpdates(list);
     benchmark::DoNotOptimize(sink);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+    perComponent(state);
 }
 
 }  // namespace
 
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ReferenceLoop)->Arg(1000)->Arg(10000);
