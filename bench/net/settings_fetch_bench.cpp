@@ -1,6 +1,7 @@
 // A settings fetch over loopback from a local studio-server: through our libcurl client (with its
-// connection kept, and with a new client each time) and through a plain `curl` command with the
-// same form (with and without a compressed reply), for comparison.
+// connection kept, and with a new client each time), against the reference of one kept libcurl
+// easy handle doing the same POST in-process (easy_reference.h), and through a plain `curl`
+// command with the same form (with and without asking for a compressed reply).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "backends/net/curl_http_client.h"
+#include "easy_reference.h"
 #include "studio_server_process.h"
 
 extern char** environ;
@@ -57,7 +59,20 @@ void BM_SettingsFetch_OurClient_NewClientEachTime(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsFetch_OurClient_NewClientEachTime)->Unit(benchmark::kMicrosecond);
 
-// `compressed` asks for a compressed reply, as our client does (it sends Accept-Encoding).
+void BM_SettingsFetch_EasyHandleReference(benchmark::State& state) {
+    const std::string url = settingsUrl();
+    const std::string body = backends::CurlHttpClient::encodeForm(kForm);
+    bench::EasyPost reference;
+    for (auto _ : state) {
+        if (!reference.post(url, body) || reference.reply().find("com.orbel.weighinrun") == std::string::npos) {
+            state.SkipWithError("reference fetch failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SettingsFetch_EasyHandleReference)->Unit(benchmark::kMicrosecond);
+
+// `compressed` asks for a compressed reply (curl then offers every encoding it decodes).
 void runCurlCommand(benchmark::State& state, bool compressed) {
     const std::string url = settingsUrl();
     std::vector<std::string> arguments{"/usr/bin/curl",

@@ -1,13 +1,25 @@
-// Data folder resolution. The per-user folder comes from SDL, which knows each platform's rule.
+// Data folder resolution. The per-user folder follows the desktop's rule for application data
+// (the one SDL_GetPrefPath applies on Linux), so that the headless program needs no SDL.
 #include "app/data_folder.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 namespace app {
+
+std::string userDataFolder() {
+    // $XDG_DATA_HOME/orbel/weighinrun/, or ~/.local/share/orbel/weighinrun/ without it.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME")) {
+        base = std::string(xdg) + "/";
+    } else if (const char* home = std::getenv("HOME")) {
+        base = std::string(home) + "/.local/share/";
+    } else {
+        throw std::runtime_error("no per-user data folder: neither XDG_DATA_HOME nor HOME environment is set");
+    }
+    return base + "orbel/weighinrun/";
+}
 
 std::string resolveDataFolder(const std::optional<std::string>& data, bool fresh) {
     namespace fs = std::filesystem;
@@ -19,10 +31,7 @@ std::string resolveDataFolder(const std::optional<std::string>& data, bool fresh
     } else if (data) {
         dir = *data;
     } else {
-        char* pref = SDL_GetPrefPath("orbel", "weighinrun");
-        if (!pref) throw std::runtime_error(std::string("no per-user data folder: ") + SDL_GetError());
-        dir = pref;
-        SDL_free(pref);
+        dir = userDataFolder();
     }
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -1,9 +1,12 @@
 // weighin: the game's entry point. Subcommands choose how it runs; the choice is made only here.
+// Built twice: `weighin` runs sim itself and hands play and shot to `weighin-window`, which holds
+// the window backend (WEIGHIN_HEADLESS_PROGRAM is defined for the first).
 #include <CLI/CLI.hpp>
 
 #include "app/play_command.h"
 #include "app/shot_command.h"
 #include "app/sim_command.h"
+#include "app/window_program.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Weigh-In Run"};
@@ -44,7 +47,13 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(cli, argc, argv);
     if (simCmd->parsed()) return app::runSim(sim);
+#ifdef WEIGHIN_HEADLESS_PROGRAM
+    // A missing window program is a display the game cannot use, as far as play's caller knows.
+    if (playCmd->parsed()) return app::runWindowProgram(argv, app::kNoWindow);
+    if (shotCmd->parsed()) return app::runWindowProgram(argv, 2);
+#else
     if (playCmd->parsed()) return app::runPlay(play);
     if (shotCmd->parsed()) return app::runShot(shot);
+#endif
     return 0;
 }

@@ -61,12 +61,6 @@ private:
 
 }  // namespace
 
-bool setStudioAddress(engine::Settings& settings, const std::string& url) {
-    if (!settings.has("studio.baseUrl")) return false;
-    settings.set("studio.baseUrl", studioBaseUrl(url));
-    return true;
-}
-
 int runPlay(const PlayOptions& o) {
     const Clock::time_point started = Clock::now();
     try {

@@ -12,7 +12,7 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/lazy_image_decoder.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
@@ -86,7 +86,7 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        backends::sdl::SdlImageDecoder decoder;  // for downloaded pictures; outlives the world
+        backends::sdl::LazyImageDecoder decoder;  // for downloaded pictures; outlives the world
         GameWorld headless(wo, std::move(store.prefs), std::move(settings));
         engine::World& world = headless.world();
         world.provide<engine::ImageDecoder>(&decoder);

@@ -1,6 +1,8 @@
 // StudioServices: installs the HTTP client and the ad network into a world and polls them.
 #include "app/studio_services.h"
 
+#include "app/play_command.h"
+
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
@@ -51,6 +53,12 @@ StudioServices::~StudioServices() {
     world_.removeSystem(system_);
     world_.provide<engine::HttpClient>(nullptr);
     world_.provide<adsdk::MobileAds>(nullptr);
+}
+
+bool setStudioAddress(engine::Settings& settings, const std::string& url) {
+    if (!settings.has("studio.baseUrl")) return false;
+    settings.set("studio.baseUrl", studioBaseUrl(url));
+    return true;
 }
 
 std::string studioBaseUrl(const std::string& serverAddress) {

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "backends/sdl/lazy_image_decoder.h"
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "temp_folder.h"
@@ -80,6 +81,28 @@ TEST(SdlImageDecoder, DecodesJpegAndTexturesStandTheRightWayUp) {
     auto tex = engine::Texture::decode(decoder, samplePng(3, 2), &why);
     ASSERT_TRUE(tex) << why;
     EXPECT_EQ(tex->getPixel(0, 0), (engine::Rgba8{0, 40, 200, 255})) << "the file's bottom row is the texture's first";
+}
+
+// The headless program's decoder: the module is loaded with the first picture and decodes as the
+// SDL decoder does; a module that cannot be loaded fails each picture with the reason, no crash.
+TEST(SdlImageDecoder, LazyDecoderLoadsTheModuleWithTheFirstPicture) {
+    backends::sdl::LazyImageDecoder lazy;
+    EXPECT_FALSE(lazy.loaded());
+    engine::DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(lazy.decode(samplePng(3, 2), image, &why)) << why;
+    EXPECT_TRUE(lazy.loaded());
+    ASSERT_EQ(image.width, 3);
+    EXPECT_EQ(image.pixels[3], (engine::Rgba8{0, 40, 200, 255}));
+    EXPECT_FALSE(lazy.decode(Bytes{1, 2, 3}, image, &why)) << "not a picture";
+
+    backends::sdl::LazyImageDecoder missing("/nonexistent/weighin_image_decoder.so");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        why.clear();
+        EXPECT_FALSE(missing.decode(samplePng(2, 2), image, &why));
+        EXPECT_NE(why.find("cannot load the picture decoder /nonexistent/weighin_image_decoder.so"), std::string::npos)
+            << why;
+    }
 }
 
 TEST(SdlImageDecoder, ReadsSizesFromHeadersWithoutDecoding) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "demo_games.h"
 #include "studio_dashboard.h"
@@ -95,13 +97,36 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
     return {200, "text/plain", std::string(kNotFound)};
 }
 
+namespace {
+
+// Replies below this size go out as they are: compressing them saves a few hundred bytes on a
+// loopback or LAN hop and costs far more time than it saves (a brotli encoder is set up per reply).
+constexpr std::size_t kCompressAbove = 1400;
+
+// httplib compresses a set body whenever the client accepts it; a body handed over with its
+// length is sent as it is.
+void sendSmallUncompressed(httplib::Response& response, std::string body, const std::string& contentType) {
+    if (body.empty() || body.size() > kCompressAbove) {
+        response.set_content(std::move(body), contentType);
+        return;
+    }
+    const std::size_t length = body.size();
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(length, contentType,
+                                  [shared](std::size_t offset, std::size_t size, httplib::DataSink& sink) {
+                                      return sink.write(shared->data() + offset, size);
+                                  });
+}
+
+}  // namespace
+
 void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
     auto endpoint = [&database, options](Script script) {
         return [&database, options, script](const httplib::Request& request, httplib::Response& response) {
             const ScriptReply reply = scriptReply(database, options, script, request.get_param_value("tablename"),
                                                   request.get_param_value("packageName"));
             response.status = reply.status;
-            response.set_content(reply.body, reply.contentType);
+            sendSmallUncompressed(response, reply.body, reply.contentType);
         };
     };
     server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint(Script::Settings));

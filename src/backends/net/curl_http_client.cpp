@@ -21,6 +21,11 @@ std::string trimLineEnd(std::string line) {
     return line;
 }
 
+const char* acceptEncoding() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && (info->features & CURL_VERSION_LIBZ) != 0 ? "gzip, deflate" : nullptr;
+}
+
 }  // namespace
 
 struct CurlHttpClient::Transfer {
@@ -98,7 +103,13 @@ CurlHttpClient::Settings CurlHttpClient::fromSettings(const engine::Settings& se
 
 CurlHttpClient::CurlHttpClient() : CurlHttpClient(Settings{}) {}
 
-CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings)) {
+CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings)) {}
+
+bool CurlHttpClient::startCurl() {
+    // libcurl (and with it the TLS library) starts with the first request, not with the client:
+    // a run that never fetches anything never pays for it. Tried once.
+    if (startTried_) return multi_ != nullptr;
+    startTried_ = true;
     // libcurl counts its initialisations, so every client may pair its own init and cleanup.
     globalReady_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (globalReady_) multi_.reset(curl_multi_init());
@@ -106,6 +117,7 @@ CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings
         // Like a browser: a few connections per server, reused, with further requests queued.
         curl_multi_setopt(static_cast<CURLM*>(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     }
+    return multi_ != nullptr;
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -150,7 +162,7 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     auto transfer = std::make_unique<Transfer>();
     transfer->state = std::make_shared<engine::HttpTransfer>(std::move(method), url);
     engine::HttpRequest handle(transfer->state);
-    if (!multi_) {
+    if (!startCurl()) {
         transfer->state->fail("the HTTP client could not start libcurl");
         return handle;
     }
@@ -184,7 +196,8 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.caBundlePath.empty()) set(CURLOPT_CAINFO, settings_.caBundlePath.c_str());
-    set(CURLOPT_ACCEPT_ENCODING, "");
+    // Only what this libcurl decodes for certain: gzip and deflate with zlib, else nothing.
+    set(CURLOPT_ACCEPT_ENCODING, acceptEncoding());
     set(CURLOPT_USERAGENT, settings_.userAgent.c_str());
     set(CURLOPT_ERRORBUFFER, transfer->errorBuffer.data());
     set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);

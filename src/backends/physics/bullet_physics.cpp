@@ -40,10 +40,25 @@ constexpr int kFixedGroup = 1 << 1;
 constexpr float kMinMass = 0.001f;
 
 float damping(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// Bullet's pools of contact manifolds and pair algorithms, sized for the game: a level touches a
+// few dozen pairs at once (the ragdoll's limbs on the ground, the runner among the food), and a
+// pool that runs out falls back to the heap. Bullet's default of 4,096 each takes and touches
+// about 4.4 MB per world.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 256;
+
+btDefaultCollisionConstructionInfo poolsForTheGame() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    return info;
+}
+
 }  // namespace
 
 BulletPhysics::BulletPhysics(engine::World& world) : world_(world) {
-    auto dynamicsConfig = std::make_unique<btDefaultCollisionConfiguration>();
+    auto dynamicsConfig = std::make_unique<btDefaultCollisionConfiguration>(poolsForTheGame());
     // Several contact points per step between a shape and the ground, so that a falling box
     // lands flat instead of tipping over its one first point.
     dynamicsConfig->setPlaneConvexMultipointIterations();
@@ -55,7 +70,7 @@ BulletPhysics::BulletPhysics(engine::World& world) : world_(world) {
                                                           solver_.get(), dynamicsConfig_.get());
     dynamics_->setGravity(toBt(gravity_));
 
-    triggerConfig_ = std::make_unique<btDefaultCollisionConfiguration>();
+    triggerConfig_ = std::make_unique<btDefaultCollisionConfiguration>(poolsForTheGame());
     triggerDispatcher_ = std::make_unique<btCollisionDispatcher>(triggerConfig_.get());
     auto triggerBroadphase = std::make_unique<btDbvtBroadphase>();
     // By default the tree of resting proxies is rebalanced by 1 % of its leaves every frame,

@@ -1,0 +1,49 @@
+// Loading the picture decoder module on first use, with dlopen.
+#include "backends/sdl/lazy_image_decoder.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+#include "backends/sdl/image_decoder_module.h"
+
+namespace backends::sdl {
+
+LazyImageDecoder::LazyImageDecoder() : LazyImageDecoder(WEIGHIN_IMAGE_DECODER_MODULE) {}
+
+LazyImageDecoder::LazyImageDecoder(std::string modulePath) : path_(std::move(modulePath)) {}
+
+LazyImageDecoder::~LazyImageDecoder() {
+    // The module stays mapped: SDL_image keeps its codecs loaded until the process ends.
+    if (decoder_) destroy_(decoder_);
+}
+
+bool LazyImageDecoder::load() {
+    if (tried_) return decoder_ != nullptr;
+    tried_ = true;
+    void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = ::dlerror();
+        loadError_ = "cannot load the picture decoder " + path_ + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    auto create = reinterpret_cast<ImageDecoderCreate>(::dlsym(module, kImageDecoderCreate));
+    destroy_ = reinterpret_cast<ImageDecoderDestroy>(::dlsym(module, kImageDecoderDestroy));
+    if (!create || !destroy_) {
+        loadError_ = "the picture decoder " + path_ + " lacks its entry points";
+        return false;
+    }
+    decoder_ = create();
+    if (!decoder_) loadError_ = "the picture decoder " + path_ + " could not start";
+    return decoder_ != nullptr;
+}
+
+bool LazyImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::DecodedImage& out, std::string* error) {
+    if (!load()) {
+        if (error) *error = loadError_;
+        return false;
+    }
+    return decoder_->decode(bytes, out, error);
+}
+
+}  // namespace backends::sdl
