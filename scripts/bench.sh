@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark, then the whole-program figures: peak memory
+# of a headless run, the window's peak memory and start beside a bare SDL2 + OpenGL window. Needs
+# a display for the window figures (run under xvfb-run when there is none). Pairs run side by
+# side, one after the other, so that a drift of the machine's speed touches both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+b=build/release
+pairs="--benchmark_enable_random_interleaving=true --benchmark_repetitions=5 --benchmark_report_aggregates_only=true"
+
+echo "== frame loop (ours against the reference walk) and tweens (ours against tweeny)"
+$b/bench/engine/engine_bench $pairs
+echo "== trigger contacts, with pickups eaten"
+$b/bench/physics/physics_bench $pairs
+echo "== settings fetch over loopback (ours against one kept easy handle)"
+$b/bench/net/net_bench $pairs
+echo "== headless level frames"
+$b/bench/level/level_bench
+
+peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1; }
+echo "== peak memory (kB)"
+echo "weighin sim --levels 5 --autopilot --fresh: $(peak $b/src/app/weighin sim --levels 5 --autopilot --fresh)"
+if [ -n "${DISPLAY:-}" ]; then
+  data=$(mktemp -d)
+  for run in 1 2 3; do
+    # SDL turns SIGTERM into a request to quit, so both end as if their window were closed.
+    game=$( { /usr/bin/time -f "%M" timeout -s TERM 8 $b/src/app/weighin play --data "$data" 2>&1 >/dev/null; } 2>&1 | tail -n 1)
+    bare=$( { /usr/bin/time -f "%M" $b/bench/window/bare_window 8 >/dev/null; } 2>&1 | tail -n 1)
+    echo "play $game, bare window $bare, difference $((game - bare))"
+  done
+  echo "== start to the first drawn frame (ms)"
+  for run in 1 2 3 4 5; do
+    game=$(timeout -s TERM 3 $b/src/app/weighin play --data "$data" 2>&1 | sed -n 's/.*first frame drawn \([0-9]*\) ms.*/\1/p')
+    bare=$($b/bench/window/bare_window | sed -n 's/.*first frame drawn \([0-9]*\) ms.*/\1/p')
+    echo "play $game, bare window $bare"
+  done
+  rm -rf "$data"
+  echo "== drawn frames"
+  $b/bench/sdl/sdl_bench
+fi
