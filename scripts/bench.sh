@@ -26,13 +26,13 @@ if [ -n "${DISPLAY:-}" ]; then
   data=$(mktemp -d)
   for run in 1 2 3; do
     # SDL turns SIGTERM into a request to quit, so both end as if their window were closed.
-    game=$( { /usr/bin/time -f "%M" timeout -s TERM 8 $b/src/app/weighin play --data "$data" 2>&1 >/dev/null; } 2>&1 | tail -n 1)
+    game=$( { /usr/bin/time -f "%M" timeout -s TERM 8 $b/src/app/weighin play --data "$data" 2>&1 >/dev/null || true; } 2>&1 | tail -n 1)
     bare=$( { /usr/bin/time -f "%M" $b/bench/window/bare_window 8 >/dev/null; } 2>&1 | tail -n 1)
     echo "play $game, bare window $bare, difference $((game - bare))"
   done
   echo "== start to the first drawn frame (ms)"
   for run in 1 2 3 4 5; do
-    game=$(timeout -s TERM 3 $b/src/app/weighin play --data "$data" 2>&1 | sed -n 's/.*first frame drawn \([0-9]*\) ms.*/\1/p')
+    game=$( (timeout -s TERM 3 $b/src/app/weighin play --data "$data" 2>&1 || true) | sed -n 's/.*first frame drawn \([0-9]*\) ms.*/\1/p')
     bare=$($b/bench/window/bare_window | sed -n 's/.*first frame drawn \([0-9]*\) ms.*/\1/p')
     echo "play $game, bare window $bare"
   done
