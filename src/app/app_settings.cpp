@@ -7,7 +7,10 @@
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
+#include "backends/sdl/sdl_url_opener.h"
+#include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
+#include "promo/orbelui.h"
 
 namespace app {
 
@@ -19,6 +22,7 @@ nlohmann::json applicationDefaults() {
         {"input.mouseSensitivity", 0.1},
         {"ui.fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
         {"sim.defaultStep", 1.0 / 60.0},
+        {backends::sdl::SdlUrlOpener::kAllowSetting, false},
     };
 }
 
@@ -28,6 +32,8 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
+    s.addDefaults(OrbelInHouseAds::defaultSettings());
+    s.addDefaults(OrbelUI::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     if (settingsFile) {
         s.overlayFile(*settingsFile);

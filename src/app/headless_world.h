@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs.h"
+#include "platform/scenario.h"
+#include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/world.h"
 
@@ -18,7 +20,12 @@ class UiSystem;
 }  // namespace engine
 namespace backends {
 class BulletPhysics;
+class FlagAppLifecycle;
 class TraceHaptics;
+class TraceUrlOpener;
+namespace sdl {
+class SdlImageDecoder;
+}
 }  // namespace backends
 
 namespace app {
@@ -26,7 +33,10 @@ namespace app {
 class StudioServices;
 
 /// Owns a World and its headless backends; takes them down in the right order (the world's
-/// objects leave while the services still exist, each service before the world).
+/// objects leave while the services still exist, each service before the world). Besides the
+/// level's backends it provides a Screen (the headless default size, portrait), the picture
+/// decoder, the URL opener that writes `url` trace lines and the quit request; a windowed run
+/// provides its own Screen and URL opener over these.
 class HeadlessWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
@@ -51,6 +61,12 @@ public:
     void startApplication();
     /// The studio's services, or null before enableStudio.
     StudioServices* studio() { return studio_.get(); }
+    /// The screen provided until the app provides another.
+    engine::Screen& screen() { return screen_; }
+    /// Turns the world's Screen as the scenario's `orientation` says, frame by frame.
+    void followOrientation(const engine::Scenario& scenario);
+    /// True once the game asked to end (its exit screen).
+    bool quitRequested() const;
 
 private:
     std::unique_ptr<engine::World> world_;
@@ -59,6 +75,11 @@ private:
     std::unique_ptr<backends::BulletPhysics> physics_;
     std::unique_ptr<engine::ui::UiSystem> ui_;
     std::unique_ptr<StudioServices> studio_;
+    engine::Screen screen_;
+    std::unique_ptr<backends::sdl::SdlImageDecoder> decoder_;
+    std::unique_ptr<backends::TraceUrlOpener> urls_;
+    std::unique_ptr<backends::FlagAppLifecycle> lifecycle_;
+    int turnSystem_ = 0;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "content/game_ui.h"
 #include "content/level_layout.h"
 #include "content/level_templates.h"
+#include "content/promo_screens.h"
 #include "content/scene_kit.h"
 #include "game/camfollow.h"
 #include "game/gamemanager.h"
@@ -21,6 +22,7 @@
 #include "platform/particles.h"
 #include "platform/ui.h"
 #include "shell/loadingscreen.h"
+#include "shell/uimanager.h"
 
 namespace content {
 
@@ -111,8 +113,11 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     Object& ground = w.createObject("ground");
     ground.setPosition({0, -0.02f, 110});
     ground.addComponent<engine::MeshRenderer>(engine::Mesh::plane({80, 320}, 1), kit->material("ground"));
-    buildGameUi(w);
+    UIMANAGER& screens = buildGameUi(w);
     buildAdHub(w);
+    Object* menu = screens.object().find("settings");
+    Object* camera = w.find("Main Camera");
+    if (screens.startpanel && menu && camera) buildGamePromotion(w, *screens.startpanel, *menu, *camera);
 }
 
 void buildLoaderScene(engine::World& w) {

@@ -1,12 +1,15 @@
 // The splash scene builder. The studio object is made first and kept across loads, so its
-// listeners (facade and controller) have joined the settings notification before the first fetch
-// can end.
+// listeners (facade, controller and in-house ads) have joined the settings notification before
+// the first fetch can end; the promotion canvas is kept too, so the splash can show the big
+// picture and every later scene the toast.
 #include "content/splash_scene.h"
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "content/promo_screens.h"
+#include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
 
@@ -21,7 +24,9 @@ void buildStudioLayer(engine::World& w) {
     w.dontDestroyOnLoad(studio);
     studio.addComponent<OrbelBridge>();
     studio.addComponent<GoogleAdMobController>();
+    studio.addComponent<OrbelInHouseAds>();
     studio.addComponent<OrbelSettings>(w.settings());
+    buildPromotionCanvas(w);
 }
 
 void buildSplash(engine::World& w) {
