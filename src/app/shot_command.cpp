@@ -19,12 +19,13 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
+#include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/screen.h"
-#include "platform/texture.h"
+#include "platform/url_opener.h"
 
 namespace app {
 
@@ -108,6 +109,10 @@ int runShot(const ShotOptions& o) {
         for (auto& e : storeErrors) world.log().error(e);
         world.provide<engine::Screen>(&screen);
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
+        // The picture shows what the window would: links the run may not open appear as toasts.
+        backends::sdl::SdlUrlOpener urls(world.log(),
+                                         world.settings().getBool(backends::sdl::SdlUrlOpener::kAllowSetting));
+        world.provide<engine::UrlOpener>(&urls);
         backends::sdl::RendererOptions ro;
         ro.dialect = window.dialect();
         ro.fontPath = fontPath;

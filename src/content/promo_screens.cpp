@@ -31,7 +31,7 @@ namespace texts = promo_texts;
 constexpr Color kVeil{0.02f, 0.03f, 0.06f, 0.82f};
 constexpr Color kGreen{0.3f, 0.8f, 0.35f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kScreen{0.08f, 0.1f, 0.17f, 0.97f};
+constexpr Color kScreen{0.08f, 0.1f, 0.17f, 1};
 
 // Sorting orders: the game's screens (0), the promotion screens of the game scene, the loader
 // (10), the kept promotion canvas, and the simulated ad network's overlay (100) over all.
@@ -40,7 +40,7 @@ constexpr int kPromotionCanvasOrder = 20;
 
 // Reference size of the big picture's area: the canvas in portrait, turned for landscape.
 constexpr Vec2 kPortraitPicture{900, 1600};
-constexpr Vec2 kLandscapePicture{1440, 810};
+constexpr Vec2 kLandscapePicture{1344, 756};
 
 ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* text, int size,
                 Color colour = kWhite) {
@@ -101,7 +101,7 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
     list.iconPrefab = gameIconTemplate();
     list.scrollPanelParent = &row;
     ui::Button& close = ui::createButton(w, names::kCloseMoreGames, screen,
-                                         RectLayout::at({0.5f, 0.78f}, {}, {520, 130}), texts::kMoreGamesClose, kWhite);
+                                         RectLayout::at({0.5f, 0.66f}, {}, {520, 130}), texts::kMoreGamesClose, kWhite);
     engine::Ref<Object> screenRef(&screen);
     close.onClick.addPersistentListener([screenRef] {
         if (Object* s = screenRef.get()) s->setActive(false);
