@@ -182,6 +182,8 @@ void ScriptedInput::poll(Input& input, const Time& time) {
     while (nextPause_ < s_.pause.size() && s_.pause[nextPause_].at <= now) input.setPauseChange(s_.pause[nextPause_++].on);
 
     dragDone_.resize(s_.drags.size(), 0.0f);
+    pointerState_.resize(s_.drags.size(), kPointerUp);
+    pointerBase_.resize(s_.drags.size(), 0.0f);
     bool held = false;
     for (std::size_t i = 0; i < s_.drags.size(); ++i) {
         const auto& d = s_.drags[i];
@@ -191,7 +193,17 @@ void ScriptedInput::poll(Input& input, const Time& time) {
             input.addMotionX(d.dx * (progress - dragDone_[i]));
             dragDone_[i] = progress;
         }
-        if (d.from && now < d.at + d.duration + 1e-6) input.setPointerPosition({d.from->x + d.dx * progress, d.from->y});
+        if (d.from && pointerState_[i] != kPointerReleased) {
+            // The pointer goes down where the drag starts, follows the motion from the next frame
+            // on, as a finger would, and is released at the drag's end point.
+            if (pointerState_[i] == kPointerUp) {
+                pointerState_[i] = kPointerDown;
+                pointerBase_[i] = progress;
+            }
+            const float moved = pointerBase_[i] >= 1 ? 1 : (progress - pointerBase_[i]) / (1 - pointerBase_[i]);
+            input.setPointerPosition({d.from->x + d.dx * moved, d.from->y});
+            if (progress >= 1) pointerState_[i] = kPointerReleased;
+        }
         if (now < d.at + d.duration) held = true;
     }
     input.setHeld(held);

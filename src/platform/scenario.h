@@ -81,6 +81,10 @@ private:
     Scenario s_;
     std::size_t nextTap_ = 0, nextFocus_ = 0, nextPause_ = 0, nextBack_ = 0;
     std::vector<float> dragDone_;  // progress already applied per drag
+    // Where a positioned drag's pointer is: not yet down, down, released.
+    enum PointerState : char { kPointerUp, kPointerDown, kPointerReleased };
+    std::vector<PointerState> pointerState_;
+    std::vector<float> pointerBase_;  // a positioned drag's progress in the frame its pointer went down
 };
 
 }  // namespace engine
