@@ -1,4 +1,6 @@
 // The test pictures, written with stb_image_write as the stand-in server writes its own.
+// Static: the game's own PNG writer holds the library's shared copy.
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
