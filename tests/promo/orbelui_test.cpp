@@ -243,5 +243,32 @@ TEST_F(MoreGames, TheLaterOfTwoMatchingAspectBandsWins) {
     EXPECT_EQ(menu_->localPosition().y, 40);
 }
 
+TEST_F(MoreGames, TheBackActionLeadsThroughTheExitScreen) {
+    build();
+    pictures(true, true);
+    entries({{"com.orbel.a", true}});
+    // Back opens the exit screen with the big picture over it; each later back closes the top one.
+    back();
+    EXPECT_TRUE(shown(names::kExitScreen));
+    EXPECT_TRUE(shown(names::kBigAdPortrait));
+    back();
+    EXPECT_FALSE(OrbelBridge::IsBigAdVisible());
+    EXPECT_TRUE(shown(names::kExitScreen));
+    tap(names::kExitMoreGames);
+    EXPECT_TRUE(shown(names::kMoreGamesScreen));
+    EXPECT_EQ(icons().size(), 1u);
+    back();
+    EXPECT_FALSE(shown(names::kMoreGamesScreen));
+    EXPECT_TRUE(shown(names::kExitScreen));
+    tap(names::kExitBack);
+    EXPECT_FALSE(shown(names::kExitScreen));
+    EXPECT_FALSE(headless->quitRequested());
+
+    back();
+    tap(names::kCloseBigAd);
+    tap(names::kExitQuit);
+    EXPECT_TRUE(headless->quitRequested());
+}
+
 }  // namespace
 }  // namespace promotest

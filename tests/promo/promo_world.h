@@ -34,11 +34,15 @@ public:
     void poll(engine::Input& input, const engine::Time&) override {
         for (std::string& name : pending_) input.tapButton(std::move(name));
         pending_.clear();
+        if (back_) input.pressBack();
+        back_ = false;
     }
     void tap(std::string name) { pending_.push_back(std::move(name)); }
+    void back() { back_ = true; }
 
 private:
     std::vector<std::string> pending_;
+    bool back_ = false;
 };
 
 class PromoWorld : public ::testing::Test {
@@ -96,6 +100,11 @@ protected:
     /// Taps the button of that name in the next frame and runs that frame.
     void tap(const char* name) {
         taps_->tap(name);
+        step();
+    }
+    /// The platform's back action in the next frame, and that frame.
+    void back() {
+        taps_->back();
         step();
     }
     void runFor(double seconds) { step(static_cast<int>(seconds / kStep + 0.5)); }
