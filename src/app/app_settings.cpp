@@ -11,7 +11,10 @@
 #include "backends/sqlite/sqlite_prefs.h"
 #include "promo/imageloader.h"
 #include "promo/orbelgames.h"
+#include "backends/sdl/sdl_url_opener.h"
+#include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
+#include "promo/orbelui.h"
 
 namespace app {
 
@@ -23,6 +26,7 @@ nlohmann::json applicationDefaults() {
         {"input.mouseSensitivity", 0.1},
         {"ui.fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
         {"sim.defaultStep", 1.0 / 60.0},
+        {backends::sdl::SdlUrlOpener::kAllowSetting, false},
     };
 }
 
@@ -34,6 +38,8 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(ImageLoader::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
+    s.addDefaults(OrbelInHouseAds::defaultSettings());
+    s.addDefaults(OrbelUI::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     s.addDefaults(engine::Localization::defaultSettings());
     s.addDefaults(backends::SqlitePrefs::defaultSettings());

@@ -12,7 +12,6 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/sdl/sdl_image_decoder.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
@@ -39,17 +38,23 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
         return studio && studio->ads().view().fullScreen.has_value();
     });
     world.setInputSource(std::move(pilot));
+    headless.followOrientation(scenario);
     headless.startApplication();
 
     const int levels = o.levels.value_or(0);
     const double limit = o.seconds.value_or(levels > 0 ? kSecondsPerLevel * levels : 10.0);
     const double end = world.time().unscaledTime + limit;
-    while (world.time().unscaledTime < end - dt * 0.5 && (levels == 0 || autopilot.levelsDone() < levels))
+    while (world.time().unscaledTime < end - dt * 0.5 && (levels == 0 || autopilot.levelsDone() < levels) &&
+           !headless.quitRequested())
         world.step(dt);
     // One more frame so that the last tap (NEXT) is answered by the game.
     if (levels > 0 && autopilot.levelsDone() >= levels) world.step(dt);
     std::printf("sim: %d levels, %lld frames, %.2f s of game time\n", autopilot.levelsDone(),
                 static_cast<long long>(world.time().frameCount), world.time().time);
+    if (headless.quitRequested()) {
+        std::printf("sim: the game was left from its exit screen\n");
+        return 0;
+    }
     if (levels > 0 && autopilot.levelsDone() < levels) {
         std::fprintf(stderr, "weighin sim: only %d of %d levels finished in %.0f s of game time\n",
                      autopilot.levelsDone(), levels, limit);
@@ -67,7 +72,7 @@ int runSim(const SimOptions& o) {
         const std::string dataDir = resolveDataFolder(o.data, o.fresh);
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const std::string studio = o.studio.value_or(scenario.studio);
-        if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
+        if (!studio.empty()) setStudioServer(settings, studio);
         if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         if (scenario.menuAd) {
             settings.set("menuAd.value", scenario.menuAd->value);
@@ -86,10 +91,8 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        backends::sdl::SdlImageDecoder decoder;  // for downloaded pictures; outlives the world
         GameWorld headless(wo, std::move(store.prefs), std::move(settings));
         engine::World& world = headless.world();
-        world.provide<engine::ImageDecoder>(&decoder);
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);

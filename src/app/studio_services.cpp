@@ -1,6 +1,8 @@
 // StudioServices: installs the HTTP client and the ad network into a world and polls them.
 #include "app/studio_services.h"
 
+#include <chrono>
+
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
@@ -36,6 +38,7 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     world.provide<engine::HttpClient>(http_.get());
     world.provide<adsdk::MobileAds>(ads_.get());
     system_ = world.addSystem(engine::FramePhase::Input, [this, w, waitForAdEvents] {
+        if (waitForAdEvents) waitForReplies();
         http_->poll();
         ads_->poll();
         if (waitForAdEvents) ads_->waitUntilIdle();
@@ -47,19 +50,56 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     });
 }
 
+void StudioServices::waitForReplies() {
+    // A headless frame takes far less real time than its step, so without this a reply would
+    // land after a number of frames that depends on the machine. Waiting makes each request end
+    // in the frame after it was sent. A server that does not answer in time stops the waiting
+    // until every request then running has ended, so a hung host slows the run only once.
+    if (http_->pendingCount() == 0) {
+        stalled_ = false;
+        return;
+    }
+    if (stalled_) return;
+    const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
+    while (http_->pendingCount() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            stalled_ = true;
+            world_.log().error("studio services: a request has had no reply for " +
+                               std::to_string(kReplyWait.count()) + " ms; frames go on without waiting for it");
+            return;
+        }
+        http_->waitForActivity(std::chrono::milliseconds(10));
+        http_->poll();
+    }
+}
+
 StudioServices::~StudioServices() {
     world_.removeSystem(system_);
     world_.provide<engine::HttpClient>(nullptr);
     world_.provide<adsdk::MobileAds>(nullptr);
 }
 
+namespace {
+std::string withoutTrailingSlashes(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address;
+}
+}  // namespace
+
 std::string studioBaseUrl(const std::string& serverAddress) {
     if (const std::string problem = promo::studioAddressProblem(serverAddress); !problem.empty()) {
         throw engine::SettingsError(problem);
     }
-    std::string base = serverAddress;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/orbel/mobile/";
+    return withoutTrailingSlashes(serverAddress) + "/orbel/mobile/";
+}
+
+std::string studioImageBaseUrl(const std::string& serverAddress) {
+    return withoutTrailingSlashes(serverAddress) + "/mobilegames/datagames/imgads/";
+}
+
+void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
+    settings.set("studio.baseUrl", studioBaseUrl(serverAddress));
+    settings.set("studio.imageBaseUrl", studioImageBaseUrl(serverAddress));
 }
 
 }  // namespace app

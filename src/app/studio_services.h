@@ -2,6 +2,7 @@
 // once per frame in the input phase. The same for headless and windowed runs.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,10 @@ namespace app {
 class StudioServices {
 public:
     /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
-    /// `waitForAdEvents` makes every frame wait until the network's raised events are queued, so
-    /// a headless run is deterministic. Throws std::invalid_argument for bad ad behaviour and
-    /// engine::SettingsError when the setting "studio.baseUrl" is not a usable studio address.
+    /// `waitForAdEvents` makes every frame wait until the network's raised events are queued and
+    /// the HTTP requests have their replies (up to kReplyWait), so a headless run is
+    /// deterministic. Throws std::invalid_argument for bad ad behaviour and engine::SettingsError
+    /// when the setting "studio.baseUrl" is not a usable studio address.
     StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents);
     ~StudioServices();
     StudioServices(const StudioServices&) = delete;
@@ -34,8 +36,14 @@ public:
 
     ads_sim::SimAdNetwork& ads() { return *ads_; }
 
+    /// How long a headless frame waits for the replies of running requests.
+    static constexpr std::chrono::milliseconds kReplyWait{3000};
+
 private:
+    void waitForReplies();
+
     engine::World& world_;
+    bool stalled_ = false;
     std::unique_ptr<backends::CurlHttpClient> http_;
     std::unique_ptr<ads_sim::SimAdNetwork> ads_;
     int system_ = 0;
@@ -46,5 +54,10 @@ private:
 /// wrong, for an address that is not an http or https URL with a host and without a query or
 /// fragment.
 std::string studioBaseUrl(const std::string& serverAddress);
+/// The image host's base address for "studio.imageBaseUrl" on the same server.
+std::string studioImageBaseUrl(const std::string& serverAddress);
+/// Points the settings at the studio server a person gives: both "studio.baseUrl" and
+/// "studio.imageBaseUrl".
+void setStudioServer(engine::Settings& settings, const std::string& serverAddress);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // the end screens refused inside the delay, and the rewarded BreakIt after a missed weigh-in.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +145,99 @@ TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward)
     EXPECT_EQ(levelWrites, 1);
 }
 
+// The promotion layer in the whole application: the pictures the demo settings name arrive
+// before the splash's big picture, which waits for the player's close; the exit screen on the
+// back action shows the big picture over a run and hides the banner behind it only while it is
+// up, and brings it back only when it was visible.
+TEST_F(StudioFlow, TheSplashShowsTheBigPictureAndTheExitScreenHidesTheBannerOnlyWhileItIsUp) {
+    studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
+    // A back action during the second run, where the game has shown the banner again, answered
+    // by a second back.
+    TracedRun run = play(server, 2, json{{"seed", 3}, {"back", {{{"at", 60}}, {{"at", 62}}}}});
+
+    // Every picture is downloaded, from its folder, before the splash asks for the big one.
+    std::vector<std::string> pictures;
+    double lastPicture = -1;
+    for (const json& l : run.of("http"))
+        if (l["method"] == "GET" && l["outcome"] == "ok") {
+            pictures.push_back(l["url"]);
+            lastPicture = l["t"].get<double>();
+        }
+    ASSERT_EQ(pictures.size(), 7u);
+    for (const char* folder : {"/bigadlandscape/", "/bigadportrait/", "/icons/", "/moregames/"})
+        EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(),
+                                [folder](const std::string& u) { return u.find(folder) != std::string::npos; }))
+            << folder;
+
+    // The big picture 3 s after the start, in portrait; the loader only after the close.
+    auto bigPicture = run.shown("bigadportrait");
+    ASSERT_EQ(bigPicture.size(), 2u);  // the splash, then the exit screen
+    EXPECT_NEAR(run.firstT(bigPicture), 3.0, 0.05);
+    EXPECT_LT(lastPicture, run.firstT(bigPicture));
+    double closed = -1;
+    for (const json& l : run.of("tap"))
+        if (l["button"] == "closebigad" && closed < 0) closed = l["t"].get<double>();
+    ASSERT_GT(closed, run.firstT(bigPicture));
+    auto scenes = run.of("scene");
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1]["index"], 1);
+    EXPECT_GT(scenes[1]["t"].get<double>(), closed);
+
+    // The exit screen comes with the first back action and goes with the second.
+    auto exits = run.shown("exitscreen");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_NEAR(exits[0]["t"].get<double>(), 60.0, 0.02);
+    auto between = [](const TracedRun& r, const std::string& name, double from, double to) {
+        std::size_t n = 0;
+        for (const json& l : r.ads(name)) n += l["t"].get<double>() >= from - 1e-6 && l["t"].get<double>() < to;
+        return n;
+    };
+    // The big picture over the run hides the visible banner, and its close asks for it again.
+    EXPECT_EQ(between(run, "DestroyBanner", 60, 60.01), 1u);
+    EXPECT_EQ(between(run, "CreateBannerView", 60.01, 61), 1u);
+
+    // In the first run the banner is on screen from its load, but the game has not shown it
+    // itself: the picture hides it and it stays hidden after the close.
+    fs::remove_all(dir / "trace.jsonl");
+    TracedRun first = play(server, 1, json{{"seed", 3}, {"back", {{{"at", 20}}, {{"at", 22}}}}});
+    ASSERT_EQ(first.shown("exitscreen").size(), 1u);
+    EXPECT_EQ(between(first, "DestroyBanner", 20, 20.01), 1u);
+    EXPECT_EQ(between(first, "CreateBannerView", 20, 40) + between(first, "ShowBanner", 20, 40), 0u);
+}
+
+// Advertising off for this version: no picture is asked for, the splash goes on after its fixed
+// waits, and the rewarded offer, with no rewarded ad at all, is answered by the toast.
+TEST_F(StudioFlow, WithAdvertisingOffTheOfferIsAnsweredByTheNotReadyToast) {
+    const char* replyAdsOff =
+        R"([{"sno":1,"adsVisibility":1,"packageName":"com.orbel.weighinrun","bigAd":"com.orbel.stackrush",)"
+        R"("smallAd":"com.orbel.colorhop","featureAd":"","exitAd":"","moregamesAd":"com.orbel.jellyjump",)"
+        R"("disableAdsVersions":"1.0.0","delayInAds":0,"adsNetworkPriority":0}])";
+    studio::StudioServerProcess server(
+        {.dataFolder = dir / "server", .seedDemo = true, .extraArguments = {"--fixed-reply", replyAdsOff}});
+    TracedRun run = play(server, 1, json{{"seed", 5}, {"autopilot", {{"aim", "miss"}, {"offer", "accept"}}}});
+    for (const json& l : run.of("http")) EXPECT_NE(l["method"], "GET") << l.dump();
+    EXPECT_TRUE(run.shown("bigadportrait").empty());
+    auto scenes = run.of("scene");
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_NEAR(scenes[1]["t"].get<double>(), 4.15, 0.05);
+
+    std::vector<json> toasts = run.of("toast");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]["text"], "Rewarded ad is not ready yet.");
+    double offerTapped = -1;
+    for (const json& l : run.of("tap"))
+        if (l["button"] == "breakit") offerTapped = l["t"].get<double>();
+    EXPECT_NEAR(toasts[0]["t"].get<double>(), offerTapped, 1e-6);
+    // The toast panel shows the message and goes 2 s later.
+    bool textShown = false;
+    for (const json& l : run.of("text")) textShown = textShown || (l["obj"] == "toastmsg" && l["text"] == "Rewarded ad is not ready yet.");
+    EXPECT_TRUE(textShown);
+    double hidden = -1;
+    for (const json& l : run.of("active"))
+        if (l["obj"] == "toastpanel" && l["on"] == false) hidden = l["t"].get<double>();
+    EXPECT_NEAR(hidden - toasts[0]["t"].get<double>(), 2.0, 0.02);
+}
+
 }  // namespace
 
 namespace {
@@ -185,10 +279,12 @@ TEST_F(StudioFlow, GamesListIsFetchedAfterTheSettingsAndAMenuAdShowsUntilClosed)
         if (l["obj"] == "ProgressStatus") percentages.push_back(l["text"]);
     ASSERT_FALSE(percentages.empty());
     EXPECT_EQ(percentages.back(), "100%");
-    auto taps = run.of("tap");
-    ASSERT_FALSE(taps.empty());
-    EXPECT_EQ(taps[0]["button"], "ImageLoader");
-    EXPECT_DOUBLE_EQ(taps[0]["t"].get<double>(), 6.0);
+    // The autopilot also closes the splash's big picture; the menu ad's close is the scripted tap.
+    std::vector<json> closes;
+    for (const json& l : run.of("tap"))
+        if (l["button"] == "ImageLoader") closes.push_back(l);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_DOUBLE_EQ(closes[0]["t"].get<double>(), 6.0);
     EXPECT_TRUE(run.of("native").empty()) << "the content's close button has its picture";
 }
 
