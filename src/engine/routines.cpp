@@ -37,13 +37,8 @@ bool World::resumeEntry(RoutineEntry& e) {
     e.state->current.resume();
     e.running = false;
     if (e.state->error) {
-        try {
-            std::rethrow_exception(e.state->error);
-        } catch (const std::exception& ex) {
-            log_.error("routine of " + (e.ownerRef ? e.owner->name() : std::string("?")) + " failed: " + ex.what());
-        } catch (...) {
-            log_.error("routine failed");
-        }
+        // The routine body threw; the coroutine kept the exception. Same policy as every phase.
+        guarded([&] { return "routine of " + (e.ownerRef ? e.owner->name() : std::string("a destroyed component")); }, [&] { std::rethrow_exception(e.state->error); });
         e.dead = true;
     }
     if (e.state->done) e.dead = true;
@@ -109,12 +104,10 @@ void World::runRoutines(bool endOfFrame) {
             case RoutineWait::Kind::NextFrame: ready = !endOfFrame && time_.frameCount > w.afterFrame; break;
             case RoutineWait::Kind::Until:
                 if (!endOfFrame) {
-                    try {
-                        ready = !w.condition || w.condition();
-                    } catch (const std::exception& ex) {
-                        log_.error(std::string("routine condition failed: ") + ex.what());
+                    // A throwing condition ends its routine, as a throwing body does.
+                    if (!guarded([&] { return "wait condition of a routine of " + (e.ownerRef ? e.owner->name() : std::string("a destroyed component")); },
+                                 [&] { ready = !w.condition || w.condition(); }))
                         e.dead = true;
-                    }
                 }
                 break;
             case RoutineWait::Kind::None: ready = !endOfFrame; break;

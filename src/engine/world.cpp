@@ -13,6 +13,15 @@ namespace engine {
 namespace {
 constexpr double kClockEpsilon = 1e-6;
 
+const char* phaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Input: return "input";
+        case FramePhase::Physics: return "physics";
+        case FramePhase::Render: return "render";
+        default: return "frame";
+    }
+}
+
 std::vector<World*>& liveWorlds() {
     // Class-wide operations (haptics, the ad facade) act on the newest live world.
     static std::vector<World*> worlds;
@@ -21,7 +30,11 @@ std::vector<World*>& liveWorlds() {
 }  // namespace
 
 World::World(WorldOptions options, std::unique_ptr<Prefs> prefs, Settings settings)
-    : options_(options), random_(options.seed), log_(trace_), settings_(std::move(settings)) {
+    : options_(options),
+      random_(options.seed),
+      log_(trace_),
+      settings_(std::move(settings)),
+      tweens_([this](const std::string& what, const std::string& error) { logFailure(what, error); }) {
     trace_.setClock([this] { return time_.time; }, [this] { return time_.frameCount; });
     prefs_ = std::make_unique<TracedPrefs>(std::move(prefs), trace_);
     log_.setDevelopment(options.development);
@@ -44,16 +57,11 @@ World::~World() {
 
 World* World::current() { return liveWorlds().empty() ? nullptr : liveWorlds().back(); }
 
+void World::logFailure(const std::string& what, const std::string& error) { log_.error(failureLine(what, error)); }
+
 template <class Hook>
 void World::safeCall(Component& c, const char* what, Hook&& hook) {
-    // Exceptions never cross the frame loop: a failing hook is logged and the frame goes on.
-    try {
-        hook();
-    } catch (const std::exception& e) {
-        log_.error(std::string(what) + " of " + c.name() + " failed: " + e.what());
-    } catch (...) {
-        log_.error(std::string(what) + " of " + c.name() + " failed");
-    }
+    guarded([&] { return std::string(what) + " of " + c.name(); }, std::forward<Hook>(hook));
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -99,8 +107,9 @@ void World::runFor(double seconds, double dt) {
     while (time_.unscaledTime < end) step(dt);
 }
 
-int World::addSystem(FramePhase phase, std::function<void()> fn) {
-    systems_.push_back({nextSystemId_, phase, std::move(fn)});
+int World::addSystem(FramePhase phase, std::function<void()> fn, std::string name) {
+    if (name.empty()) name = std::to_string(nextSystemId_);
+    systems_.push_back({nextSystemId_, phase, std::move(fn), std::move(name)});
     return nextSystemId_++;
 }
 
@@ -112,11 +121,7 @@ void World::runSystems(FramePhase phase) {
     const std::vector<System> snapshot = systems_;
     for (const System& s : snapshot) {
         if (s.phase != phase) continue;
-        try {
-            s.fn();
-        } catch (const std::exception& e) {
-            log_.error(std::string("frame system failed: ") + e.what());
-        }
+        guarded([&] { return std::string(phaseName(phase)) + " system " + s.name; }, s.fn);
     }
 }
 
@@ -188,12 +193,11 @@ void World::tick() {
                     removed = true;
                 }
             }
-        } catch (const std::exception& e) {
-            log_.error(std::string(Late ? "lateUpdate" : "update") + " of " +
-                       (list[i] == current && current ? current->name() : std::string("?")) + " failed: " + e.what());
-            ++i;
         } catch (...) {
-            log_.error(std::string(Late ? "lateUpdate" : "update") + " failed");
+            // The same policy as guarded(); written out here to keep the try outside the loop.
+            logFailure(std::string(Late ? "lateUpdate" : "update") + " of " +
+                           (list[i] == current && current ? current->name() : std::string("a destroyed component")),
+                       currentErrorText());
             ++i;
         }
     }
@@ -509,11 +513,7 @@ void World::performLoad(int buildIndex) {
     activeScene_ = buildIndex;
     SceneBuilder builder = it->second.builder;
     beginDeferredHooks();
-    try {
-        if (builder) builder(*this);
-    } catch (const std::exception& e) {
-        log_.error("building scene " + it->second.name + " failed: " + e.what());
-    }
+    if (builder) guarded([&] { return "building scene " + it->second.name; }, [&] { builder(*this); });
     trace_.emit("scene", {{"index", buildIndex}});
     endDeferredHooks();
 }

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/guard.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -71,10 +73,27 @@ public:
     /// Runs frames of `dt` until `seconds` of unscaled time have passed.
     void runFor(double seconds, double dt);
     /// Adds work to a phase (input, physics and render systems); returns an id for removeSystem.
-    int addSystem(FramePhase phase, std::function<void()> fn);
+    /// `name` says what failed in the log line when the work throws.
+    int addSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
     void removeSystem(int id);
     /// The phase running now (Update outside a frame).
     FramePhase phase() const { return phase_; }
+
+    // --- failures ---
+    /// The failure policy of the frame loop: logs the error line "<what> failed: <error>".
+    void logFailure(const std::string& what, const std::string& error);
+    /// Runs `work` under the failure policy: whatever it throws, of any type, is logged with what
+    /// was running and the caller goes on. `what` is a text, or a function making it (called only
+    /// on a failure, so that the hot paths build no strings). Answers false when `work` threw.
+    template <class What, class Work>
+    bool guarded(What&& what, Work&& work) {
+        return guard(std::forward<Work>(work), [&](const std::string& error) {
+            if constexpr (std::is_invocable_v<What&>)
+                logFailure(what(), error);
+            else
+                logFailure(std::string(what), error);
+        });
+    }
 
     // --- services ---
     Time& time() { return time_; }
@@ -170,6 +189,7 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        std::string name;
     };
 
     // lifecycle plumbing
