@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/lifecycle.h"
 #include "engine/object_registry.h"
 #include "engine/scene_loader.h"

@@ -1,15 +1,19 @@
 // The trace: what a player would notice, as JSON lines with the game clock and the frame.
 // The vocabulary of event kinds is listed in docs/trace.md.
+//
+// Only the forward declarations of nlohmann/json come with this header, so that every component
+// does not compile the whole JSON library: a file that builds fields (`emit("ev", {{"k", v}})`)
+// or reads the kept lines includes <nlohmann/json.hpp> itself.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <fstream>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -17,6 +21,11 @@ namespace engine {
 class Trace {
 public:
     using Fields = nlohmann::ordered_json;
+
+    Trace();
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
 
     /// Where t and f come from (the world's clock).
     void setClock(std::function<double()> time, std::function<std::int64_t()> frame);
@@ -26,15 +35,16 @@ public:
     void keepInMemory(bool on = true) { memory_ = on; }
     bool enabled() const { return memory_ || file_ != nullptr; }
 
+    /// Records one event without fields of its own.
+    void emit(const std::string& ev);
     /// Records one event. `fields` must be an object (or null for none).
-    void emit(const std::string& ev, const Fields& fields = Fields::object());
+    void emit(const std::string& ev, const Fields& fields);
 
     /// The lines kept in memory, parsed.
     const std::vector<nlohmann::json>& lines() const { return kept_; }
     /// The kept lines of one kind.
     std::vector<nlohmann::json> linesOf(const std::string& ev) const;
-    void clear() { kept_.clear(); }
-    ~Trace();
+    void clear();
 
 private:
     std::function<double()> time_;

@@ -1,5 +1,8 @@
 // Device-free services: notifications, random, settings, prefs tracing and the trace format.
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "world_fixture.h"
 

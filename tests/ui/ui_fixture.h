@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/memory_prefs.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
