@@ -3,8 +3,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/trace.h"
 
 namespace engine {

@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/prefs.h"
 #include "platform/trace.h"
 

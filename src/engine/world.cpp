@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/lifecycle.h"
 #include "engine/object_registry.h"
 #include "engine/scene_loader.h"

@@ -1,8 +1,6 @@
 // The trace-only haptics stand-in.
 #include "backends/device/trace_haptics.h"
 
-#include <nlohmann/json.hpp>
-
 namespace backends {
 
 void TraceHaptics::play(engine::HapticPattern pattern, bool fallbackToVibration) {

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/object.h"
 #include "platform/screen.h"
 #include "platform/world.h"

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/object.h"
 #include "platform/world.h"
 

@@ -1,8 +1,6 @@
 // Buttons run their tap actions one by one; sliders keep their value inside their range.
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/object.h"
 #include "platform/trace.h"
 #include "platform/ui_controls.h"

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/object.h"
 #include "platform/trace.h"
 #include "platform/ui_graphics.h"

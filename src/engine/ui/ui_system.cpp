@@ -6,8 +6,6 @@
 #include <cmath>
 #include <exception>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/ui/layout.h"
 #include "platform/object.h"
 #include "platform/screen.h"
