@@ -37,17 +37,19 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         });
     world.provide<engine::HttpClient>(http_.get());
     world.provide<adsdk::MobileAds>(ads_.get());
-    system_ = world.addSystem(engine::FramePhase::Input, [this, w, waitForAdEvents] {
-        if (waitForAdEvents) waitForReplies();
-        http_->poll();
-        ads_->poll();
-        if (waitForAdEvents) ads_->waitUntilIdle();
-        try {
+    // A throwing ad event handler is logged like any other failure of game code.
+    ads_->mainThreadDispatcher().setFailureHandler(
+        [w](const std::string& error) { w->logFailure("ad event handler", error); });
+    system_ = world.addSystem(
+        engine::FramePhase::Input,
+        [this, waitForAdEvents] {
+            if (waitForAdEvents) waitForReplies();
+            http_->poll();
+            ads_->poll();
+            if (waitForAdEvents) ads_->waitUntilIdle();
             ads_->mainThreadDispatcher().drain();
-        } catch (const std::exception& e) {
-            w->log().error(std::string("ad event handler failed: ") + e.what());
-        }
-    });
+        },
+        "studio services");
 }
 
 void StudioServices::waitForReplies() {
