@@ -5,6 +5,7 @@
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
+#include "app/game_clock_http_client.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
 #include "promo/orbelsettings.h"
@@ -25,6 +26,7 @@ nlohmann::json applicationDefaults() {
 engine::Settings loadSettings(const std::optional<std::string>& settingsFile, const std::string& dataDir) {
     engine::Settings s(applicationDefaults());
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
+    s.addDefaults(GameClockHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());

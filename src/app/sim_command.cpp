@@ -1,16 +1,19 @@
 // The headless runner: data folder, store, settings, scenario, world, scenes, then frames.
 #include "app/sim_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
+#include "app/game_clock_http_client.h"
 #include "app/game_world.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
+#include "backends/net/curl_http_client.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
 #include "platform/engine.h"
@@ -89,8 +92,16 @@ int runSim(const SimOptions& o) {
         }
         for (auto& e : storeErrors) world.log().error(e);
         if (o.levels || o.autopilot) {
+            // Replies reach the game on the game clock, a set latency after the request, so
+            // the same seed and server data give the same trace however fast the machine is.
+            const double latency = GameClockHttpClient::latencyFrom(world.settings());
+            auto onGameClock = [&world, latency](backends::CurlHttpClient& real) {
+                return std::make_unique<GameClockHttpClient>(
+                    real, [&world] { return world.time().unscaledTime; }, latency,
+                    [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });
+            };
             try {
-                headless.enableStudio(scenario.ads, true);
+                headless.enableStudio(scenario.ads, true, onGameClock);
             } catch (const std::invalid_argument& e) {
                 throw std::runtime_error(e.what());  // bad ad behaviour in the scenario
             }

@@ -8,9 +8,12 @@
 
 namespace app {
 
-StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents)
+StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
+                               const HttpDecorator& decorate)
     : world_(world) {
     http_ = std::make_unique<backends::CurlHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
+    if (decorate) decorated_ = decorate(*http_);
+    served_ = decorated_ ? decorated_.get() : http_.get();
     engine::World* w = &world;
     ads_ = std::make_unique<ads_sim::SimAdNetwork>(
         ads_sim::SimConfig::fromJson(ads.is_object() ? ads : nlohmann::json::object()),
@@ -18,10 +21,10 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         [w](const std::string& what, const nlohmann::json& fields) {
             w->trace().emit("ads", ads_sim::traceFields(what, fields));
         });
-    world.provide<engine::HttpClient>(http_.get());
+    world.provide<engine::HttpClient>(served_);
     world.provide<adsdk::MobileAds>(ads_.get());
     system_ = world.addSystem(engine::FramePhase::Input, [this, w, waitForAdEvents] {
-        http_->poll();
+        served_->poll();
         ads_->poll();
         if (waitForAdEvents) ads_->waitUntilIdle();
         try {

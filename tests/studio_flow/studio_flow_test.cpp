@@ -19,6 +19,7 @@ namespace {
 
 struct TracedRun {
     std::vector<json> lines;
+    std::string bytes;  // the trace file as written
 
     std::vector<json> of(const std::string& ev) const {
         std::vector<json> out;
@@ -51,11 +52,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    /// Plays `levels` levels with the scenario against the server; returns the trace.
-    TracedRun play(const studio::StudioServerProcess& server, int levels, const json& scenario) {
+    /// Plays `levels` levels with the scenario (and `settings` over the defaults) against the
+    /// server; returns the trace.
+    TracedRun play(const studio::StudioServerProcess& server, int levels, const json& scenario,
+                   const json& settings = json::object()) {
         const fs::path scenarioFile = dir / "scenario.json";
         std::ofstream(scenarioFile) << scenario.dump();
+        const fs::path settingsFile = dir / "settings.json";
+        std::ofstream(settingsFile) << settings.dump();
         app::SimOptions o;
+        o.settings = settingsFile.string();
         o.levels = levels;
         o.autopilot = true;
         o.fresh = true;
@@ -65,7 +71,10 @@ protected:
         EXPECT_EQ(app::runSim(o), 0);
         TracedRun run;
         std::ifstream in(*o.trace);
-        for (std::string line; std::getline(in, line);) run.lines.push_back(json::parse(line));
+        for (std::string line; std::getline(in, line);) {
+            run.lines.push_back(json::parse(line));
+            run.bytes += line + "\n";
+        }
         return run;
     }
 
@@ -142,6 +151,36 @@ TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward)
     int levelWrites = 0;
     for (const json& l : run.of("prefs")) levelWrites += l["key"] == "LEVEL" && l["value"] != 0;
     EXPECT_EQ(levelWrites, 1);
+}
+
+// Replies reach the game on the game clock: the same seed and server data give the same trace
+// byte for byte, and the latency setting alone decides whether the settings arrive in time for
+// the splash's app-open ad (the splash looks for it 3.5 s in).
+TEST_F(StudioFlow, TheSameSeedAndServerGiveTheSameTraceWithRepliesOnTheGameClock) {
+    studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
+    const struct {
+        double latency;
+        bool appOpenShown;
+    } cases[] = {{0.1, true}, {5.0, false}};
+    for (const auto& c : cases) {
+        const json settings{{"sim.httpLatency", c.latency}};
+        TracedRun first = play(server, 1, json{{"seed", 3}}, settings);
+        TracedRun second = play(server, 1, json{{"seed", 3}}, settings);
+        EXPECT_FALSE(first.bytes.empty());
+        EXPECT_TRUE(first.bytes == second.bytes) << "latency " << c.latency << ": the traces differ";
+
+        // The settings reply is handed over at the first frame `latency` after it was sent.
+        std::vector<json> http = first.of("http");
+        ASSERT_GE(http.size(), 2u) << c.latency;
+        EXPECT_EQ(http[0]["outcome"], "sent");
+        EXPECT_EQ(http[1]["outcome"], "ok");
+        EXPECT_EQ(http[1]["url"], http[0]["url"]);
+        const double sent = http[0]["t"].get<double>();
+        const double handled = http[1]["t"].get<double>();
+        EXPECT_GE(handled, sent + c.latency - 1e-3) << c.latency;
+        EXPECT_LT(handled, sent + c.latency + 1.0 / 60 + 1e-3) << c.latency;
+        EXPECT_EQ(!first.ads("ShowAppOpen").empty(), c.appOpenShown) << c.latency;
+    }
 }
 
 }  // namespace
