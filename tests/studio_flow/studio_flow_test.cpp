@@ -1,8 +1,10 @@
 // The whole application headless against a real studio-server: the splash, the settings fetch,
 // the ads starting only after its announcement, a banner for every run, interstitial attempts at
-// the end screens refused inside the delay, and the rewarded BreakIt after a missed weigh-in.
+// the end screens refused inside the delay and shown after it, the rewarded BreakIt after a missed
+// weigh-in, and the same trace from the same seed and server with replies on the game clock.
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -111,7 +113,8 @@ TEST_F(StudioFlow, AdsStartAfterTheSettingsAndEveryRunAndEndScreenAsksForAds) {
     EXPECT_EQ(run.ads("CreateBannerView").size(), 1u);
     EXPECT_GE(run.ads("ShowBanner").size() + 1, 5u);
 
-    // Every level-complete screen makes an attempt; inside the minute only the first counts.
+    // Every level-complete screen makes an attempt; inside the minute only the first counts, and
+    // the first attempt a minute or more after the last counted one shows the loaded ad.
     auto completes = run.shown("levelcomplete");
     auto shows = run.ads("ShowInterstitial");
     ASSERT_EQ(completes.size(), 5u);
@@ -119,6 +122,26 @@ TEST_F(StudioFlow, AdsStartAfterTheSettingsAndEveryRunAndEndScreenAsksForAds) {
     EXPECT_LT(shows.size(), completes.size());
     for (std::size_t i = 1; i < shows.size(); ++i)
         EXPECT_GE(shows[i]["t"].get<double>() - shows[i - 1]["t"].get<double>(), 60.0 - 1e-3);
+    auto showAt = [&shows](double t) {
+        for (const json& s : shows)
+            if (std::abs(s["t"].get<double>() - t) < 1e-3) return true;
+        return false;
+    };
+    double lastCounted = -1;
+    std::size_t expected = 0;
+    for (const json& complete : completes) {
+        const double t = complete["t"].get<double>();
+        // An attempt right at the minute could go either way on the clock's rounding.
+        ASSERT_GT(std::abs(t - (lastCounted + 60)), 0.05) << "attempt at " << t;
+        const bool counts = lastCounted < 0 || t > lastCounted + 60;
+        EXPECT_EQ(showAt(t), counts) << "attempt at " << t << ", last counted at " << lastCounted;
+        if (counts) {
+            lastCounted = t;
+            ++expected;
+        }
+    }
+    EXPECT_GE(expected, 2u) << "the run should outlast the delay";
+    EXPECT_EQ(shows.size(), expected);
 }
 
 TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward) {
