@@ -16,6 +16,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "content/demo_scene.h"
+#include "platform/class_state.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 
@@ -62,6 +63,9 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
 }  // namespace
 
 int runSim(const SimOptions& o) {
+    // Every run starts from the class-wide fields' first values, also when a program runs the
+    // command more than once: the same seed then gives the same trace.
+    engine::ClassStateReset::resetAll();
     try {
         engine::Scenario scenario;
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
