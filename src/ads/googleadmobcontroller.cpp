@@ -117,15 +117,8 @@ void GoogleAdMobController::ServerCallBack(const std::string& msg) {
     world().log().info("Server Call Back " + msg);
     // The record in force always exists: a new record (ads off) until the settings component
     // starts, then the configured or fetched one.
-    const OrbelBasicGameSettingsData& record = OrbelSettings::basicSettings;
     disableAds = false;
-    if (record.adsVisibility == 0) {
-        disableAds = true;
-        return;
-    }
-    const std::string version =
-        world().settings().has("app.version") ? world().settings().getString("app.version") : "";
-    if (record.disableAdsVersions == version) {
+    if (!OrbelSettings::AdsAllowed(world().settings())) {
         disableAds = true;
         return;
     }

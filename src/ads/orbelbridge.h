@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "platform/class_state.h"
 #include "platform/component.h"
 #include "platform/notification.h"
+#include "platform/texture.h"
 
 /// The ad facade. Call its operations on the main thread only.
 class OrbelBridge : public engine::Component {
@@ -67,6 +69,10 @@ public:
     static void HideExitAds();
     static void ShowBigAd();
     static bool IsBigAdVisible();
+
+    /// A copy of `texture` (RGBA, 8 bits per channel, no mipmaps) under a new sprite over the
+    /// whole of it with its pivot at the centre.
+    static std::shared_ptr<engine::Sprite> ConvertTextureToSprite(const engine::Texture& texture);
 
     /// The settings listener: takes the interstitial delay from the record in force.
     void GameSettingsFetchNotifies(const std::string& msg);

@@ -1,15 +1,46 @@
-// The facade's promotion-screen operations. They forward to the promotion screens; until the
-// screens are part of the build each one behaves as it does without them: nothing, or false.
+// The facade's promotion operations: each forwards to the promotion screens and does nothing,
+// or answers false, while they do not exist. Also the texture-to-sprite copy for downloads.
 #include "ads/orbelbridge.h"
 
-void OrbelBridge::ToastMessage(const std::string&) {}
+#include "promo/orbelui.h"
 
-void OrbelBridge::ShowMoreGames() {}
+namespace {
+OrbelUI* ui() { return OrbelUI::instance.get(); }
+}  // namespace
 
-void OrbelBridge::ShowExitAds() {}
+void OrbelBridge::ToastMessage(const std::string& message) {
+    if (OrbelUI* u = ui()) u->ShowToastMsg(message);
+}
 
-void OrbelBridge::HideExitAds() {}
+void OrbelBridge::ShowMoreGames() {
+    if (OrbelUI* u = ui()) u->ShowMoreGames();
+}
 
-void OrbelBridge::ShowBigAd() {}
+void OrbelBridge::ShowExitAds() {
+    if (OrbelUI* u = ui()) u->ShowExitAd();
+}
 
-bool OrbelBridge::IsBigAdVisible() { return false; }
+void OrbelBridge::HideExitAds() {
+    if (OrbelUI* u = ui()) u->ShowBannerIfWasShowing();
+}
+
+void OrbelBridge::ShowBigAd() {
+    if (OrbelUI* u = ui()) u->ShowBigAd();
+}
+
+bool OrbelBridge::IsBigAdVisible() {
+    OrbelUI* u = ui();
+    return u != nullptr && u->IsBigAdActive();
+}
+
+std::shared_ptr<engine::Sprite> OrbelBridge::ConvertTextureToSprite(const engine::Texture& texture) {
+    const int w = texture.width();
+    const int h = texture.height();
+    std::shared_ptr<engine::Texture> copy = engine::Texture::create(w, h, texture.pixels());
+    if (!copy) return nullptr;
+    copy->setName(texture.name());
+    // A UI picture is drawn once over its rectangle: its edges must not wrap round.
+    copy->setWrap(engine::TextureWrap::Clamp);
+    copy->setFilter(engine::TextureFilter::Bilinear);
+    return engine::Sprite::create(std::move(copy), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f});
+}

@@ -5,13 +5,17 @@
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
+#include "app/game_clock_http_client.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
 #include "platform/localization.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "promo/imageloader.h"
 #include "promo/orbelgames.h"
+#include "backends/sdl/sdl_url_opener.h"
+#include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
+#include "promo/orbelui.h"
 
 namespace app {
 
@@ -23,17 +27,21 @@ nlohmann::json applicationDefaults() {
         {"input.mouseSensitivity", 0.1},
         {"ui.fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
         {"sim.defaultStep", 1.0 / 60.0},
+        {backends::sdl::SdlUrlOpener::kAllowSetting, false},
     };
 }
 
 engine::Settings loadSettings(const std::optional<std::string>& settingsFile, const std::string& dataDir) {
     engine::Settings s(applicationDefaults());
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
+    s.addDefaults(GameClockHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(OrbelGames::defaultSettings());
     s.addDefaults(ImageLoader::defaultSettings());
     s.addDefaults(GoogleAdMobController::defaultSettings());
     s.addDefaults(OrbelBridge::defaultSettings());
+    s.addDefaults(OrbelInHouseAds::defaultSettings());
+    s.addDefaults(OrbelUI::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     s.addDefaults(engine::Localization::defaultSettings());
     s.addDefaults(backends::SqlitePrefs::defaultSettings());

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autopilot_track.h"
+#include "ads/orbelbridge.h"
 #include "content/level_layout.h"
+#include "content/promo_names.h"
 #include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
@@ -43,6 +45,7 @@ Autopilot::Autopilot(engine::World& world, AutopilotOptions options, std::unique
 
 void Autopilot::poll(engine::Input& input, const engine::Time& time) {
     if (inner_) inner_->poll(input, time);
+    closeBigPicture(input, time.time);
     GAMEMANAGER* gm = GAMEMANAGER::inst.get();
     if (gm != game_.get()) {
         game_ = gm;
@@ -190,6 +193,18 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
         current_.reading = gm->TOTALWEIGHT + game::kScaleOffset;
         finishLevel("BURST", "none");
         input.tapButton("retry");
+    }
+}
+
+void Autopilot::closeBigPicture(engine::Input& input, double now) {
+    if (!OrbelBridge::IsBigAdVisible()) {
+        bigPictureSeen_ = -1;
+        return;
+    }
+    if (bigPictureSeen_ < 0) bigPictureSeen_ = now;
+    if (now - bigPictureSeen_ >= options_.reaction) {
+        input.tapButton(content::promo_names::kCloseBigAd);
+        bigPictureSeen_ = -1;
     }
 }
 

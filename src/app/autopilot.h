@@ -47,6 +47,9 @@ private:
     void planLevel();
     void replan(std::size_t from, float weight);
     void answerScreens(engine::Input& input, double now);
+    /// Closes the studio's big picture `reaction` seconds after it came up (the splash waits
+    /// for as long as it stays).
+    void closeBigPicture(engine::Input& input, double now);
     void finishLevel(const std::string& verdict, const std::string& specialFood);
 
     engine::World& world_;
@@ -73,6 +76,7 @@ private:
     // When each screen was first seen up (for the reaction time); negative while hidden.
     double startSeen_ = -1, offerSeen_ = -1, completeSeen_ = -1, failSeen_ = -1;
     double offerTapped_ = -1;
+    double bigPictureSeen_ = -1;
     int levelsDone_ = 0;
     std::vector<LevelReport> reports_;
 };

@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "backends/device/flag_app_lifecycle.h"
 #include "backends/device/trace_haptics.h"
 #include "backends/device/trace_native_bridge.h"
+#include "backends/device/trace_url_opener.h"
+#include "backends/sdl/lazy_image_decoder.h"
 #include "backends/physics/bullet_physics.h"
 #include "content/builtin_texts.h"
 #include "content/game_scenes.h"
@@ -19,8 +22,11 @@
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/localization.h"
+#include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
 #include "platform/object.h"
+#include "platform/texture.h"
+#include "platform/url_opener.h"
 #include "platform/ui_system.h"
 
 namespace app {
@@ -63,6 +69,14 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
     world_->provide<engine::AudioDevice>(audio_.get());
     world_->provide<engine::Haptics>(haptics_.get());
     world_->provide<engine::NativeBridge>(native_.get());
+    // The SDL2_image decoder is loaded with the first picture: a headless run without one never maps SDL.
+    decoder_ = std::make_unique<backends::sdl::LazyImageDecoder>();
+    urls_ = std::make_unique<backends::TraceUrlOpener>(world_->trace());
+    lifecycle_ = std::make_unique<backends::FlagAppLifecycle>();
+    world_->provide<engine::Screen>(&screen_);
+    world_->provide<engine::ImageDecoder>(decoder_.get());
+    world_->provide<engine::UrlOpener>(urls_.get());
+    world_->provide<engine::AppLifecycle>(lifecycle_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
     localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(world_->settings(), textProblems_));
@@ -94,6 +108,11 @@ GameWorld::~GameWorld() {
     world_->provide<engine::AudioDevice>(nullptr);
     world_->provide<engine::Haptics>(nullptr);
     world_->provide<engine::NativeBridge>(nullptr);
+    if (turnSystem_ != 0) world_->removeSystem(turnSystem_);
+    world_->provide<engine::Screen>(nullptr);
+    world_->provide<engine::ImageDecoder>(nullptr);
+    world_->provide<engine::UrlOpener>(nullptr);
+    world_->provide<engine::AppLifecycle>(nullptr);
     world_.reset();
 }
 
@@ -111,9 +130,24 @@ void GameWorld::startGame() {
     world_->loadSceneNow(content::kLoaderScene);
 }
 
-void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
-    studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents);
+void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents, const HttpDecorator& decorate) {
+    studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents, decorate);
 }
+
+void GameWorld::followOrientation(const engine::Scenario& scenario) {
+    if (scenario.orientation.empty() || turnSystem_ != 0) return;
+    engine::World* w = world_.get();
+    auto next = std::make_shared<std::size_t>(0);
+    auto turns = std::make_shared<engine::Scenario>(scenario);
+    turnSystem_ = world_->addSystem(engine::FramePhase::Input, [w, next, turns] {
+        if (engine::Screen* screen = w->service<engine::Screen>())
+            turns->applyTurns(*screen, w->time().time, *next);
+    });
+    // A turn at the start is in place before the first scene is laid out.
+    if (engine::Screen* screen = w->service<engine::Screen>()) turns->applyTurns(*screen, 0, *next);
+}
+
+bool GameWorld::quitRequested() const { return lifecycle_->quitRequested(); }
 
 void GameWorld::startApplication() {
     applyLanguageSetting();

@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/studio_services.h"
 #include "platform/prefs.h"
+#include "platform/scenario.h"
+#include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/world.h"
 
@@ -23,16 +26,22 @@ class Localization;
 }  // namespace engine
 namespace backends {
 class BulletPhysics;
+class FlagAppLifecycle;
 class TraceHaptics;
 class TraceNativeBridge;
+class TraceUrlOpener;
+namespace sdl {
+class LazyImageDecoder;
+}
 }  // namespace backends
 
 namespace app {
 
-class StudioServices;
-
 /// Owns a World and the services every run of the game needs; takes them down in the right
 /// order (the world's objects leave while the services still exist, each service before the world).
+/// Besides the level's backends it provides a Screen (the headless default size, portrait), the
+/// picture decoder, the URL opener that writes `url` trace lines and the quit request; a windowed
+/// run provides its own Screen and URL opener over these.
 class GameWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
@@ -55,13 +64,19 @@ public:
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
     /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
-    /// StudioServices). Call before startApplication.
-    void enableStudio(const nlohmann::json& ads, bool waitForAdEvents);
+    /// StudioServices), the HTTP client under `decorate` when given. Call before startApplication.
+    void enableStudio(const nlohmann::json& ads, bool waitForAdEvents, const HttpDecorator& decorate = {});
     /// Registers every scene and loads the splash: the application's own start, which passes the
     /// loader on to the game scene.
     void startApplication();
     /// The studio's services, or null before enableStudio.
     StudioServices* studio() { return studio_.get(); }
+    /// The screen provided until the app provides another.
+    engine::Screen& screen() { return screen_; }
+    /// Turns the world's Screen as the scenario's `orientation` says, frame by frame.
+    void followOrientation(const engine::Scenario& scenario);
+    /// True once the game asked to end (its exit screen).
+    bool quitRequested() const;
 
 private:
     void applyLanguageSetting();
@@ -74,6 +89,11 @@ private:
     std::unique_ptr<engine::Localization> localization_;
     std::vector<std::string> textProblems_;  // the texts' check, logged at the start
     std::unique_ptr<StudioServices> studio_;
+    engine::Screen screen_;
+    std::unique_ptr<backends::sdl::LazyImageDecoder> decoder_;
+    std::unique_ptr<backends::TraceUrlOpener> urls_;
+    std::unique_ptr<backends::FlagAppLifecycle> lifecycle_;
+    int turnSystem_ = 0;
 };
 
 }  // namespace app

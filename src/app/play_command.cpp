@@ -23,12 +23,12 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/screen.h"
-#include "platform/texture.h"
+#include "platform/url_opener.h"
 
 namespace app {
 
@@ -61,6 +61,12 @@ private:
 
 }  // namespace
 
+bool setStudioAddress(engine::Settings& settings, const std::string& url) {
+    if (!settings.has("studio.baseUrl")) return false;
+    setStudioServer(settings, url);
+    return true;
+}
+
 int runPlay(const PlayOptions& o) {
     const Clock::time_point started = Clock::now();
     try {
@@ -85,7 +91,6 @@ int runPlay(const PlayOptions& o) {
         options.development = options.development || o.editor;
 
         std::unique_ptr<backends::sdl::SdlMixerAudio> audio;
-        backends::sdl::SdlImageDecoder decoder;  // for pictures from the studio's image host
         GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
         store.log->attach(world.log());
@@ -93,7 +98,10 @@ int runPlay(const PlayOptions& o) {
         audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log());
         world.provide<engine::AudioDevice>(audio.get());
         world.provide<engine::Screen>(&window.screen());
-        world.provide<engine::ImageDecoder>(&decoder);
+        // Store pages go to the system's browser only when the player's settings allow it;
+        // otherwise the game shows the address.
+        backends::sdl::SdlUrlOpener urls(world.log(), world.settings().getBool(backends::sdl::SdlUrlOpener::kAllowSetting));
+        world.provide<engine::UrlOpener>(&urls);
         auto input = std::make_unique<backends::sdl::SdlInput>(window);
         backends::sdl::SdlInput& events = *input;
         world.setInputSource(std::move(input));
@@ -119,7 +127,7 @@ int runPlay(const PlayOptions& o) {
         const double shortestFrameMs = 1000.0 / std::max(30, window.refreshRate()) - 0.5;
         Clock::time_point last = Clock::now();
         bool first = true;
-        while (!events.quitRequested()) {
+        while (!events.quitRequested() && !game.quitRequested()) {
             const Clock::time_point begin = Clock::now();
             world.step(std::chrono::duration<double>(begin - last).count());
             last = begin;

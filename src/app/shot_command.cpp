@@ -20,12 +20,12 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/screen.h"
-#include "platform/texture.h"
+#include "platform/url_opener.h"
 
 namespace app {
 
@@ -78,7 +78,7 @@ int runShot(const ShotOptions& o) {
         engine::Settings settings = loadSettings(o.settings, data.path());
         const double dt = scenario.dt.value_or(settings.getDouble("sim.defaultStep"));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("the scenario's dt must be above 0 and at most 1");
-        if (!scenario.studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(scenario.studio));
+        if (!scenario.studio.empty()) setStudioServer(settings, scenario.studio);
         if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         GameConstants_Harlow::persistentDataPath = data.path();
         const std::string fontPath = settings.getString("ui.fontPath");
@@ -97,16 +97,21 @@ int runShot(const ShotOptions& o) {
         engine::Screen screen(size->first, size->second,
                               size->second >= size->first ? engine::ScreenOrientation::Portrait
                                                           : engine::ScreenOrientation::LandscapeLeft);
+        // The picture keeps its size: a scenario's orientation names how the device is held
+        // (upside-down portrait, the other landscape side) without turning the picture.
+        if (!scenario.orientation.empty()) screen.setOrientation(scenario.orientation.front().orientation);
 
         engine::WorldOptions options;
         options.seed = scenario.seed.value_or(1);
-        backends::sdl::SdlImageDecoder decoder;
         GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
         store.log->attach(world.log());
         world.provide<engine::Screen>(&screen);
-        world.provide<engine::ImageDecoder>(&decoder);
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
+        // The picture shows what the window would: links the run may not open appear as toasts.
+        backends::sdl::SdlUrlOpener urls(world.log(),
+                                         world.settings().getBool(backends::sdl::SdlUrlOpener::kAllowSetting));
+        world.provide<engine::UrlOpener>(&urls);
         backends::sdl::RendererOptions ro;
         ro.dialect = window.dialect();
         ro.fontPath = fontPath;

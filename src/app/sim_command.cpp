@@ -1,19 +1,22 @@
 // The headless runner: data folder, store, settings, scenario, world, scenes, then frames.
 #include "app/sim_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
+#include "app/game_clock_http_client.h"
 #include "app/game_world.h"
 #include "app/preference_store.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/sdl/lazy_image_decoder.h"
+#include "backends/net/curl_http_client.h"
 #include "content/demo_scene.h"
+#include "platform/class_state.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/texture.h"
@@ -39,17 +42,23 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
         return studio && studio->ads().view().fullScreen.has_value();
     });
     world.setInputSource(std::move(pilot));
+    headless.followOrientation(scenario);
     headless.startApplication();
 
     const int levels = o.levels.value_or(0);
     const double limit = o.seconds.value_or(levels > 0 ? kSecondsPerLevel * levels : 10.0);
     const double end = world.time().unscaledTime + limit;
-    while (world.time().unscaledTime < end - dt * 0.5 && (levels == 0 || autopilot.levelsDone() < levels))
+    while (world.time().unscaledTime < end - dt * 0.5 && (levels == 0 || autopilot.levelsDone() < levels) &&
+           !headless.quitRequested())
         world.step(dt);
     // One more frame so that the last tap (NEXT) is answered by the game.
     if (levels > 0 && autopilot.levelsDone() >= levels) world.step(dt);
     std::printf("sim: %d levels, %lld frames, %.2f s of game time\n", autopilot.levelsDone(),
                 static_cast<long long>(world.time().frameCount), world.time().time);
+    if (headless.quitRequested()) {
+        std::printf("sim: the game was left from its exit screen\n");
+        return 0;
+    }
     if (levels > 0 && autopilot.levelsDone() < levels) {
         std::fprintf(stderr, "weighin sim: only %d of %d levels finished in %.0f s of game time\n",
                      autopilot.levelsDone(), levels, limit);
@@ -61,13 +70,16 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
 }  // namespace
 
 int runSim(const SimOptions& o) {
+    // Every run starts from the class-wide fields' first values, also when a program runs the
+    // command more than once: the same seed then gives the same trace.
+    engine::ClassStateReset::resetAll();
     try {
         engine::Scenario scenario;
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
         const std::string dataDir = resolveDataFolder(o.data, o.fresh);
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const std::string studio = o.studio.value_or(scenario.studio);
-        if (!studio.empty()) settings.set("studio.baseUrl", studioBaseUrl(studio));
+        if (!studio.empty()) setStudioServer(settings, studio);
         if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
         if (scenario.menuAd) {
             settings.set("menuAd.value", scenario.menuAd->value);
@@ -86,18 +98,24 @@ int runSim(const SimOptions& o) {
         wo.development = true;
 #endif
         wo.development = wo.development || o.editor;
-        backends::sdl::LazyImageDecoder decoder;  // for downloaded pictures; outlives the world
         GameWorld headless(wo, std::move(store.prefs), std::move(settings));
         engine::World& world = headless.world();
-        world.provide<engine::ImageDecoder>(&decoder);
         if (o.trace) {
             std::string why;
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);
         }
         store.log->attach(world.log());
         if (o.levels || o.autopilot) {
+            // Replies reach the game on the game clock, a set latency after the request, so
+            // the same seed and server data give the same trace however fast the machine is.
+            const double latency = GameClockHttpClient::latencyFrom(world.settings());
+            auto onGameClock = [&world, latency](backends::CurlHttpClient& real) {
+                return std::make_unique<GameClockHttpClient>(
+                    real, [&world] { return world.time().unscaledTime; }, latency,
+                    [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });
+            };
             try {
-                headless.enableStudio(scenario.ads, true);
+                headless.enableStudio(scenario.ads, true, onGameClock);
             } catch (const std::invalid_argument& e) {
                 throw std::runtime_error(e.what());  // bad ad behaviour in the scenario
             }

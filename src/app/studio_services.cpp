@@ -1,7 +1,7 @@
 // StudioServices: installs the HTTP client and the ad network into a world and polls them.
 #include "app/studio_services.h"
 
-#include "app/play_command.h"
+#include <chrono>
 
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
@@ -18,7 +18,8 @@ constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
 
 }  // namespace
 
-StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents)
+StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
+                               const HttpDecorator& decorate)
     : world_(world) {
     // A mistyped address would only show later as failed fetches; refuse it before anything starts.
     if (world.settings().has(kStudioBaseUrlKey)) {
@@ -28,6 +29,8 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         }
     }
     http_ = std::make_unique<backends::CurlHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
+    if (decorate) decorated_ = decorate(*http_);
+    served_ = decorated_ ? decorated_.get() : http_.get();
     engine::World* w = &world;
     ads_ = std::make_unique<ads_sim::SimAdNetwork>(
         ads_sim::SimConfig::fromJson(ads.is_object() ? ads : nlohmann::json::object()),
@@ -35,18 +38,44 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         [w](const std::string& what, const nlohmann::json& fields) {
             w->trace().emit("ads", ads_sim::traceFields(what, fields));
         });
-    world.provide<engine::HttpClient>(http_.get());
+    world.provide<engine::HttpClient>(served_);
     world.provide<adsdk::MobileAds>(ads_.get());
-    system_ = world.addSystem(engine::FramePhase::Input, [this, w, waitForAdEvents] {
-        http_->poll();
-        ads_->poll();
-        if (waitForAdEvents) ads_->waitUntilIdle();
-        try {
+    // A throwing ad event handler is logged like any other failure of game code.
+    ads_->mainThreadDispatcher().setFailureHandler(
+        [w](const std::string& error) { w->logFailure("ad event handler", error); });
+    system_ = world.addSystem(
+        engine::FramePhase::Input,
+        [this, waitForAdEvents] {
+            if (waitForAdEvents) waitForReplies();
+            served_->poll();
+            ads_->poll();
+            if (waitForAdEvents) ads_->waitUntilIdle();
             ads_->mainThreadDispatcher().drain();
-        } catch (const std::exception& e) {
-            w->log().error(std::string("ad event handler failed: ") + e.what());
+        },
+        "studio services");
+}
+
+void StudioServices::waitForReplies() {
+    // A headless frame takes far less real time than its step, so without this a reply would
+    // land after a number of frames that depends on the machine. Waiting makes each request end
+    // in the frame after it was sent. A server that does not answer in time stops the waiting
+    // until every request then running has ended, so a hung host slows the run only once.
+    if (http_->pendingCount() == 0) {
+        stalled_ = false;
+        return;
+    }
+    if (stalled_) return;
+    const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
+    while (http_->pendingCount() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            stalled_ = true;
+            world_.log().error("studio services: a request has had no reply for " +
+                               std::to_string(kReplyWait.count()) + " ms; frames go on without waiting for it");
+            return;
         }
-    });
+        http_->waitForActivity(std::chrono::milliseconds(10));
+        http_->poll();
+    }
 }
 
 StudioServices::~StudioServices() {
@@ -55,19 +84,27 @@ StudioServices::~StudioServices() {
     world_.provide<adsdk::MobileAds>(nullptr);
 }
 
-bool setStudioAddress(engine::Settings& settings, const std::string& url) {
-    if (!settings.has("studio.baseUrl")) return false;
-    settings.set("studio.baseUrl", studioBaseUrl(url));
-    return true;
+namespace {
+std::string withoutTrailingSlashes(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address;
 }
+}  // namespace
 
 std::string studioBaseUrl(const std::string& serverAddress) {
     if (const std::string problem = promo::studioAddressProblem(serverAddress); !problem.empty()) {
         throw engine::SettingsError(problem);
     }
-    std::string base = serverAddress;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/orbel/mobile/";
+    return withoutTrailingSlashes(serverAddress) + "/orbel/mobile/";
+}
+
+std::string studioImageBaseUrl(const std::string& serverAddress) {
+    return withoutTrailingSlashes(serverAddress) + "/mobilegames/datagames/imgads/";
+}
+
+void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
+    settings.set("studio.baseUrl", studioBaseUrl(serverAddress));
+    settings.set("studio.imageBaseUrl", studioImageBaseUrl(serverAddress));
 }
 
 }  // namespace app

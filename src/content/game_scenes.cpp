@@ -11,6 +11,7 @@
 #include "content/game_ui.h"
 #include "content/level_layout.h"
 #include "content/level_templates.h"
+#include "content/promo_screens.h"
 #include "content/scene_kit.h"
 #include "game/camfollow.h"
 #include "game/gamemanager.h"
@@ -23,6 +24,7 @@
 #include "platform/ui.h"
 #include "shell/loadingscreen.h"
 #include "shell/uitextobserver.h"
+#include "shell/uimanager.h"
 
 namespace content {
 
@@ -113,8 +115,11 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     Object& ground = w.createObject("ground");
     ground.setPosition({0, -0.02f, 110});
     ground.addComponent<engine::MeshRenderer>(engine::Mesh::plane({80, 320}, 1), kit->material("ground"));
-    buildGameUi(w);
+    UIMANAGER& screens = buildGameUi(w);
     buildAdHub(w);
+    Object* menu = screens.object().find("settings");
+    Object* camera = w.find("Main Camera");
+    if (screens.startpanel && menu && camera) buildGamePromotion(w, *screens.startpanel, *menu, *camera);
 }
 
 void buildLoaderScene(engine::World& w) {

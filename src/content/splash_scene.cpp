@@ -1,6 +1,7 @@
 // The splash scene builder. The studio object is made first and kept across loads, so its
-// listeners (facade and controller) have joined the settings notification before the first fetch
-// can end.
+// listeners (facade, controller and in-house ads) have joined the settings notification before
+// the first fetch can end; the promotion canvas is kept too, so the splash can show the big
+// picture and every later scene the toast.
 #include "content/splash_scene.h"
 
 #include "ads/googleadmobcontroller.h"
@@ -10,6 +11,8 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "promo/orbelgames.h"
+#include "content/promo_screens.h"
+#include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
 #include "shell/uitextobserver.h"
@@ -25,8 +28,10 @@ void buildStudioLayer(engine::World& w) {
     w.dontDestroyOnLoad(studio);
     studio.addComponent<OrbelBridge>();
     studio.addComponent<GoogleAdMobController>();
+    studio.addComponent<OrbelInHouseAds>();
     studio.addComponent<OrbelSettings>(w.settings());
     studio.addComponent<OrbelGames>(w.settings());  // after OrbelSettings: it posts to the server named there
+    buildPromotionCanvas(w);
 }
 
 void buildSplash(engine::World& w) {

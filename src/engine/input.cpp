@@ -6,6 +6,7 @@ namespace engine {
 void Input::beginFrame() {
     if (!held_) consumed_ = false;
     down_ = up_ = false;
+    back_ = false;
     mouseX_ = 0;
     buttonTaps_.clear();
     screenTaps_.clear();

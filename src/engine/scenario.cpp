@@ -39,7 +39,8 @@ std::vector<Scenario::Change> changes(const nlohmann::json& j, const char* key, 
 Scenario Scenario::fromJson(const nlohmann::json& j) {
     if (!j.is_object()) throw ScenarioError("scenario: must be a JSON object");
     static const std::set<std::string> known{"seed", "dt", "prefs", "taps", "drags", "focus", "pause",
-                                             "studio", "language", "ads", "autopilot", "menuAd", "comment"};
+                                             "studio", "language", "ads", "autopilot", "menuAd", "comment",
+                                             "back", "orientation"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!known.contains(it.key())) throw ScenarioError("scenario: unknown field \"" + it.key() + "\"");
     Scenario s;
@@ -86,11 +87,42 @@ Scenario Scenario::fromJson(const nlohmann::json& j) {
             d.duration = number(e, "duration", where);
             if (!e.contains("dx") || !e["dx"].is_number()) throw ScenarioError(where + ": \"dx\" must be a number");
             d.dx = e["dx"].get<float>();
+            if (e.contains("x") || e.contains("y"))
+                d.from = Vec2{static_cast<float>(number(e, "x", where)), static_cast<float>(number(e, "y", where))};
             s.drags.push_back(d);
         }
     }
     s.focus = changes(j, "focus", "focused");
     s.pause = changes(j, "pause", "paused");
+    if (j.contains("back")) {
+        for (const auto& e : array(j, "back")) {
+            std::string where = "back[" + std::to_string(s.back.size()) + "]";
+            if (!e.is_object()) throw ScenarioError(where + ": must be an object");
+            s.back.push_back(number(e, "at", where));
+        }
+        std::stable_sort(s.back.begin(), s.back.end());
+    }
+    if (j.contains("orientation")) {
+        auto orientationOf = [](const nlohmann::json& v, const std::string& where) {
+            const auto o = v.is_string() ? orientationFromName(v.get<std::string>()) : std::nullopt;
+            if (!o)
+                throw ScenarioError(where + ": must be \"Portrait\", \"PortraitUpsideDown\", \"LandscapeLeft\" or "
+                                            "\"LandscapeRight\"");
+            return *o;
+        };
+        const nlohmann::json& o = j["orientation"];
+        if (o.is_string()) {
+            s.orientation.push_back({0, orientationOf(o, "scenario: \"orientation\"")});
+        } else {
+            for (const auto& e : array(j, "orientation")) {
+                std::string where = "orientation[" + std::to_string(s.orientation.size()) + "]";
+                if (!e.is_object() || !e.contains("orientation"))
+                    throw ScenarioError(where + ": must be an object with \"at\" and \"orientation\"");
+                s.orientation.push_back({number(e, "at", where), orientationOf(e["orientation"], where)});
+            }
+            std::stable_sort(s.orientation.begin(), s.orientation.end(), [](auto& a, auto& b) { return a.at < b.at; });
+        }
+    }
     if (j.contains("studio")) {
         if (!j["studio"].is_string()) throw ScenarioError("scenario: \"studio\" must be a text");
         s.studio = j["studio"].get<std::string>();
@@ -143,8 +175,21 @@ void Scenario::applyPrefs(Prefs& p) const {
     }
 }
 
+bool Scenario::applyTurns(Screen& screen, double now, std::size_t& next) const {
+    bool turned = false;
+    while (next < orientation.size() && orientation[next].at <= now + 1e-6) {
+        screen.turnTo(orientation[next++].orientation);
+        turned = true;
+    }
+    return turned;
+}
+
 void ScriptedInput::poll(Input& input, const Time& time) {
     const double now = time.time + 1e-6;
+    while (nextBack_ < s_.back.size() && s_.back[nextBack_] <= now) {
+        ++nextBack_;
+        input.pressBack();
+    }
     while (nextTap_ < s_.taps.size() && s_.taps[nextTap_].at <= now) {
         const auto& t = s_.taps[nextTap_++];
         if (t.screen)
@@ -156,6 +201,8 @@ void ScriptedInput::poll(Input& input, const Time& time) {
     while (nextPause_ < s_.pause.size() && s_.pause[nextPause_].at <= now) input.setPauseChange(s_.pause[nextPause_++].on);
 
     dragDone_.resize(s_.drags.size(), 0.0f);
+    pointerState_.resize(s_.drags.size(), kPointerUp);
+    pointerBase_.resize(s_.drags.size(), 0.0f);
     bool held = false;
     for (std::size_t i = 0; i < s_.drags.size(); ++i) {
         const auto& d = s_.drags[i];
@@ -164,6 +211,17 @@ void ScriptedInput::poll(Input& input, const Time& time) {
         if (progress > dragDone_[i]) {
             input.addMotionX(d.dx * (progress - dragDone_[i]));
             dragDone_[i] = progress;
+        }
+        if (d.from && pointerState_[i] != kPointerReleased) {
+            // The pointer goes down where the drag starts, follows the motion from the next frame
+            // on, as a finger would, and is released at the drag's end point.
+            if (pointerState_[i] == kPointerUp) {
+                pointerState_[i] = kPointerDown;
+                pointerBase_[i] = progress;
+            }
+            const float moved = pointerBase_[i] >= 1 ? 1 : (progress - pointerBase_[i]) / (1 - pointerBase_[i]);
+            input.setPointerPosition({d.from->x + d.dx * moved, d.from->y});
+            if (progress >= 1) pointerState_[i] = kPointerReleased;
         }
         if (now < d.at + d.duration) held = true;
     }

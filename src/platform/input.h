@@ -34,6 +34,9 @@ public:
     const std::vector<std::string>& buttonTaps() const { return buttonTaps_; }
     /// Taps at screen positions this frame, for the UI to hit-test.
     const std::vector<Vec2>& screenTaps() const { return screenTaps_; }
+    /// True in the frame the platform's back action came (a phone's back button, Escape in a
+    /// window, a scripted back).
+    bool backPressed() const { return back_; }
 
     // --- for input sources ---
     /// Clears the per-frame parts (edges, motion, taps); `held` carries over, and so does the
@@ -45,6 +48,8 @@ public:
     void setPointerPosition(Vec2 p) { pointer_ = p; }
     void tapButton(std::string name) { buttonTaps_.push_back(std::move(name)); }
     void tapScreen(Vec2 p) { screenTaps_.push_back(p); }
+    /// Reports the platform's back action for this frame.
+    void pressBack() { back_ = true; }
     /// A focus or pause change to deliver to the components this frame.
     void setFocusChange(bool focused) { focus_ = focused; }
     void setPauseChange(bool paused) { pause_ = paused; }
@@ -57,6 +62,7 @@ public:
 private:
     bool held_ = false, down_ = false, up_ = false;
     bool consumed_ = false;  // the UI owns the press until the pointer is up at a frame start
+    bool back_ = false;
     float mouseX_ = 0;
     float sensitivity_ = 0.1f;
     Vec2 pointer_;

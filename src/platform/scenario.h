@@ -13,6 +13,7 @@
 
 #include "platform/input.h"
 #include "platform/prefs.h"
+#include "platform/screen.h"
 
 namespace engine {
 
@@ -31,6 +32,9 @@ struct Scenario {
         double at = 0;
         double duration = 0;
         float dx = 0;  ///< horizontal motion in pixels over the whole drag
+        /// Where the pointer goes down (screen pixels); the pointer then moves with the drag.
+        /// Without it the pointer position is left as it is (motion only).
+        std::optional<Vec2> from;
     };
     struct Change {
         double at = 0;
@@ -41,6 +45,11 @@ struct Scenario {
         std::string value = "1";  ///< the request's value: "1" wants a menu ad
         std::string image;  ///< the picture's address
     };
+    /// The device turned to `orientation` at `at`.
+    struct Turn {
+        double at = 0;
+        ScreenOrientation orientation = ScreenOrientation::Portrait;
+    };
 
     std::optional<std::uint64_t> seed;
     std::optional<double> dt;
@@ -49,6 +58,10 @@ struct Scenario {
     std::vector<Drag> drags;
     std::vector<Change> focus;  ///< on = focused
     std::vector<Change> pause;  ///< on = paused
+    std::vector<double> back;   ///< times of the platform's back action
+    /// How the device is held: turns in time order (a plain name in the file is a turn at 0).
+    /// Applied by whoever owns the run's Screen (see applyTurns).
+    std::vector<Turn> orientation;
     std::string studio;         ///< studio server address, empty for the configured one
     std::string language;       ///< language code to play in ("es"), empty for the configured one
     nlohmann::json ads = nlohmann::json::object();        ///< the simulated ad network's behaviour
@@ -61,6 +74,9 @@ struct Scenario {
     static Scenario fromFile(const std::string& path);
     /// Writes the stored values of the scenario into a store (before the game starts).
     void applyPrefs(Prefs& prefs) const;
+    /// Turns `screen` as the scenario's `orientation` says for game time `now`: the last turn
+    /// due by then wins. `next` keeps the caller's place (start at 0); returns whether it turned.
+    bool applyTurns(Screen& screen, double now, std::size_t& next) const;
 };
 
 /// Plays a scenario's taps, drags and focus and pause changes on the game clock.
@@ -71,8 +87,12 @@ public:
 
 private:
     Scenario s_;
-    std::size_t nextTap_ = 0, nextFocus_ = 0, nextPause_ = 0;
+    std::size_t nextTap_ = 0, nextFocus_ = 0, nextPause_ = 0, nextBack_ = 0;
     std::vector<float> dragDone_;  // progress already applied per drag
+    // Where a positioned drag's pointer is: not yet down, down, released.
+    enum PointerState : char { kPointerUp, kPointerDown, kPointerReleased };
+    std::vector<PointerState> pointerState_;
+    std::vector<float> pointerBase_;  // a positioned drag's progress in the frame its pointer went down
 };
 
 }  // namespace engine

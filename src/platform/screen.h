@@ -2,6 +2,9 @@
 // or the phone's display keeps one Screen up to date and provides it to the world.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace engine {
 
 class World;
@@ -21,6 +24,20 @@ enum class ScreenOrientation {
 /// The orientation's platform name: "Portrait", "PortraitUpsideDown", "LandscapeLeft" or
 /// "LandscapeRight" (for log lines).
 const char* orientationName(ScreenOrientation orientation);
+
+/// The orientation with that platform name (as `orientationName` writes it), or nothing.
+inline std::optional<ScreenOrientation> orientationFromName(std::string_view name) {
+    if (name == "Portrait") return ScreenOrientation::Portrait;
+    if (name == "PortraitUpsideDown") return ScreenOrientation::PortraitUpsideDown;
+    if (name == "LandscapeLeft") return ScreenOrientation::LandscapeLeft;
+    if (name == "LandscapeRight") return ScreenOrientation::LandscapeRight;
+    return std::nullopt;
+}
+
+/// True for the two portrait orientations (the screen is taller than wide when held so).
+inline bool isPortraitShape(ScreenOrientation orientation) {
+    return orientation == ScreenOrientation::Portrait || orientation == ScreenOrientation::PortraitUpsideDown;
+}
 
 /// The screen's size in pixels and its orientation.
 ///
@@ -55,6 +72,17 @@ public:
     void setSize(int width, int height);
     /// Sets the orientation.
     void setOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
+    /// Turns the device: sets the orientation and swaps width and height when the current
+    /// shape does not fit it (a portrait orientation on a wide screen, or the reverse).
+    void turnTo(ScreenOrientation orientation) {
+        const bool tall = height_ > width_, wide = width_ > height_;
+        if ((isPortraitShape(orientation) && wide) || (!isPortraitShape(orientation) && tall)) {
+            const int w = width_;
+            width_ = height_;
+            height_ = w;
+        }
+        orientation_ = orientation;
+    }
 
     /// The screen provided to `world`, or the headless default when none was provided.
     static const Screen& of(const World& world);

@@ -65,6 +65,13 @@ public:
     /// The settings keys this component reads, with their defaults.
     static nlohmann::json defaultSettings();
 
+    /// The on/off rule of advertising, shared by the ad controller and the in-house ads: the
+    /// record in force allows ads in this application's version ("app.version", empty when the
+    /// settings lack it).
+    static bool AdsAllowed(const engine::Settings& settings) {
+        return basicSettings.adsAllowed(settings.has("app.version") ? settings.getString("app.version") : "");
+    }
+
     /// Starts another fetch for the given package identifier; its outcome is announced like the
     /// first one's.
     void FetchGameData(const std::string& packageName);

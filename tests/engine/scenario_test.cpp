@@ -88,3 +88,49 @@ TEST(Scenario, ScriptedInputPlaysTapsDragsAndFocusOnTheGameClock) {
     EXPECT_LE(watch.heldFrames, 11);
     EXPECT_TRUE(watch.lostFocus);
 }
+
+TEST(Scenario, BackActionsPositionedDragsAndOrientationTurns) {
+    auto s = Scenario::fromJson(nlohmann::json::parse(R"({
+        "back": [{"at": 1.0}, {"at": 0.5}],
+        "drags": [{"at": 0.2, "duration": 0.4, "dx": -100, "x": 300, "y": 40}],
+        "orientation": [{"at": 1.5, "orientation": "PortraitUpsideDown"}, {"at": 1.0, "orientation": "LandscapeLeft"}]})"));
+    EXPECT_EQ(s.back, (std::vector<double>{0.5, 1.0}));
+    ASSERT_TRUE(s.drags[0].from.has_value());
+    ASSERT_EQ(s.orientation.size(), 2u);
+    EXPECT_EQ(s.orientation[0].orientation, ScreenOrientation::LandscapeLeft);  // sorted by time
+
+    // A plain name is held from the start; a bad name is refused, naming the field.
+    EXPECT_EQ(Scenario::fromJson(nlohmann::json::parse(R"({"orientation": "LandscapeRight"})")).orientation[0].at, 0);
+    for (const char* bad : {R"({"orientation": "Sideways"})", R"({"orientation": [{"at": 1}]})", R"({"back": [1]})"})
+        EXPECT_THROW(Scenario::fromJson(nlohmann::json::parse(bad)), ScenarioError) << bad;
+
+    // Turning swaps the size only when the shape does not fit the orientation.
+    Screen screen;  // 540 × 960, portrait
+    std::size_t next = 0;
+    EXPECT_FALSE(s.applyTurns(screen, 0.9, next));
+    EXPECT_TRUE(s.applyTurns(screen, 1.0, next));
+    EXPECT_EQ(screen.width(), 960);
+    EXPECT_EQ(screen.orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_TRUE(s.applyTurns(screen, 2.0, next));
+    EXPECT_EQ(screen.height(), 960);
+    EXPECT_FALSE(screen.isPortrait()) << "upside down counts as not portrait";
+
+    auto w = enginetest::makeWorld();
+    w->setInputSource(std::make_unique<ScriptedInput>(s));
+    struct Watch : Component {
+        int backs = 0;
+        std::vector<float> xs;
+        void update() override {
+            backs += world().input().backPressed();
+            if (world().input().getMouseButton(0)) xs.push_back(world().input().pointerPosition().x);
+        }
+    };
+    auto& watch = w->createObject("w").addComponent<Watch>();
+    w->runFor(1.2, 0.1);
+    EXPECT_EQ(watch.backs, 2);
+    // The pointer goes down at the start point, then follows the drag to its end.
+    ASSERT_GE(watch.xs.size(), 3u);
+    EXPECT_FLOAT_EQ(watch.xs.front(), 300.0f);
+    EXPECT_LT(watch.xs.back(), 300.0f);
+    EXPECT_NEAR(w->input().pointerPosition().x, 200.0f, 1e-3f);
+}

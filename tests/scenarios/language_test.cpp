@@ -86,9 +86,10 @@ TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
     std::vector<std::string> codes;
     for (const auto& l : t.languages()) codes.push_back(l.code);
     EXPECT_EQ(codes, (std::vector<std::string>{"en", "es", "fr", "de", "pt", "ru"}));
-    // Words are translated: only the names, the unit and words every language shares are alike.
+    // Words are translated: only the names, the unit, the close mark and words every language
+    // shares are alike.
     const std::set<std::string> shared{"app.title", "app.studio", "scale.unit", "settings.menu", "complete.level",
-                                       "settings.vibration", "hud.weight"};
+                                       "settings.vibration", "hud.weight", "promo.close"};
     for (std::size_t i = 1; i < codes.size(); ++i)
         for (const std::string& key : t.keys())
             if (!shared.contains(key)) {

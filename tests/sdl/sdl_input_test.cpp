@@ -302,5 +302,24 @@ TEST_F(SdlInputTest, ResizeIsFollowedByScreenOrientationCameraAndLayout) {
     EXPECT_FALSE(input->takeResized());
 }
 
+TEST_F(SdlInputTest, EscapeAndThePhonesBackButtonAreTheBackActionOncePerPress) {
+    auto key = [this](SDL_Keycode sym, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window->id();
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        push(e);
+        frame();
+        return world->input().backPressed();
+    };
+    EXPECT_TRUE(key(SDLK_ESCAPE, 0));
+    EXPECT_FALSE(key(SDLK_ESCAPE, 1)) << "a held key repeating is not another back";
+    EXPECT_TRUE(key(SDLK_AC_BACK, 0));
+    EXPECT_FALSE(key(SDLK_a, 0));
+    frame();
+    EXPECT_FALSE(world->input().backPressed()) << "only in the frame of the press";
+}
+
 }  // namespace
 }  // namespace sdltest

@@ -42,6 +42,10 @@ void SdlInput::handle(const SDL_Event& e, engine::Input& input) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID == window_.id()) windowEvent(e.window, input);
         break;
+    case SDL_KEYDOWN:
+        // A phone's back button arrives as AC_BACK; Escape stands in for it on the desktop.
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.pressBack();
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !finger_)
             press(fromWindowPoints(e.button.x, e.button.y), input);

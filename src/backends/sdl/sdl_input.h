@@ -24,7 +24,8 @@ class SdlWindow;
 /// the release point, handed to the UI through `Input::tapScreen`. Focus gained or lost and
 /// minimise or restore (and a phone's background or foreground) become focus and pause
 /// changes; two changes of one kind within a frame are delivered on successive frames. Losing
-/// focus releases the pointer, since its release may never arrive.
+/// focus releases the pointer, since its release may never arrive. Escape (and a phone's back
+/// button) is the platform's back action.
 class SdlInput final : public engine::InputSource {
 public:
     /// Travel in pixels below which a press counts as a tap.

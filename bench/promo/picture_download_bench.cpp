@@ -1,0 +1,129 @@
+// One promotional picture over loopback from a local studio-server with its demo pictures:
+// through our client as bytes (kept connection), the same plus decoding into the display picture
+// the in-house ads keep, and a plain `curl` command fetching the same file, for comparison. A
+// last case downloads the whole demo set and reports the memory the display pictures hold.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/orbelbridge.h"
+#include "backends/net/curl_http_client.h"
+#include "backends/sdl/sdl_image_decoder.h"
+#include "platform/texture.h"
+#include "studio_server_process.h"
+
+extern char** environ;
+
+namespace {
+
+studio::StudioServerProcess& server() {
+    static const auto folder =
+        std::filesystem::temp_directory_path() / ("weighin-promo-bench-" + std::to_string(::getpid()));
+    static studio::StudioServerProcess process({.dataFolder = folder});
+    return process;
+}
+
+std::string pictureUrl(const std::string& folder, const std::string& id) {
+    return server().baseUrl() + "/mobilegames/datagames/imgads/" + folder + "/" + id + ".jpg";
+}
+
+const std::string kBigPicture = "bigadlandscape";
+const std::string kGame = "com.orbel.stackrush";
+
+engine::HttpRequest fetch(backends::CurlHttpClient& client, const std::string& url, benchmark::State& state) {
+    const auto request = client.get(url);
+    client.poll();
+    while (!request.isDone()) {
+        client.waitForActivity(std::chrono::milliseconds(100));
+        client.poll();
+    }
+    if (!request.succeeded() || request.bytes().empty()) state.SkipWithError(("download failed: " + request.error()).c_str());
+    return request;
+}
+
+std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::SdlImageDecoder& decoder, const engine::HttpRequest& r,
+                                               benchmark::State& state) {
+    std::string why;
+    auto texture = engine::Texture::decode(decoder, r.bytes(), &why);
+    if (!texture) {
+        state.SkipWithError(("cannot decode: " + why).c_str());
+        return nullptr;
+    }
+    return OrbelBridge::ConvertTextureToSprite(*texture);
+}
+
+void BM_Picture_OurClient_Bytes(benchmark::State& state) {
+    const std::string url = pictureUrl(kBigPicture, kGame);
+    backends::CurlHttpClient client;
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = fetch(client, url, state).bytes().size();
+    state.counters["replyBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Picture_OurClient_Bytes)->Unit(benchmark::kMicrosecond);
+
+void BM_Picture_OurClient_DisplayPicture(benchmark::State& state) {
+    const std::string url = pictureUrl(kBigPicture, kGame);
+    backends::CurlHttpClient client;
+    backends::sdl::SdlImageDecoder decoder;
+    for (auto _ : state) {
+        auto sprite = displayPicture(decoder, fetch(client, url, state), state);
+        benchmark::DoNotOptimize(sprite);
+    }
+}
+BENCHMARK(BM_Picture_OurClient_DisplayPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_Picture_CurlCommand_Bytes(benchmark::State& state) {
+    std::vector<std::string> arguments{"/usr/bin/curl", "-s", "-f", "-o", "/dev/null", pictureUrl(kBigPicture, kGame)};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start curl");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+    }
+}
+BENCHMARK(BM_Picture_CurlCommand_Bytes)->Unit(benchmark::kMicrosecond);
+
+// What one settings outcome of the demo record downloads, side by side as the in-house ads do:
+// both big pictures, the icon and the four more-games icons.
+void BM_Pictures_DemoSet_SideBySide(benchmark::State& state) {
+    const std::vector<std::pair<std::string, std::string>> set{
+        {"bigadlandscape", "com.orbel.stackrush"}, {"bigadportrait", "com.orbel.stackrush"},
+        {"icons", "com.orbel.colorhop"},           {"moregames", "com.orbel.stackrush"},
+        {"moregames", "com.orbel.colorhop"},       {"moregames", "com.orbel.jellyjump"},
+        {"moregames", "com.orbel.pianodash"}};
+    backends::CurlHttpClient client;
+    backends::sdl::SdlImageDecoder decoder;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        std::vector<engine::HttpRequest> requests;
+        for (const auto& [folder, id] : set) requests.push_back(client.get(pictureUrl(folder, id)));
+        client.poll();
+        while (client.pendingCount() > 0) {
+            client.waitForActivity(std::chrono::milliseconds(100));
+            client.poll();
+        }
+        held = 0;
+        for (const auto& r : requests) {
+            auto sprite = displayPicture(decoder, r, state);
+            if (!sprite) break;
+            held += sprite->texture()->pixels().size() * sizeof(engine::Rgba8);
+        }
+    }
+    state.counters["pictures"] = static_cast<double>(set.size());
+    state.counters["heldBytes"] = static_cast<double>(held);
+}
+BENCHMARK(BM_Pictures_DemoSet_SideBySide)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Layout of the promotion screens on a 1080 × 1920 reference canvas that follows the screen's
+// width and height alike, so that a landscape screen gets a 1920 × 1080 area for its panel.
+#include "content/promo_screens.h"
+
+#include <memory>
+
+#include "ads/orbelbridge.h"
+#include "content/builtin_texts.h"
+#include "content/promo_names.h"
+#include "content/promo_texts.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "promo/exit_ad_screen.h"
+#include "promo/icon_scroll_list.h"
+#include "promo/orbelmoregames.h"
+#include "promo/orbelresadjustor.h"
+#include "promo/orbelui.h"
+#include "shell/uitextobserver.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::ui::RectLayout;
+namespace ui = engine::ui;
+namespace names = promo_names;
+namespace texts = promo_texts;
+
+constexpr Color kVeil{0.02f, 0.03f, 0.06f, 0.82f};
+constexpr Color kGreen{0.3f, 0.8f, 0.35f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kScreen{0.08f, 0.1f, 0.17f, 1};
+
+// Sorting orders: the game's screens (0), the promotion screens of the game scene, the loader
+// (10), the kept promotion canvas, and the simulated ad network's overlay (100) over all.
+constexpr int kGamePromotionOrder = 5;
+constexpr int kPromotionCanvasOrder = 20;
+
+// Reference size of the big picture's area: the canvas in portrait, turned for landscape.
+constexpr Vec2 kPortraitPicture{900, 1600};
+constexpr Vec2 kLandscapePicture{1344, 756};
+
+ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* text, int size,
+                Color colour = kWhite) {
+    ui::Text& t = ui::createText(w, name, parent, l, text, size, ui::TextAnchor::MiddleCenter);
+    t.setColor(colour);
+    return t;
+}
+
+// A label that shows the text of `key` in the player's language.
+ui::Text& localLabel(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* key,
+                     int size, Color colour = kWhite) {
+    ui::Text& t = label(w, name, parent, l, defaultText(key).c_str(), size, colour);
+    t.object().addComponent<UITextObserver>().key = key;
+    return t;
+}
+
+// A button whose caption is the text of `key` in the player's language.
+ui::Button& localButton(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* key,
+                        Color colour) {
+    ui::Button& b = ui::createButton(w, name, parent, l, defaultText(key), colour);
+    if (Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
+    return b;
+}
+
+// A big-picture panel: a veil over the screen, the tappable picture, a download button below
+// it and a close button in the corner.
+MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, const char* picture,
+                            const char* download, Vec2 pictureSize, OrbelUI& ui) {
+    Object& panel = ui::createPanel(w, name, root, RectLayout::stretch(), kVeil).object();
+    ui::Image& image = ui::createPanel(w, picture, panel, RectLayout::at({0.5f, 0.5f}, {}, pictureSize), kWhite);
+    image.object().addComponent<ui::Button>();
+    ui::Button& downloadButton =
+        localButton(w, download, panel, RectLayout::at({0.5f, 1}, {0, -24}, {600, 110}), texts::kDownload, kGreen);
+    ui::Button& close =
+        localButton(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {110, 110}), texts::kClose,
+                         {1, 1, 1, 0.92f});
+    engine::Ref<OrbelUI> target(&ui);
+    close.onClick.addPersistentListener([target] {
+        if (OrbelUI* u = target.get()) u->ButtonCloseBigAd();
+    });
+    panel.setActive(false);
+    MoreGamesContent content;
+    content.rect = &panel;
+    content.img = &image;
+    content.btnDownload = &downloadButton;
+    return content;
+}
+
+// One icon of the more-games list: the picture, which is also the button.
+std::shared_ptr<engine::Template> gameIconTemplate() {
+    auto t = std::make_shared<engine::Template>();
+    t->name = names::kGameIcon;
+    t->build = [](Object& root) {
+        root.addComponent<ui::RectTransform>().setAnchored({0, 0.5f}, {}, {260, 260});
+        root.addComponent<ui::Image>();
+        root.addComponent<ui::Button>();
+    };
+    return t;
+}
+
+Object& moreGamesScreen(engine::World& w, Object& root) {
+    Object& screen = ui::createPanel(w, names::kMoreGamesScreen, root, RectLayout::stretch(), kScreen).object();
+    localLabel(w, "moregamestitle", screen, RectLayout::at({0.5f, 0.3f}, {}, {1000, 140}), texts::kMoreGamesTitle, 96);
+    localLabel(w, "moregameshint", screen, RectLayout::at({0.5f, 0.38f}, {}, {1000, 80}), texts::kMoreGamesHint, 42,
+          {0.8f, 0.85f, 1, 1});
+    // The viewport spans the screen so that icons scrolled out of it leave the screen too.
+    ui::Image& viewport =
+        ui::createPanel(w, names::kMoreGamesList, screen, {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 340}},
+                        {1, 1, 1, 0.08f});
+    Object& row = ui::createRect(w, names::kMoreGamesContent, viewport.object(), RectLayout::stretch()).object();
+    auto& scroll = viewport.object().addComponent<IconScrollList>();
+    scroll.content = &row;
+    auto& list = screen.addComponent<OrbelMoreGames>();
+    list.iconPrefab = gameIconTemplate();
+    list.scrollPanelParent = &row;
+    ui::Button& close = localButton(w, names::kCloseMoreGames, screen,
+                                         RectLayout::at({0.5f, 0.66f}, {}, {520, 130}), texts::kMoreGamesClose, kWhite);
+    engine::Ref<Object> screenRef(&screen);
+    close.onClick.addPersistentListener([screenRef] {
+        if (Object* s = screenRef.get()) s->setActive(false);
+        if (OrbelUI* u = OrbelUI::instance.get()) u->ButtonCloseMoreGames();
+    });
+    screen.setActive(false);
+    return screen;
+}
+
+Object& exitScreen(engine::World& w, Object& root, ExitAdScreen& exit) {
+    Object& screen = ui::createPanel(w, names::kExitScreen, root, RectLayout::stretch(), kScreen).object();
+    localLabel(w, "exittitle", screen, RectLayout::at({0.5f, 0.3f}, {}, {1000, 140}), texts::kExitTitle, 90);
+    engine::Ref<ExitAdScreen> target(&exit);
+    auto bind = [target](ui::Button& b, void (ExitAdScreen::*handler)()) {
+        b.onClick.addPersistentListener([target, handler] {
+            if (ExitAdScreen* e = target.get()) (e->*handler)();
+        });
+    };
+    bind(localButton(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.48f}, {}, {640, 150}), texts::kExitBack,
+                          kGreen),
+         &ExitAdScreen::Back);
+    bind(localButton(w, names::kExitMoreGames, screen, RectLayout::at({0.5f, 0.6f}, {}, {640, 150}),
+                          texts::kExitMoreGames, kWhite),
+         &ExitAdScreen::MoreGames);
+    bind(localButton(w, names::kExitQuit, screen, RectLayout::at({0.5f, 0.72f}, {}, {640, 150}), texts::kExitQuit,
+                          {0.95f, 0.45f, 0.4f, 1}),
+         &ExitAdScreen::Quit);
+    screen.setActive(false);
+    return screen;
+}
+
+}  // namespace
+
+void buildPromotionCanvas(engine::World& w) {
+    ui::Canvas& canvas = ui::createCanvas(w, "OrbelUI");
+    canvas.sortingOrder = kPromotionCanvasOrder;
+    canvas.matchWidthOrHeight = 0.5f;
+    Object& root = canvas.object();
+    w.dontDestroyOnLoad(root);
+    OrbelUI& orbel = root.addComponent<OrbelUI>();
+    orbel.bigAdContentP = bigAdPanel(w, root, names::kBigAdPortrait, names::kBigAdPicturePortrait,
+                                     names::kBigAdDownloadPortrait, kPortraitPicture, orbel);
+    orbel.bigAdContentL = bigAdPanel(w, root, names::kBigAdLandscape, names::kBigAdPictureLandscape,
+                                     names::kBigAdDownloadLandscape, kLandscapePicture, orbel);
+
+    // The toast, over the panels.
+    ui::Image& toast =
+        ui::createPanel(w, names::kToastPanel, root, RectLayout::at({0.5f, 0.82f}, {}, {960, 190}), {0.1f, 0.1f, 0.12f, 0.9f});
+    toast.raycastTarget = false;  // a message, not a control: taps pass through it
+    ui::Text& text = label(w, names::kToastText, toast.object(), RectLayout::stretch(), "", 46);
+    toast.object().setActive(false);
+    orbel.objToastMsg = &toast.object();
+    orbel.textToastMsg = &text;
+}
+
+void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton, Object& camera) {
+    ui::Canvas& canvas = ui::createCanvas(w, "PromoScreens");
+    canvas.sortingOrder = kGamePromotionOrder;
+    Object& root = canvas.object();
+    Object& moreGames = moreGamesScreen(w, root);
+
+    // The entry on the start screen, above the banner's strip.
+    ui::Button& entry = localButton(w, names::kMoreGamesEntry, startPanel,
+                                         RectLayout::at({0, 1}, {40, -240}, {380, 120}), texts::kMoreGamesEntry,
+                                         {1, 1, 1, 0.92f});
+    engine::Ref<Object> screenRef(&moreGames);
+    entry.onClick.addPersistentListener([screenRef] {
+        OrbelBridge::ShowMoreGames();
+        if (Object* s = screenRef.get()) s->setActive(true);
+    });
+
+    auto& exit = root.addComponent<ExitAdScreen>();
+    exit.panel = &exitScreen(w, root, exit);
+    exit.moreGamesScreen = &moreGames;
+
+    // Very tall screens keep the corner menu clear of a notch and lift the entry further above
+    // the banner; wide screens put the entry beside the banner's centred strip.
+    auto& adjust = root.addComponent<OrbelResAdjustor>();
+    adjust.cam = camera.getComponent<engine::Camera>();
+    adjust.listOfAspectData = {
+        {{0.0f, 0.5f}, &menuButton, {-40, 140, 0}},
+        {{0.0f, 0.5f}, &entry.object(), {40, -320, 0}},
+        {{1.3f, 100.0f}, &entry.object(), {40, -40, 0}},
+    };
+}
+
+}  // namespace content

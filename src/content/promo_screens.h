@@ -1,0 +1,21 @@
+// The studio layer's screens as scene content: the kept promotion canvas (toast and both
+// big-picture panels, with OrbelUI), and the game scene's more-games entry, more-games screen,
+// exit screen and aspect bands.
+#pragma once
+
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace content {
+
+/// Builds the promotion canvas on a root object kept across scene loads, with OrbelUI set up;
+/// everything starts hidden.
+void buildPromotionCanvas(engine::World& world);
+
+/// Builds the game scene's promotion screens: the more-games entry on `startPanel`, the
+/// more-games screen, the exit screen on the back action, and the aspect bands that move the
+/// entry and `menuButton` on very tall and wide screens (read from `camera`'s aspect).
+void buildGamePromotion(engine::World& world, engine::Object& startPanel, engine::Object& menuButton,
+                        engine::Object& camera);
+
+}  // namespace content

@@ -1,0 +1,149 @@
+// The in-house ads: the settings listener with the shared on/off rule, the downloads of every
+// promotional picture, and the turning of untrusted bytes into display pictures.
+#include "promo/orbelinhouseads.h"
+
+#include "ads/orbelbridge.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/texture.h"
+#include "platform/world.h"
+#include "promo/http_trace.h"
+#include "promo/orbelsettings.h"
+#include "promo/url_encoding.h"
+
+namespace {
+
+constexpr const char* kImageBaseUrlKey = "studio.imageBaseUrl";
+
+// Pieces of the more-games text between bars, empty ones left out.
+std::vector<std::string> splitAtBars(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        if (c == '|') {
+            if (!piece.empty()) pieces.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+}  // namespace
+
+nlohmann::json OrbelInHouseAds::defaultSettings() {
+    return {{kImageBaseUrlKey, OrbelInHouseAds{}.imglink}};
+}
+
+void OrbelInHouseAds::awake() {
+    instance = this;
+    const engine::Settings& settings = world().settings();
+    if (settings.has(kImageBaseUrlKey)) imglink = settings.getString(kImageBaseUrlKey);
+}
+
+void OrbelInHouseAds::onEnable() {
+    settingsListener_ =
+        OrbelSettings::GameSettingsFetchNotifies.join([this](const std::string& msg) { ServerCallBack(msg); });
+}
+
+void OrbelInHouseAds::onDisable() {
+    OrbelSettings::GameSettingsFetchNotifies.leave(settingsListener_);
+    settingsListener_ = 0;
+}
+
+void OrbelInHouseAds::onDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void OrbelInHouseAds::ServerCallBack(const std::string& msg) {
+    engine::Log& log = world().log();
+    log.dev("Server Call Back " + msg);
+    // The record in force always exists, so the rule is applied after a failed fetch too: to
+    // the configured record.
+    disableAds = false;
+    if (OrbelSettings::AdsAllowed(world().settings())) {
+        StartAds();
+        return;
+    }
+    log.dev("OrbelSettings.basicSettings");
+    disableAds = true;
+}
+
+void OrbelInHouseAds::StartAds() {
+    world().log().dev("Starting In House setup");
+    const OrbelBasicGameSettingsData& record = OrbelSettings::basicSettings;
+    bigAdData->appId = record.bigAd;
+    smallAdData->appId = record.smallAd;
+    bigAdDataPortrait->appId = record.bigAd;
+    LoadImage(bigAdData, "bigadlandscape", record.bigAd, nullptr);
+    LoadImage(bigAdDataPortrait, "bigadportrait", record.bigAd, nullptr);
+    LoadImage(smallAdData, "icons", record.smallAd, nullptr);
+
+    moregamesAdData.clear();
+    for (std::string& piece : splitAtBars(record.moregamesAd)) {
+        auto entry = std::make_shared<InHouseAdsData>();
+        entry->appId = piece;
+        moregamesAdData.push_back(entry);
+        LoadImage(entry, "moregames", piece, nullptr);
+    }
+}
+
+std::string OrbelInHouseAds::pictureAddress(const std::string& folder, const std::string& id) const {
+    return imglink + folder + "/" + promo::percentEncodeSegment(id) + ".jpg";
+}
+
+void OrbelInHouseAds::LoadImage(std::shared_ptr<InHouseAdsData> data, const std::string& folder,
+                                const std::string& id, std::function<void()> methodCall) {
+    startRoutine(LoadPic(std::move(data), folder, id, std::move(methodCall)));
+}
+
+engine::ui::SpriteHandle OrbelInHouseAds::pictureFrom(const std::string& url, std::span<const std::uint8_t> bytes,
+                                                      std::string& why) {
+    engine::ImageDecoder* decoder = world().service<engine::ImageDecoder>();
+    if (decoder == nullptr) {
+        why = "no picture decoder is available";
+        return nullptr;
+    }
+    std::shared_ptr<engine::Texture> texture = engine::Texture::decode(*decoder, bytes, &why);
+    if (!texture) return nullptr;
+    texture->setName(url);
+    std::shared_ptr<engine::Sprite> sprite = OrbelBridge::ConvertTextureToSprite(*texture);
+    if (!sprite) why = "the picture cannot be made into a sprite";
+    return sprite;
+}
+
+engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, std::string folder, std::string id,
+                                         std::function<void()> methodCall) {
+    engine::Log& log = world().log();
+    const std::string url = pictureAddress(folder, id);
+    engine::HttpClient* http = world().service<engine::HttpClient>();
+    engine::HttpRequest request;
+    if (http != nullptr) {
+        request = http->get(url);
+        promo::traceHttpRequest(world().trace(), request);
+        // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
+        engine::WaitUntil replied([&request] { return request.isDone(); });
+        co_await replied;
+        promo::traceHttpOutcome(world().trace(), request);
+    } else {
+        log.error("no HTTP client is available for " + url);
+    }
+
+    // The bytes come from the network: a reply that is not a picture is a failed download.
+    engine::ui::SpriteHandle picture;
+    if (request.succeeded()) {
+        std::string why;
+        picture = pictureFrom(url, request.bytes(), why);
+        if (!picture) log.error("in-house picture " + url + " cannot be used: " + why);
+    }
+    if (picture) {
+        log.dev("TextureAdded");
+        data->sprite = std::move(picture);
+    } else if (methodCall) {
+        OrbelBridge::ToastMessage("Image not found for \n" + id);
+        data->sprite = nullptr;
+    }
+    if (methodCall) methodCall();
+}

@@ -1,0 +1,35 @@
+// OrbelMoreGames: the scrolling list of the studio's other games, one icon per more-games
+// picture that has arrived; tapping an icon opens the game's store page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+#include "platform/world.h"
+
+/// Builds the list once, when first activated, from OrbelInHouseAds.instance.
+class OrbelMoreGames : public engine::Component {
+public:
+    /// One icon: a picture element and a button among its parts.
+    std::shared_ptr<const engine::Template> iconPrefab;
+    /// The scrolling list's content container.
+    engine::Ref<engine::Object> scrollPanelParent;
+
+    /// Opens `url` with the platform's URL opener.
+    void OpenUrl(const std::string& url);
+    /// The icons built so far.
+    std::size_t iconCount() const { return icons_; }
+
+protected:
+    void start() override;
+
+private:
+    /// `length` icons without pictures or actions.
+    void CreateGameIcons(int length);
+    engine::Object* createIcon();
+
+    std::size_t icons_ = 0;
+};

@@ -1,0 +1,238 @@
+// OrbelInHouseAds against a real studio-server on loopback: which pictures a settings outcome
+// brings, from which folders, under the on/off rule the ad controller uses; what happens to
+// replies that are no picture; identifiers kept inside their folder; a host that never answers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "loopback.h"
+#include "promo/url_encoding.h"
+#include "promo_world.h"
+#include "studio_pictures.h"
+
+namespace promotest {
+namespace {
+
+constexpr Rgb kRed{220, 30, 30}, kBlue{30, 40, 220}, kGreen{30, 200, 60}, kYellow{230, 210, 30};
+
+class InHouseAds : public PromoWorld {
+protected:
+    // Pictures for every folder of the demo record below.
+    void seedPictures(const Studio& studio) {
+        studio.picture("bigadlandscape", "big.game", 320, 180, kRed, kBlue);
+        studio.picture("bigadportrait", "big.game", 180, 320, kGreen, kYellow);
+        studio.picture("icons", "small.game", 64, 64, kBlue, kBlue);
+        for (const char* id : {"one.game", "two.game", "three.game"}) studio.picture("moregames", id, 96, 96, kGreen, kRed);
+    }
+    void startAgainst(const Studio& studio, bool fetch) {
+        start({{"studio.baseUrl", studio.baseUrl() + "/orbel/mobile/"}, {"studio.imageBaseUrl", studio.imageBaseUrl()}},
+              true, fetch);
+    }
+};
+
+TEST_F(InHouseAds, TheServersSettingsBringEveryPictureFromItsFolderInOrder) {
+    Studio studio(folder.path() / "studio", settingsRow(1, "big.game", "small.game", "one.game||two.game|"));
+    seedPictures(studio);
+    startAgainst(studio, true);
+    step(10);
+
+    const std::string base = studio.imageBaseUrl();
+    EXPECT_EQ(picturesAsked(), (std::vector<std::string>{
+                                   base + "bigadlandscape/big.game.jpg", base + "bigadportrait/big.game.jpg",
+                                   base + "icons/small.game.jpg", base + "moregames/one.game.jpg",
+                                   base + "moregames/two.game.jpg"}));
+    OrbelInHouseAds& a = ads();
+    ASSERT_TRUE(a.bigAdData->sprite && a.bigAdDataPortrait->sprite && a.smallAdData->sprite);
+    EXPECT_EQ(a.bigAdData->sprite->rect(), (engine::PixelRect{0, 0, 320, 180}));
+    EXPECT_EQ(a.bigAdDataPortrait->sprite->rect(), (engine::PixelRect{0, 0, 180, 320}));
+    EXPECT_FLOAT_EQ(a.bigAdData->sprite->pivot().x, 0.5f);
+    EXPECT_FLOAT_EQ(a.bigAdData->sprite->pivot().y, 0.5f);
+    // Both big pictures promote bigAd; the pixels are the picture's, not swapped or flipped:
+    // the landscape one is red on the left.
+    EXPECT_EQ(a.bigAdData->appId, "big.game");
+    EXPECT_EQ(a.bigAdDataPortrait->appId, "big.game");
+    EXPECT_EQ(a.smallAdData->appId, "small.game");
+    const engine::Rgba8 left = a.bigAdData->sprite->texture()->getPixel(40, 90);
+    EXPECT_GT(left.r, 180);
+    EXPECT_LT(left.b, 80);
+    ASSERT_EQ(a.moregamesAdData.size(), 2u);
+    EXPECT_EQ(a.moregamesAdData[0]->appId, "one.game");
+    EXPECT_EQ(a.moregamesAdData[1]->appId, "two.game");
+    EXPECT_TRUE(a.moregamesAdData[0]->sprite && a.moregamesAdData[1]->sprite);
+    EXPECT_FALSE(a.adsDisabled());
+}
+
+TEST_F(InHouseAds, TheOnOffRuleIsTheAdControllersRule) {
+    struct Case {
+        int adsVisibility;
+        std::string disableAdsVersions;
+        bool downloads;
+    };
+    // The application's version is "1.0.0".
+    const Case cases[] = {{0, "", false}, {1, "1.0.0", false}, {1, "1.0.0 ", true}, {1, "0.9.0", true}, {2, "", true}};
+    Studio studio(folder.path() / "studio", "");
+    seedPictures(studio);
+    startAgainst(studio, false);
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        OrbelBasicGameSettingsData record = promoRecord("big.game", "small.game", "one.game");
+        record.adsVisibility = c.adsVisibility;
+        record.disableAdsVersions = c.disableAdsVersions;
+        announce(record);
+        step(3);
+        const std::size_t now = picturesAsked().size();
+        EXPECT_EQ(now - asked, c.downloads ? 4u : 0u) << c.adsVisibility << " \"" << c.disableAdsVersions << "\"";
+        EXPECT_EQ(ads().adsDisabled(), !c.downloads);
+        EXPECT_EQ(GoogleAdMobController::instance->disableAds, ads().adsDisabled()) << "the same rule in both";
+        asked = now;
+    }
+}
+
+TEST_F(InHouseAds, ATransportErrorAppliesTheRuleToTheConfiguredRecord) {
+    Studio studio(folder.path() / "studio", "");
+    seedPictures(studio);
+    const int closed = testsupport::closedLoopbackPort();
+    json configured = json::parse(R"({"sno":0,"adsVisibility":1,"packageName":"com.orbel.weighinrun","bigAd":"big.game",
+        "smallAd":"small.game","featureAd":"","exitAd":"","moregamesAd":"three.game","disableAdsVersions":"",
+        "delayInAds":30,"adsNetworkPriority":0})");
+    start({{"studio.baseUrl", "http://127.0.0.1:" + std::to_string(closed) + "/orbel/mobile/"},
+           {"studio.imageBaseUrl", studio.imageBaseUrl()},
+           {"studio.defaultSettings", configured}});
+    step(10);
+    bool failed = false;
+    for (const json& l : lines("http")) failed = failed || (l["method"] == "POST" && l["outcome"] == "error");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(picturesAsked().size(), 4u);
+    EXPECT_TRUE(ads().bigAdData->sprite);
+    ASSERT_EQ(ads().moregamesAdData.size(), 1u);
+    EXPECT_EQ(ads().moregamesAdData[0]->appId, "three.game");
+    EXPECT_TRUE(ads().moregamesAdData[0]->sprite);
+}
+
+TEST_F(InHouseAds, ASecondOutcomeRebuildsTheListWhileEarlierDownloadsEndInTheirOwnEntries) {
+    Studio studio(folder.path() / "studio", "");
+    seedPictures(studio);
+    startAgainst(studio, false);
+    announce(promoRecord("big.game", "small.game", "one.game|two.game"));
+    const std::shared_ptr<InHouseAdsData> first = ads().moregamesAdData.at(0);
+    // The second outcome comes before the first downloads have ended.
+    announce(promoRecord("big.game", "small.game", "|two.game||three.game"));
+    step(5);
+    ASSERT_EQ(ads().moregamesAdData.size(), 2u);
+    EXPECT_EQ(ads().moregamesAdData[0]->appId, "two.game");
+    EXPECT_EQ(ads().moregamesAdData[1]->appId, "three.game");
+    EXPECT_TRUE(ads().moregamesAdData[0]->sprite && ads().moregamesAdData[1]->sprite);
+    EXPECT_NE(ads().moregamesAdData[0], first);
+    EXPECT_TRUE(first->sprite) << "the earlier download completed into its own entry";
+    EXPECT_EQ(picturesAsked().size(), 10u);
+
+    // Advertising turned off later keeps the pictures already held.
+    OrbelBasicGameSettingsData off = promoRecord("big.game", "small.game", "");
+    off.adsVisibility = 0;
+    announce(off);
+    step(2);
+    EXPECT_TRUE(ads().bigAdData->sprite);
+    EXPECT_EQ(ads().moregamesAdData.size(), 2u);
+}
+
+TEST_F(InHouseAds, AReplyThatIsNoPictureIsAFailedDownload) {
+    Studio studio(folder.path() / "studio", "");
+    studio.picture("icons", "good", 64, 64, kRed, kRed);
+    studio.file("icons", "text", "<html>Not a picture</html>");
+    studio.file("icons", "pngheader", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    studio.file("icons", "huge", std::string(20u * 1024u * 1024u, '\xff'));
+    startAgainst(studio, false);
+
+    for (const char* id : {"text", "pngheader", "huge", "missing"}) {
+        SCOPED_TRACE(id);
+        // Without a completion call the entry keeps the picture it had.
+        auto kept = std::make_shared<InHouseAdsData>();
+        kept->sprite = plainSprite(8, 8);
+        const auto before = kept->sprite;
+        ads().LoadImage(kept, "icons", id, nullptr);
+        // With one, the player is told, the picture is cleared and the call follows.
+        auto told = std::make_shared<InHouseAdsData>();
+        told->sprite = plainSprite(8, 8);
+        int calls = 0;
+        const std::size_t toastsBefore = toasts().size();
+        ads().LoadImage(told, "icons", id, [&calls] { ++calls; });
+        // A loaded machine may take longer than a frame's wait for the 20 MB reply: step until
+        // the completion arrives (bounded in real time), then a few frames more.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (calls == 0 && std::chrono::steady_clock::now() < until) step(1);
+        step(5);
+        EXPECT_EQ(kept->sprite, before);
+        EXPECT_EQ(told->sprite, nullptr);
+        EXPECT_EQ(calls, 1);
+        ASSERT_EQ(toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(toasts().back(), std::string("Image not found for \n") + id);
+    }
+    // A good picture with a completion call: no toast, the call follows once.
+    auto good = std::make_shared<InHouseAdsData>();
+    int calls = 0;
+    const std::size_t toastsBefore = toasts().size();
+    ads().LoadImage(good, "icons", "good", [&calls] { ++calls; });
+    step(5);
+    EXPECT_TRUE(good->sprite);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(toasts().size(), toastsBefore);
+}
+
+TEST_F(InHouseAds, IdentifiersFromTheServerStayInsideTheirFolder) {
+    Studio studio(folder.path() / "studio", "");
+    studio.picture("moregames", "one.game", 64, 64, kRed, kRed);
+    startAgainst(studio, false);
+    const std::string base = studio.imageBaseUrl();
+    struct Case {
+        const char* id;
+        const char* file;
+    };
+    for (const Case& c : {Case{"com.orbel.stackrush", "com.orbel.stackrush.jpg"},
+                          Case{"../moregames/one.game", "..%2Fmoregames%2Fone.game.jpg"},
+                          Case{"a?b=c#d", "a%3Fb%3Dc%23d.jpg"}, Case{"100%", "100%25.jpg"},
+                          Case{"", ".jpg"}, Case{"sp ace", "sp%20ace.jpg"}})
+        EXPECT_EQ(ads().pictureAddress("icons", c.id), base + "icons/" + c.file) << c.id;
+
+    // The climb out of "icons" into "moregames" does not fetch the more-games picture.
+    auto entry = std::make_shared<InHouseAdsData>();
+    ads().LoadImage(entry, "icons", "../moregames/one.game", nullptr);
+    step(5);
+    EXPECT_EQ(entry->sprite, nullptr);
+    auto outcomes = lines("http");
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back()["outcome"], "error");
+    EXPECT_EQ(outcomes.back()["url"], base + "icons/..%2Fmoregames%2Fone.game.jpg");
+}
+
+TEST_F(InHouseAds, AHungImageHostNeverHoldsTheFrameLoop) {
+    testsupport::LoopbackSocket hung(true);  // accepts connections, never answers
+    start({{"studio.imageBaseUrl", "http://127.0.0.1:" + std::to_string(hung.port()) + "/mobilegames/datagames/imgads/"},
+           {"http.totalTimeoutMs", 800}},
+          false, false);
+    auto entry = std::make_shared<InHouseAdsData>();
+    entry->sprite = plainSprite(4, 4);
+    const auto before = entry->sprite;
+    ads().LoadImage(entry, "icons", "slow", nullptr);
+    // Frames go on while the host keeps silent.
+    const auto framesBefore = world().time().frameCount;
+    step(30);
+    EXPECT_EQ(world().time().frameCount, framesBefore + 30);
+    auto* http = world().service<engine::HttpClient>();
+    ASSERT_NE(http, nullptr);
+    EXPECT_EQ(http->pendingCount(), 1u);
+    // The transfer's own limit ends it; the entry keeps its picture.
+    for (int i = 0; i < 400 && http->pendingCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        step();
+    }
+    EXPECT_EQ(http->pendingCount(), 0u);
+    EXPECT_EQ(entry->sprite, before);
+    EXPECT_EQ(lines("http").back()["outcome"], "error");
+}
+
+}  // namespace
+}  // namespace promotest
