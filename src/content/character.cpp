@@ -161,8 +161,8 @@ Object& closeUpCamera(Object& parent, const char* name, Vec3 position, Vec3 eule
     auto& cam = o.addComponent<engine::Camera>();
     cam.setFieldOfView(52);
     cam.setDepth(1);
-    // The part of the screen framed by the UI's rawimage picture.
-    cam.setRect({0.15f, 0.5f, 0.7f, 0.34f});
+    // The part of the screen framed by the UI's rawimage picture (the viewport counts from the bottom).
+    cam.setRect({0.15f, 1 - kDancePictureBottom, 0.7f, kDancePictureBottom - kDancePictureTop});
     cam.setBackgroundColor({0.98f, 0.85f, 0.4f, 1});
     o.setActive(false);
     return o;
