@@ -226,7 +226,7 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
     pe.startColor = {1, 0.95f, 0.5f, 1};
     pe.maxParticles = 40;
 
-    // In front of the character, to one side, clear of the scale's dial behind it.
+    // In front of the character, to one side; the scale's dial board shows in the picture's top corner.
     Object& mycamera = closeUpCamera(character, "mycamera", {1.4f, 1.9f, 1.4f}, {14, 225, 0});
     Object& failcamera = closeUpCamera(character, "levelfailcamera", {0, 3.2f, -2.2f}, {50, 0, 0});
 
