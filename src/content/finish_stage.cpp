@@ -9,6 +9,7 @@
 // step lifts it a third of its height.
 #include "content/finish_stage.h"
 
+#include <cmath>
 #include <string>
 
 #include "content/builtin_texts.h"
@@ -195,14 +196,17 @@ void buildDisplay(Object& root, const SceneKit& kit) {
     block(glass, "glassmesh", a.cylinder, kit.material("glass"),
           {0, (kPedestalTop + kGlassHeight / 2) / kGlassParentScale, 0},
           Vec3{0.46f, kGlassHeight, 0.46f} / kGlassParentScale);
-    // The texts on the pedestal's front turn halfway towards the camera beside the scale, so that
-    // both weigh-in cameras read them nearly straight on.
-    Object& counter = empty(display, "tt", {0, 0.22f - origin, -0.3f}, {0, kDisplayTextYaw, 0});
+    // The texts on the pedestal's front sit and face halfway between the camera in front of the
+    // display and the one beside the scale, so that both read them nearly straight on and
+    // neither sees them run off the pedestal's edge.
+    const float textYaw = kDisplayTextYaw * engine::kDegToRad;
+    const Vec3 onFront{-0.3f * std::sin(textYaw), 0, -0.3f * std::cos(textYaw)};
+    Object& counter = empty(display, "tt", onFront + Vec3{0, 0.22f - origin, 0}, {0, kDisplayTextYaw, 0});
     auto& tt = counter.addComponent<engine::ui::Text3D>();
     tt.setText("0%");
-    tt.characterSize = 0.0068f;
+    tt.characterSize = 0.0064f;
     // What the glass holds, on the pedestal over the percentage.
-    Object& caption = empty(display, "caption", {0, 0.385f - origin, -0.3f}, {0, kDisplayTextYaw, 0});
+    Object& caption = empty(display, "caption", onFront + Vec3{0, 0.385f - origin, 0}, {0, kDisplayTextYaw, 0});
     auto& captionText = caption.addComponent<engine::ui::Text3D>();
     captionText.setText(defaultText("display.caption"));
     captionText.characterSize = 0.0019f;

@@ -1,6 +1,6 @@
 // The moments the level is built around, as the player sees them, with the lightest and the
-// heaviest body the first level allows, on portrait screens from 9:16 to 9:21 and at 3:4: while
-// the scale weighs, the dial with its numbers, the needle and the goal marker and the glass
+// heaviest body the first level allows, on portrait screens from 9:16 to 9:21 and at 3:4: the
+// intro shows the dial above the goal's panel; while the scale weighs, the dial with its numbers, the needle and the goal marker and the glass
 // display with its percentage are drawn where the level puts them, whole, in front of whatever
 // the character does and clear of the verdict banner; the camera in front of the display shows
 // it in the middle of the screen, the offer under it; and the level-complete screen's texts and
@@ -26,6 +26,9 @@ struct Framing {
     float weight;  // the TOTALWEIGHT that reaches
     int width, height;
     const char* language;
+    // Glass steps taken and special foods unlocked before the level: the glass may stand lifted
+    // from the start, and past the last special food the display holds the cash prize.
+    int steps = 0, unlocked = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const Framing& f) { return os << f.name; }
@@ -112,9 +115,23 @@ TEST_P(WeighInFraming, TheDialAndTheDisplayShowWholeAndTheEndScreensLeaveThemFre
     run.width = f.width;
     run.height = f.height;
     run.language = f.language;
+    run.prefs = {{"SF", f.steps}, {"SFUNLOCKED", f.unlocked}};
     run.autopilot = {{"offset", f.offset}, {"offer", "decline"}, {"reaction", 3}};
     ShotGame g(run);
     const std::string name = f.name;
+
+    // The intro looks at the scale, whose needle shows the goal, with the goal's panel under it.
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("weightgoal"); }, 30)) << "no intro";
+    g.runFor(1.5);
+    {
+        SCOPED_TRACE("intro");
+        const Picture p = g.picture(name + "-intro");
+        const Rect dial = g.meshRect(object(g, "dialface")), needle = g.meshRect(object(g, "needle"));
+        EXPECT_TRUE(inside(dial, screen())) << describe(dial);
+        for (const char* overlay : {"weightgoal", "settings"})
+            EXPECT_FALSE(overlaps(dial, g.rectOf(overlay))) << overlay << " over the dial " << describe(dial);
+        EXPECT_GT(count(p, needle, needleRed), area(needle) * 0.3f) << "the needle at the goal " << describe(needle);
+    }
 
     // While the scale weighs: the verdict is up and the needle stands at the reading.
     ASSERT_TRUE(g.runUntil([&] { return g.shown("cheerup"); }, 120)) << "no weigh-in";
@@ -218,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Framing{"lightest_9x16", -200, 0, 540, 960, "en"}, Framing{"heaviest_9x16", 200, 140, 540, 960, "en"},
                     Framing{"lightest_9x21", -200, 0, 540, 1260, "en"}, Framing{"heaviest_9x21", 200, 140, 540, 1260, "en"},
                     Framing{"lightest_3x4", -200, 0, 720, 960, "en"}, Framing{"heaviest_3x4", 200, 140, 720, 960, "en"},
-                    Framing{"heaviest_9x16_ru", 200, 140, 540, 960, "ru"}, Framing{"lightest_9x21_de", -200, 0, 540, 1260, "de"}),
+                    Framing{"heaviest_9x16_ru", 200, 140, 540, 960, "ru"}, Framing{"lightest_9x21_de", -200, 0, 540, 1260, "de"},
+                    Framing{"heaviest_9x21_lifted_cash", 200, 140, 540, 1260, "en", 2, 4},
+                    Framing{"lightest_9x16_lifted_unlock", -200, 0, 540, 960, "en", 2, 0}),
     [](const testing::TestParamInfo<Framing>& i) { return std::string(i.param.name); });
 
 }  // namespace
