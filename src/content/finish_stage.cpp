@@ -1,8 +1,8 @@
 // The finish stage's recipe. The weigh-in is seen from beside the scale (the camera that watches
 // the needle swing) and then from in front of the glass display, and the level's intro looks at
-// the dial straight on; the dial and the display stand where all of these see them whole, past
-// the character at every body size and clear of the screens' banners (see the level's layout
-// notes below). Scales of the scale: the needle's parent is scaled so that its local x (kg ×
+// the dial from in front of the scale; the dial and the display stand where all of these see them
+// whole, past the character at every body size and clear of the screens' banners, on portrait
+// screens from 3:4 to 9:21. Scales of the scale: the needle's parent is scaled so that its local x (kg ×
 // −0.65) and the marker's parent so that its local x (kg × 0.032) both land on the same dial
 // position; the needle's parent is turned half a turn so that its negative x runs to the right.
 // The glass sits under a parent scaled to a hundredth, so that its rise of 33 local units per

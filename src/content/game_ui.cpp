@@ -40,7 +40,9 @@ RectLayout at(Vec2 anchor, Vec2 position, Vec2 size) { return RectLayout::at(anc
 
 // A rectangle centred across the screen whose top edge is `offset` units under the point at
 // `fraction` of the screen's height.
-RectLayout below(float fraction, float offset, Vec2 size) { return {{0.5f, fraction}, {0.5f, fraction}, {0.5f, 0}, {0, offset}, size}; }
+RectLayout below(float fraction, float offset, Vec2 size) {
+    return {{0.5f, fraction}, {0.5f, fraction}, {0.5f, 0}, {0, offset}, size};
+}
 
 // Where the glass display's stand ends on the screen, seen from the camera in front of it.
 constexpr float kUnderDisplay = 0.6f;
@@ -189,7 +191,8 @@ UIMANAGER& buildGameUi(engine::World& w) {
     complete.setActive(false);
 
     // The picture around the close-up camera's part of the screen, over the glass display.
-    Object& picture = ui::createRect(w, "rawimage", root, span({0.15f, kDancePictureTop}, {0.85f, kDancePictureBottom})).object();
+    Object& picture =
+        ui::createRect(w, "rawimage", root, span({0.15f, kDancePictureTop}, {0.85f, kDancePictureBottom})).object();
     border(w, picture, 14, kWhite);
     picture.setActive(false);
 

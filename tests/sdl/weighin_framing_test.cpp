@@ -1,10 +1,11 @@
 // The moments the level is built around, as the player sees them, with the lightest and the
 // heaviest body the first level allows, on portrait screens from 9:16 to 9:21 and at 3:4: the
-// intro shows the dial above the goal's panel; while the scale weighs, the dial with its numbers, the needle and the goal marker and the glass
-// display with its percentage are drawn where the level puts them, whole, in front of whatever
-// the character does and clear of the verdict banner; the camera in front of the display shows
-// it in the middle of the screen, the offer under it; and the level-complete screen's texts and
-// buttons leave the display and the dance picture free.
+// intro shows the dial above the goal's panel; while the scale weighs, the dial with its
+// numbers, the needle and the goal marker and the glass display with its percentage are drawn
+// where the level puts them, whole, in front of whatever the character does and clear of the
+// verdict banner; the camera in front of the display shows it in the middle of the screen, the
+// offer under it; the level-complete screen's texts and buttons leave the display and the dance
+// picture free; and the level-fail screen's title and button stay clear of the menu and the ad.
 #include <cstdio>
 #include <string>
 #include <vector>
