@@ -59,8 +59,16 @@ private:
         if (!on) return;
         const ads_sim::BannerOnScreen& b = view.banners.back();
         bannerAd = b.adId;
-        const float sx = kReference.x / static_cast<float>(view.screenWidth);
-        const float sy = kReference.y / static_cast<float>(view.screenHeight);
+        // The network's screen maps onto the whole canvas, which is taller than the reference
+        // on screens narrower than 9:16 (the canvas keeps the reference's width).
+        engine::Vec2 canvasSize = kReference;
+        const auto* canvas = getComponent<ui::Canvas>();
+        if (const auto* uiSystem = world().service<ui::UiSystem>(); canvas && uiSystem) {
+            const engine::Vec2 size = canvas->sizeFor(uiSystem->screenSize());
+            if (size.x > 0 && size.y > 0) canvasSize = size;
+        }
+        const float sx = canvasSize.x / static_cast<float>(view.screenWidth);
+        const float sy = canvasSize.y / static_cast<float>(view.screenHeight);
         rect->anchorMin = rect->anchorMax = {0, 0};
         rect->pivot = {0, 0};
         rect->object().setLocalPosition({static_cast<float>(b.x) * sx, static_cast<float>(b.y) * sy, 0});

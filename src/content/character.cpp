@@ -161,8 +161,8 @@ Object& closeUpCamera(Object& parent, const char* name, Vec3 position, Vec3 eule
     auto& cam = o.addComponent<engine::Camera>();
     cam.setFieldOfView(52);
     cam.setDepth(1);
-    // The part of the screen framed by the UI's rawimage picture.
-    cam.setRect({0.15f, 0.5f, 0.7f, 0.34f});
+    // The part of the screen framed by the UI's rawimage picture (the viewport counts from the bottom).
+    cam.setRect({0.15f, 1 - kDancePictureBottom, 0.7f, kDancePictureBottom - kDancePictureTop});
     cam.setBackgroundColor({0.98f, 0.85f, 0.4f, 1});
     o.setActive(false);
     return o;
@@ -226,7 +226,7 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
     pe.startColor = {1, 0.95f, 0.5f, 1};
     pe.maxParticles = 40;
 
-    // In front of the character, to one side, clear of the scale's dial behind it.
+    // In front of the character, to one side; the scale's dial board shows in the picture's top corner.
     Object& mycamera = closeUpCamera(character, "mycamera", {1.4f, 1.9f, 1.4f}, {14, 225, 0});
     Object& failcamera = closeUpCamera(character, "levelfailcamera", {0, 3.2f, -2.2f}, {50, 0, 0});
 

@@ -17,6 +17,10 @@ constexpr float kRunnerSpeed = 0.72f;
 constexpr float kPlayerRadius = 0.3f;
 /// Scale of the character (and everything under it): about 1.2 units tall.
 constexpr float kCharacterScale = 0.7f;
+/// The band of the screen (fractions of its height from the top) that the dance's close-up
+/// camera draws into, 15% to 85% of its width; the level-complete screen frames it with a picture.
+constexpr float kDancePictureTop = 0.105f;
+constexpr float kDancePictureBottom = 0.3f;
 
 /// Builds the runner (PlayerController, Speed kRunnerSpeed) at the origin with the character as
 /// its first child, and returns the runner.

@@ -200,10 +200,16 @@ engine::Template cashTemplate(std::shared_ptr<const SceneKit> kit) {
     engine::Template t;
     t.name = "cash";
     t.position = {0, kFoodHeight, 0};
+    // The display places the prize 0.1 left of and 0.3 under the spot a special food takes, and
+    // shows it larger; the prize itself sits that much right and up again, and smaller, so that
+    // it stands on the display's stand inside the glass instead of in the stand over its caption.
     t.build = [kit](Object& root) {
-        part(root, "bills", kit->assets().bills, kit->material("cash"), {0, -0.08f, 0});
+        Object& prize = root.world().createObject("prize", &root);
+        prize.setLocalPosition({0.1f, 0.25f, 0});
+        prize.setLocalScale({0.7f, 0.7f, 0.7f});
+        part(prize, "bills", kit->assets().bills, kit->material("cash"), {0, -0.08f, 0});
         for (int i = 0; i < 3; ++i)
-            part(root, "coin", kit->assets().coin, kit->material("gold"),
+            part(prize, "coin", kit->assets().coin, kit->material("gold"),
                  {-0.12f + 0.12f * static_cast<float>(i), 0.14f + 0.03f * static_cast<float>(i % 2), -0.12f});
     };
     return t;

@@ -1,11 +1,16 @@
-// Layout of the game scene's UI on a 1080 × 1920 reference canvas. Panels are listed back to
-// front; the settings button and panel come last so they stay reachable over every screen.
+// Layout of the game scene's UI on a canvas 1080 units wide (1920 tall at 9:16, taller on narrower
+// screens). Panels are listed back to front; the settings button and panel come last so they stay
+// reachable over every screen. The screens of the weigh-in leave the scale's dial and the glass
+// display free: the dial fills the top of the screen while the scale weighs, and the camera in
+// front of the display shows it between 33% and 58% of the screen's height (its glass, lifted,
+// reaches higher), so their texts and buttons sit below it and the dance picture above it.
 #include "content/game_ui.h"
 
 #include <functional>
 #include <string>
 
 #include "content/builtin_texts.h"
+#include "content/character.h"
 #include "content/language_flags.h"
 #include "game/game_rules.h"
 #include "platform/engine.h"
@@ -32,6 +37,15 @@ constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kInk{0.12f, 0.12f, 0.18f, 1};
 
 RectLayout at(Vec2 anchor, Vec2 position, Vec2 size) { return RectLayout::at(anchor, position, size); }
+
+// A rectangle centred across the screen whose top edge is `offset` units under the point at
+// `fraction` of the screen's height.
+RectLayout below(float fraction, float offset, Vec2 size) {
+    return {{0.5f, fraction}, {0.5f, fraction}, {0.5f, 0}, {0, offset}, size};
+}
+
+// Where the glass display's stand ends on the screen, seen from the camera in front of it.
+constexpr float kUnderDisplay = 0.6f;
 
 // A rectangle spanning a fraction of its parent.
 RectLayout span(Vec2 from, Vec2 to) { return {from, to, {0.5f, 0.5f}, {}, {0, 0}}; }
@@ -121,8 +135,9 @@ UIMANAGER& buildGameUi(engine::World& w) {
     Object& root = canvas.object();
     UIMANAGER& m = root.addComponent<UIMANAGER>();
 
-    // The goal, shown while the camera looks at the scale.
-    Object& goal = ui::createPanel(w, "weightgoal", root, at({0.5f, 0.12f}, {}, {760, 300}), {0, 0, 0, 0.45f}).object();
+    // The goal, shown while the camera looks at the scale: under its dial, which the intro shows
+    // in the top third of the screen.
+    Object& goal = ui::createPanel(w, "weightgoal", root, below(0.42f, 0, {760, 300}), {0, 0, 0, 0.45f}).object();
     localLabel(w, "goaltitle", goal, at({0.5f, 0.25f}, {}, {700, 80}), "goal.title", 56);
     ui::Text& weighttxt = label(w, "weighttxt", goal, at({0.5f, 0.68f}, {}, {700, 160}), "", 130, {1, 0.85f, 0.2f, 1});
     goal.setActive(false);
@@ -144,32 +159,40 @@ UIMANAGER& buildGameUi(engine::World& w) {
     localLabel(w, "hint", play.object(), at({0.5f, 0.8f}, {}, {1000, 80}), "start.hint", 44);
     start.setActive(false);
 
-    // The verdict banner.
+    // The verdict banner, low on the screen: over the character's legs, under the dial and the
+    // glass display that the weigh-in shows above it.
     Object& cheer =
-        ui::createPanel(w, "cheerup", root, at({0.5f, 0.2f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
+        ui::createPanel(w, "cheerup", root, at({0.5f, 0.82f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
     ui::Text& cheers = label(w, "cheers", cheer, RectLayout::stretch(), "", 96, kInk);
     cheer.setActive(false);
 
-    // The offer after a missed weigh-in.
-    Object& offer = ui::createPanel(w, "spclitem", root, at({0.5f, 0.5f}, {}, {900, 760}), {1, 1, 1, 0.95f}).object();
-    localLabel(w, "offertitle", offer, at({0.5f, 0.15f}, {}, {860, 120}), "offer.title", 90, kInk);
-    localLabel(w, "offertext", offer, at({0.5f, 0.36f}, {}, {860, 140}), "offer.text", 46, kInk);
-    button(w, "breakit", offer, at({0.5f, 0.6f}, {}, {620, 160}), "offer.accept", {0.3f, 0.8f, 0.35f, 1}, m,
-           &UIMANAGER::breakit);
-    button(w, "nothanks", offer, at({0.5f, 0.85f}, {}, {500, 110}), "offer.decline", {0.85f, 0.85f, 0.85f, 1}, m,
-           &UIMANAGER::nothanks);
+    // The offer after a missed weigh-in, under the glass it offers to fill.
+    Object& offer =
+        ui::createPanel(w, "spclitem", root, below(kUnderDisplay, 0, {940, 360}), {1, 1, 1, 0.95f}).object();
+    localLabel(w, "offertitle", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 15}, {880, 95}}, "offer.title", 76, kInk);
+    localLabel(w, "offertext", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 112}, {880, 100}}, "offer.text", 42, kInk);
+    button(w, "breakit", offer, {{0.5f, 1}, {0.5f, 1}, {1, 1}, {-5, -20}, {440, 120}}, "offer.accept",
+           {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
+    button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {15, -30}, {380, 100}}, "offer.decline",
+           {0.85f, 0.85f, 0.85f, 1}, m, &UIMANAGER::nothanks);
     offer.setActive(false);
 
-    // Level complete: a bright veil that fades to let the dance show, and the next button.
+    // Level complete: a bright veil that fades to let the dance show, the title and level on a
+    // shade that keeps them readable over the bright scene, and the next button, all under the
+    // glass display.
     Object& complete =
         ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
-    localLabel(w, "completetitle", complete, at({0.5f, 0.56f}, {}, {1000, 140}), "complete.title", 96);
-    ui::Text& levelno = label(w, "levelno", complete, at({0.5f, 0.64f}, {}, {800, 100}), "", 70);
-    button(w, "NEXT", complete, at({0.5f, 0.86f}, {}, {600, 180}), "complete.next", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
+    Object& shade =
+        ui::createPanel(w, "completeshade", complete, below(kUnderDisplay, 0, {1020, 220}), {0, 0, 0, 0.4f}).object();
+    localLabel(w, "completetitle", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {1000, 120}}, "complete.title", 92);
+    ui::Text& levelno = label(w, "levelno", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 130}, {800, 80}}, "", 62);
+    button(w, "NEXT", complete, below(kUnderDisplay, 245, {560, 150}), "complete.next", {0.3f, 0.8f, 0.35f, 1}, m,
+           &UIMANAGER::NEXT);
     complete.setActive(false);
 
-    // The picture around the close-up camera's part of the screen.
-    Object& picture = ui::createRect(w, "rawimage", root, span({0.15f, 0.16f}, {0.85f, 0.5f})).object();
+    // The picture around the close-up camera's part of the screen, over the glass display.
+    Object& picture =
+        ui::createRect(w, "rawimage", root, span({0.15f, kDancePictureTop}, {0.85f, kDancePictureBottom})).object();
     border(w, picture, 14, kWhite);
     picture.setActive(false);
 

@@ -124,6 +124,13 @@ Box at(float ax, float ay, float w, float h) {
     return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w * 0.5f), static_cast<int>(y + h * 0.5f)};
 }
 
+// A canvas rectangle of `w` × `h` units, centred across the screen, whose top edge is `offset`
+// units under the point at `fraction` of the screen's height.
+Box under(float fraction, float offset, float w, float h) {
+    const float x = (kWidth - w * 0.5f) * 0.5f, y = fraction * kHeight + offset * 0.5f;
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w * 0.5f), static_cast<int>(y + h * 0.5f)};
+}
+
 // The widest run of `test` pixels in the box, over its rows.
 int widest(const Picture& p, Box b, const std::function<bool(const Pixel&)>& test) {
     int best = 0;
@@ -173,7 +180,8 @@ bool ink(const Pixel& q) { return q.r < 90 && q.g < 110 && q.b < 110; }
 TEST(LanguagePictures, StartPanelAndLevelCompleteScreenShowEachLanguagesWords) {
     Texts texts;
     backends::sdl::TextRasterizer rasterizer(fontPath(), texts.log);
-    const Box tap = at(0.5f, 0.72f, 1000, 140), next = at(0.5f, 0.86f, 600, 180);
+    // NEXT sits under the glass display, which the camera shows down to 58% of the screen.
+    const Box tap = at(0.5f, 0.72f, 1000, 140), next = under(0.6f, 245, 560, 150);
     const Box menu{445, 20, 520, 75};
     std::map<std::string, std::map<std::string, int>> measured;
     for (const std::string code : {"en", "es"}) {
