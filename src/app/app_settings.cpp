@@ -15,6 +15,7 @@
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "promo/orbelui.h"
+#include "social/orbelshare.h"
 
 namespace app {
 
@@ -40,6 +41,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(OrbelInHouseAds::defaultSettings());
     s.addDefaults(OrbelUI::defaultSettings());
+    s.addDefaults(OrbelShare::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     s.addDefaults(engine::Localization::defaultSettings());
     s.addDefaults(backends::SqlitePrefs::defaultSettings());
