@@ -115,7 +115,7 @@ Object& languageButton(engine::World& w, Object& panel, float y) {
     return b.object();
 }
 
-// The coin balance: its caption over the number, which a CoinCounter keeps up to date.
+// The coin balance: the number, which a CoinCounter keeps up to date, over its caption.
 Object& coinBalance(engine::World& w, const char* name, Object& parent, const RectLayout& l) {
     Object& box = ui::createPanel(w, name, parent, l, {0, 0, 0, 0.45f}).object();
     localLabel(w, "coinslabel", box, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, "coins.label", 30);
@@ -128,9 +128,9 @@ Object& coinBalance(engine::World& w, const char* name, Object& parent, const Re
 // A share offer of the settings panel: the caption and, below it, the coins it pays.
 ui::Button& offerButton(engine::World& w, const char* name, Object& panel, float y, const char* captionKey, int coins,
                         ShareOffers& offers, void (ShareOffers::*handler)()) {
-    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 130}), "", {1, 0.8f, 0.25f, 1}, offers, handler);
-    localLabel(w, "Text", b.object(), at({0.5f, 0.36f}, {}, {228, 80}), captionKey, 28, kInk);
-    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 44}), "+" + std::to_string(coins), 34, kInk);
+    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 140}), "", {1, 0.8f, 0.25f, 1}, offers, handler);
+    localLabel(w, "Text", b.object(), at({0.5f, 0.32f}, {}, {228, 78}), captionKey, 26, kInk);
+    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 40}), "+" + std::to_string(coins), 30, kInk);
     return b;
 }
 
