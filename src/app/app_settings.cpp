@@ -5,6 +5,7 @@
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
+#include "app/game_clock_http_client.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
 #include "platform/localization.h"
@@ -34,6 +35,7 @@ nlohmann::json applicationDefaults() {
 engine::Settings loadSettings(const std::optional<std::string>& settingsFile, const std::string& dataDir) {
     engine::Settings s(applicationDefaults());
     s.addDefaults(backends::CurlHttpClient::defaultSettings());
+    s.addDefaults(GameClockHttpClient::defaultSettings());
     s.addDefaults(OrbelSettings::defaultSettings());
     s.addDefaults(OrbelGames::defaultSettings());
     s.addDefaults(ImageLoader::defaultSettings());

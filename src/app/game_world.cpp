@@ -134,8 +134,8 @@ void GameWorld::startGame() {
     world_->loadSceneNow(content::kLoaderScene);
 }
 
-void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents) {
-    studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents);
+void GameWorld::enableStudio(const nlohmann::json& ads, bool waitForAdEvents, const HttpDecorator& decorate) {
+    studio_ = std::make_unique<StudioServices>(*world_, ads, waitForAdEvents, decorate);
 }
 
 void GameWorld::followOrientation(const engine::Scenario& scenario) {

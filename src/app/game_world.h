@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/studio_services.h"
 #include "platform/prefs.h"
 #include "platform/scenario.h"
 #include "platform/screen.h"
@@ -36,8 +37,6 @@ class SdlImageDecoder;
 }  // namespace backends
 
 namespace app {
-
-class StudioServices;
 
 /// Owns a World and the services every run of the game needs; takes them down in the right
 /// order (the world's objects leave while the services still exist, each service before the world).
@@ -67,8 +66,8 @@ public:
     /// Registers the loader and game scenes and loads the loader, which goes on to the game scene.
     void startGame();
     /// Adds the studio's services: the HTTP client and the ad network with behaviour `ads` (see
-    /// StudioServices). Call before startApplication.
-    void enableStudio(const nlohmann::json& ads, bool waitForAdEvents);
+    /// StudioServices), the HTTP client under `decorate` when given. Call before startApplication.
+    void enableStudio(const nlohmann::json& ads, bool waitForAdEvents, const HttpDecorator& decorate = {});
     /// Registers every scene and loads the splash: the application's own start, which passes the
     /// loader on to the game scene.
     void startApplication();

@@ -1,18 +1,22 @@
 // The headless runner: data folder, store, settings, scenario, world, scenes, then frames.
 #include "app/sim_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
+#include "app/game_clock_http_client.h"
 #include "app/game_world.h"
 #include "app/preference_store.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
+#include "backends/net/curl_http_client.h"
 #include "content/demo_scene.h"
+#include "platform/class_state.h"
 #include "platform/engine.h"
 #include "platform/scenario.h"
 #include "platform/texture.h"
@@ -66,6 +70,9 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
 }  // namespace
 
 int runSim(const SimOptions& o) {
+    // Every run starts from the class-wide fields' first values, also when a program runs the
+    // command more than once: the same seed then gives the same trace.
+    engine::ClassStateReset::resetAll();
     try {
         engine::Scenario scenario;
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
@@ -99,8 +106,16 @@ int runSim(const SimOptions& o) {
         }
         store.log->attach(world.log());
         if (o.levels || o.autopilot) {
+            // Replies reach the game on the game clock, a set latency after the request, so
+            // the same seed and server data give the same trace however fast the machine is.
+            const double latency = GameClockHttpClient::latencyFrom(world.settings());
+            auto onGameClock = [&world, latency](backends::CurlHttpClient& real) {
+                return std::make_unique<GameClockHttpClient>(
+                    real, [&world] { return world.time().unscaledTime; }, latency,
+                    [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });
+            };
             try {
-                headless.enableStudio(scenario.ads, true);
+                headless.enableStudio(scenario.ads, true, onGameClock);
             } catch (const std::invalid_argument& e) {
                 throw std::runtime_error(e.what());  // bad ad behaviour in the scenario
             }

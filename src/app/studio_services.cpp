@@ -18,7 +18,8 @@ constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
 
 }  // namespace
 
-StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents)
+StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
+                               const HttpDecorator& decorate)
     : world_(world) {
     // A mistyped address would only show later as failed fetches; refuse it before anything starts.
     if (world.settings().has(kStudioBaseUrlKey)) {
@@ -28,6 +29,8 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         }
     }
     http_ = std::make_unique<backends::CurlHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
+    if (decorate) decorated_ = decorate(*http_);
+    served_ = decorated_ ? decorated_.get() : http_.get();
     engine::World* w = &world;
     ads_ = std::make_unique<ads_sim::SimAdNetwork>(
         ads_sim::SimConfig::fromJson(ads.is_object() ? ads : nlohmann::json::object()),
@@ -35,19 +38,21 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
         [w](const std::string& what, const nlohmann::json& fields) {
             w->trace().emit("ads", ads_sim::traceFields(what, fields));
         });
-    world.provide<engine::HttpClient>(http_.get());
+    world.provide<engine::HttpClient>(served_);
     world.provide<adsdk::MobileAds>(ads_.get());
-    system_ = world.addSystem(engine::FramePhase::Input, [this, w, waitForAdEvents] {
-        if (waitForAdEvents) waitForReplies();
-        http_->poll();
-        ads_->poll();
-        if (waitForAdEvents) ads_->waitUntilIdle();
-        try {
+    // A throwing ad event handler is logged like any other failure of game code.
+    ads_->mainThreadDispatcher().setFailureHandler(
+        [w](const std::string& error) { w->logFailure("ad event handler", error); });
+    system_ = world.addSystem(
+        engine::FramePhase::Input,
+        [this, waitForAdEvents] {
+            if (waitForAdEvents) waitForReplies();
+            served_->poll();
+            ads_->poll();
+            if (waitForAdEvents) ads_->waitUntilIdle();
             ads_->mainThreadDispatcher().drain();
-        } catch (const std::exception& e) {
-            w->log().error(std::string("ad event handler failed: ") + e.what());
-        }
-    });
+        },
+        "studio services");
 }
 
 void StudioServices::waitForReplies() {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/http.h"
 #include "platform/world.h"
 
 namespace backends {
@@ -19,6 +21,10 @@ class SimAdNetwork;
 
 namespace app {
 
+/// Puts a client of its own in front of the real one (which it may keep using; the real one lives
+/// longer), e.g. to hand replies to the game on the game clock.
+using HttpDecorator = std::function<std::unique_ptr<engine::HttpClient>(backends::CurlHttpClient& real)>;
+
 /// Owns the HTTP client and the simulated ad network of one world. Make it before the world's
 /// first scene and destroy it after the world's objects are gone (ad objects and requests hold
 /// on to these services).
@@ -27,9 +33,11 @@ public:
     /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
     /// `waitForAdEvents` makes every frame wait until the network's raised events are queued and
     /// the HTTP requests have their replies (up to kReplyWait), so a headless run is
-    /// deterministic. Throws std::invalid_argument for bad ad behaviour and engine::SettingsError
-    /// when the setting "studio.baseUrl" is not a usable studio address.
-    StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents);
+    /// deterministic. `decorate`, when given, makes the client the world uses over the real one.
+    /// Throws std::invalid_argument for bad ad behaviour and engine::SettingsError when the
+    /// setting "studio.baseUrl" is not a usable studio address.
+    StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
+                   const HttpDecorator& decorate = {});
     ~StudioServices();
     StudioServices(const StudioServices&) = delete;
     StudioServices& operator=(const StudioServices&) = delete;
@@ -45,6 +53,8 @@ private:
     engine::World& world_;
     bool stalled_ = false;
     std::unique_ptr<backends::CurlHttpClient> http_;
+    std::unique_ptr<engine::HttpClient> decorated_;  // declared after http_: it goes first
+    engine::HttpClient* served_ = nullptr;           // the client the world is given
     std::unique_ptr<ads_sim::SimAdNetwork> ads_;
     int system_ = 0;
 };

@@ -1,9 +1,26 @@
-// Notification: the call walks a snapshot so listeners may join or leave while it runs.
+// Notification: the call walks a snapshot so listeners may join or leave while it runs; a
+// listener that throws is logged and the others still hear the text.
 #include "platform/notification.h"
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
+#include "platform/guard.h"
+#include "platform/world.h"
+
 namespace engine {
+
+namespace {
+// Notifications are class-wide (they outlive scenes), so their failures go to the world that
+// class-wide operations act on, or to the console when there is none.
+void reportFailure(const std::string& what, const std::string& error) {
+    if (World* w = World::current())
+        w->logFailure(what, error);
+    else
+        spdlog::error("{}", failureLine(what, error));
+}
+}  // namespace
 
 Notification::ListenerId Notification::join(Listener listener) {
     ListenerId id = nextId_++;
@@ -20,7 +37,10 @@ void Notification::notify(const std::string& text) const {
     for (const Entry& e : snapshot) {
         bool stillJoined = std::any_of(listeners_.begin(), listeners_.end(),
                                        [&](const Entry& l) { return l.id == e.id; });
-        if (stillJoined) (*e.fn)(text);
+        if (!stillJoined) continue;
+        guard([&] { (*e.fn)(text); }, [&](const std::string& error) {
+            reportFailure("listener " + std::to_string(e.id) + " of a notification of \"" + text + "\"", error);
+        });
     }
 }
 

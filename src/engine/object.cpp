@@ -22,7 +22,7 @@ void Object::setActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;
     // Scene and template building is configuration, not play: only changes made by code are traced.
-    if (world_->deferDepth_ == 0) world_->trace().emit("active", {{"obj", name_}, {"on", on}});
+    if (!world_->building()) world_->trace().emit("active", {{"obj", name_}, {"on", on}});
     world_->refreshActive(*this);
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 namespace {
@@ -16,25 +18,47 @@ bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
 }
 }  // namespace
 
-Settings::Settings(nlohmann::json defaults) { addDefaults(defaults); }
+Settings::Settings() : values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+Settings::Settings(const nlohmann::json& defaults) : Settings() { addDefaults(defaults); }
+
+Settings::Settings(const Settings& other) : values_(std::make_unique<nlohmann::json>(*other.values_)) {}
+
+Settings::Settings(Settings&& other) : values_(std::move(other.values_)) {
+    other.values_ = std::make_unique<nlohmann::json>(nlohmann::json::object());
+}
+
+Settings& Settings::operator=(const Settings& other) {
+    if (this != &other) *values_ = *other.values_;
+    return *this;
+}
+
+Settings& Settings::operator=(Settings&& other) noexcept {
+    std::swap(values_, other.values_);
+    return *this;
+}
+
+Settings::~Settings() = default;
+
+bool Settings::has(const std::string& key) const { return values_->contains(key); }
 
 void Settings::addDefaults(const nlohmann::json& defaults) {
     if (!defaults.is_object()) throw SettingsError("settings defaults must be a JSON object");
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-        if (values_.contains(it.key())) throw SettingsError("setting \"" + it.key() + "\" is defined twice");
-        values_[it.key()] = it.value();
+        if (values_->contains(it.key())) throw SettingsError("setting \"" + it.key() + "\" is defined twice");
+        (*values_)[it.key()] = it.value();
     }
 }
 
 void Settings::overlay(const nlohmann::json& values, const std::string& source) {
     if (!values.is_object()) throw SettingsError(source + ": settings must be a JSON object");
     for (auto it = values.begin(); it != values.end(); ++it) {
-        if (!values_.contains(it.key())) throw SettingsError(source + ": unknown setting \"" + it.key() + "\"");
-        if (!sameKind(values_[it.key()], it.value()))
+        if (!values_->contains(it.key())) throw SettingsError(source + ": unknown setting \"" + it.key() + "\"");
+        if (!sameKind((*values_)[it.key()], it.value()))
             throw SettingsError(source + ": setting \"" + it.key() + "\" must be of type " +
-                                values_[it.key()].type_name() + ", not " + it.value().type_name());
+                                (*values_)[it.key()].type_name() + ", not " + it.value().type_name());
     }
-    for (auto it = values.begin(); it != values.end(); ++it) values_[it.key()] = it.value();
+    for (auto it = values.begin(); it != values.end(); ++it) (*values_)[it.key()] = it.value();
 }
 
 void Settings::overlayFile(const std::string& path) {
@@ -48,8 +72,8 @@ void Settings::overlayFile(const std::string& path) {
 }
 
 const nlohmann::json& Settings::get(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) throw SettingsError("unknown setting \"" + key + "\"");
+    auto it = values_->find(key);
+    if (it == values_->end()) throw SettingsError("unknown setting \"" + key + "\"");
     return *it;
 }
 

@@ -4,9 +4,25 @@
 #include <cmath>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
+Trace::Trace() = default;
+
 Trace::~Trace() = default;
+
+void Trace::clear() { kept_.clear(); }
+
+void Trace::emit(const std::string& ev) { emit(ev, Fields::object()); }
+
+void Trace::emit(const std::string& ev, std::initializer_list<TraceField> fields) {
+    if (!enabled()) return;
+    Fields object = Fields::object();
+    for (const TraceField& f : fields)
+        std::visit([&](const auto& v) { object[f.key] = v; }, f.value);
+    emit(ev, object);
+}
 
 void Trace::setClock(std::function<double()> time, std::function<std::int64_t()> frame) {
     time_ = std::move(time);

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/prefs.h"
 #include "platform/trace.h"
 

@@ -55,6 +55,13 @@ private:
 
 }  // namespace
 
+std::string Tweens::targetName(const TweenBase& t) {
+    Tracked* target = t.target.get();
+    if (const auto* o = dynamic_cast<const Object*>(target)) return o->name();
+    if (const auto* c = dynamic_cast<const Component*>(target)) return c->name();
+    return target ? "a value" : "a destroyed object";
+}
+
 bool TweenBase::advance(double scaledNow, double unscaledNow) {
     if (finished_) return false;
     if (!target) {  // the target is gone: stop without callbacks
@@ -66,16 +73,21 @@ bool TweenBase::advance(double scaledNow, double unscaledNow) {
     if (local < -1e-6) return true;
     if (!started_) {
         started_ = true;
+        stage_ = "start value";
         begin();
+        stage_ = "onStart";
         if (onStart) onStart();
         if (finished_ || !target) return !(finished_ = true);
     }
     float t = duration <= 0 ? 1.0f : static_cast<float>(std::clamp(local / duration, 0.0, 1.0));
     if (local >= duration - 1e-6) t = 1.0f;
+    stage_ = "value";
     apply(t >= 1.0f ? 1.0f : evaluateEase(ease, t));
+    stage_ = "onUpdate";
     if (onUpdate) onUpdate();
     if (t >= 1.0f) {
         finished_ = true;
+        stage_ = "onComplete";
         if (onComplete && target) onComplete();
         return false;
     }
@@ -123,7 +135,14 @@ void Tweens::step(double scaledNow, double unscaledNow) {
     for (std::size_t i = 0; i < n; ++i) {
         // Hold a reference: a callback may add tweens and move the vector's storage.
         TweenBase* t = tweens_[i].get();
-        if (!t->advance(scaledNow, unscaledNow)) anyDone = true;
+        bool running = true;
+        guard([&] { running = t->advance(scaledNow, unscaledNow); },
+              [&](const std::string& error) {
+                  t->kill();  // stopped: one log line, not one every frame
+                  running = false;
+                  if (onFailure_) onFailure_(std::string(t->stage_) + " of tween on " + targetName(*t), error);
+              });
+        if (!running) anyDone = true;
     }
     if (anyDone) std::erase_if(tweens_, [](const std::shared_ptr<TweenBase>& t) { return t->finished(); });
 }

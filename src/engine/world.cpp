@@ -1,17 +1,26 @@
-// World: object creation and destruction, the component lifecycle and the frame loop.
-// The phases run in the order written down in platform/engine.h.
+// World: the facade over the object registry, the lifecycle, the scheduler and the scene loader,
+// and the frame loop that runs their phases in the order written down in platform/engine.h.
 #include "platform/world.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/lifecycle.h"
+#include "engine/object_registry.h"
+#include "engine/scene_loader.h"
+#include "engine/scheduler.h"
 #include "engine/traced_prefs.h"
-#include "engine/world_internal.h"
 
 namespace engine {
 
 namespace {
-constexpr double kClockEpsilon = 1e-6;
+const char* phaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Input: return "input";
+        case FramePhase::Physics: return "physics";
+        case FramePhase::Render: return "render";
+        default: return "frame";
+    }
+}
 
 std::vector<World*>& liveWorlds() {
     // Class-wide operations (haptics, the ad facade) act on the newest live world.
@@ -21,7 +30,24 @@ std::vector<World*>& liveWorlds() {
 }  // namespace
 
 World::World(WorldOptions options, std::unique_ptr<Prefs> prefs, Settings settings)
-    : options_(options), random_(options.seed), log_(trace_), settings_(std::move(settings)) {
+    : options_(options),
+      random_(options.seed),
+      log_(trace_),
+      settings_(std::move(settings)),
+      tweens_([this](const std::string& what, const std::string& error) { logFailure(what, error); }),
+      objects_(std::make_unique<ObjectRegistry>()),
+      scheduler_(std::make_unique<Scheduler>(*this)),
+      lifecycle_(std::make_unique<Lifecycle>(*this, *objects_, *scheduler_)) {
+    scenes_ = std::make_unique<SceneLoader>(
+        log_, options.asyncLoadFrames,
+        SceneLoader::Steps{[this] {
+                               loadingScene_ = true;
+                               lifecycle_->destroyRoots(false);
+                               objects_->compact();
+                           },
+                           [this](int index, const std::string& name, const SceneBuilder& builder) {
+                               buildScene(index, name, builder);
+                           }});
     trace_.setClock([this] { return time_.time; }, [this] { return time_.frameCount; });
     prefs_ = std::make_unique<TracedPrefs>(std::move(prefs), trace_);
     log_.setDevelopment(options.development);
@@ -30,31 +56,16 @@ World::World(WorldOptions options, std::unique_ptr<Prefs> prefs, Settings settin
 
 World::~World() {
     // Tear down like an application quit: every object with its hooks, then what is left.
-    for (auto& o : objects_)
+    for (auto& o : objects_->slots())
         if (o && !o->parent_) o->persistent_ = false;
-    std::vector<Ref<Object>> roots;
-    for (auto& o : objects_)
-        if (o && !o->parent_) roots.emplace_back(o.get());
-    for (auto& r : roots)
-        if (Object* o = r.get()) destroyNow(*o);
-    routines_.clear();
-    calls_.clear();
+    lifecycle_->destroyRoots(true);
+    scheduler_->clear();
     std::erase(liveWorlds(), this);
 }
 
 World* World::current() { return liveWorlds().empty() ? nullptr : liveWorlds().back(); }
 
-template <class Hook>
-void World::safeCall(Component& c, const char* what, Hook&& hook) {
-    // Exceptions never cross the frame loop: a failing hook is logged and the frame goes on.
-    try {
-        hook();
-    } catch (const std::exception& e) {
-        log_.error(std::string(what) + " of " + c.name() + " failed: " + e.what());
-    } catch (...) {
-        log_.error(std::string(what) + " of " + c.name() + " failed");
-    }
-}
+void World::logFailure(const std::string& what, const std::string& error) { log_.error(failureLine(what, error)); }
 
 // ---------------------------------------------------------------- frame loop
 
@@ -72,35 +83,37 @@ void World::step(double realSeconds) {
     phase_ = FramePhase::Physics;
     runSystems(FramePhase::Physics);
     phase_ = FramePhase::Update;
-    runStarts();
-    runUpdates(false);
+    lifecycle_->runStarts();
+    lifecycle_->runUpdates(false);
     phase_ = FramePhase::Routines;
-    runRoutines(false);
+    scheduler_->runRoutines(false);
     phase_ = FramePhase::DelayedCalls;
-    runDelayedCalls();
+    scheduler_->runDelayedCalls();
     phase_ = FramePhase::Tweens;
     tweens_.step(time_.time, time_.unscaledTime);
     phase_ = FramePhase::LateUpdate;
-    runUpdates(true);
+    lifecycle_->runUpdates(true);
     phase_ = FramePhase::Render;
     runSystems(FramePhase::Render);
     phase_ = FramePhase::EndOfFrame;
-    runRoutines(true);
+    scheduler_->runRoutines(true);
     phase_ = FramePhase::Removals;
-    runRemovals();
+    lifecycle_->runRemovals(scheduler_->takeDueDestroys());
     phase_ = FramePhase::SceneLoad;
-    runSceneLoad();
-    compactObjects();
+    scenes_->step();
+    objects_->compact();
     phase_ = FramePhase::Update;
 }
 
 void World::runFor(double seconds, double dt) {
-    const double end = time_.unscaledTime + seconds - kClockEpsilon;
+    // Clock values are sums of float steps: stop a hair early rather than run one frame too many.
+    const double end = time_.unscaledTime + seconds - 1e-6;
     while (time_.unscaledTime < end) step(dt);
 }
 
-int World::addSystem(FramePhase phase, std::function<void()> fn) {
-    systems_.push_back({nextSystemId_, phase, std::move(fn)});
+int World::addSystem(FramePhase phase, std::function<void()> fn, std::string name) {
+    if (name.empty()) name = std::to_string(nextSystemId_);
+    systems_.push_back({nextSystemId_, phase, std::move(fn), std::move(name)});
     return nextSystemId_++;
 }
 
@@ -112,11 +125,7 @@ void World::runSystems(FramePhase phase) {
     const std::vector<System> snapshot = systems_;
     for (const System& s : snapshot) {
         if (s.phase != phase) continue;
-        try {
-            s.fn();
-        } catch (const std::exception& e) {
-            log_.error(std::string("frame system failed: ") + e.what());
-        }
+        guarded([&] { return std::string(phaseName(phase)) + " system " + s.name; }, s.fn);
     }
 }
 
@@ -125,300 +134,66 @@ void World::setInputSource(std::unique_ptr<InputSource> source) { inputSource_ =
 void World::runInputPhase() {
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(input_, time_);
-    auto deliver = [this](auto&& hook, const char* what) {
-        std::vector<Ref<Component>> targets;
-        for (auto& o : objects_)
-            if (o)
-                for (auto& c : o->components_)
-                    if (c->enableDelivered_) targets.emplace_back(c.get());
-        for (auto& r : targets)
-            if (Component* c = r.get(); c && c->enableDelivered_) safeCall(*c, what, [&] { hook(*c); });
-    };
     if (auto f = input_.focusChange())
-        deliver([f](Component& c) { c.onApplicationFocus(*f); }, "onApplicationFocus");
+        lifecycle_->broadcast("onApplicationFocus", [f](Component& c) { c.onApplicationFocus(*f); });
     if (auto p = input_.pauseChange())
-        deliver([p](Component& c) { c.onApplicationPause(*p); }, "onApplicationPause");
+        lifecycle_->broadcast("onApplicationPause", [p](Component& c) { c.onApplicationPause(*p); });
     runSystems(FramePhase::Input);
-}
-
-void World::runStarts() {
-    while (!startQueue_.empty()) {
-        std::vector<Ref<Component>> batch;
-        batch.swap(startQueue_);
-        for (auto& r : batch) {
-            Component* c = r.get();
-            if (!c) continue;
-            c->inStartQueue_ = false;
-            if (c->started_ || !c->enableDelivered_) continue;  // queued again when enabled
-            c->started_ = true;
-            safeCall(*c, "start", [c] { c->start(); });
-        }
-    }
-}
-
-void World::runUpdates(bool late) {
-    if (late)
-        tick<true>();
-    else
-        tick<false>();
-}
-
-template <bool Late>
-void World::tick() {
-    std::vector<Component*>& list = Late ? lateUpdates_ : updates_;
-    bool removed = false;
-    std::size_t i = 0;
-    // The try sits outside the loop so that the per-component work stays a plain virtual call;
-    // after a throw the walk resumes with the next component.
-    while (i < list.size()) {
-        Component* current = nullptr;
-        try {
-            for (; i < list.size(); ++i) {
-                Component* c = list[i];
-                if (!c || !c->started_ || !c->enableDelivered_) continue;
-                current = c;
-                if constexpr (Late)
-                    c->lateUpdate();
-                else
-                    c->update();
-                if (list[i] != c) continue;  // destroyed during its own hook
-                if (!(Late ? c->wantsLateUpdate_ : c->wantsUpdate_)) {
-                    list[i] = nullptr;
-                    (Late ? c->lateIndex_ : c->updateIndex_) = -1;
-                    removed = true;
-                }
-            }
-        } catch (const std::exception& e) {
-            log_.error(std::string(Late ? "lateUpdate" : "update") + " of " +
-                       (list[i] == current && current ? current->name() : std::string("?")) + " failed: " + e.what());
-            ++i;
-        } catch (...) {
-            log_.error(std::string(Late ? "lateUpdate" : "update") + " failed");
-            ++i;
-        }
-    }
-    if (!removed) return;
-    std::size_t w = 0;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        if (!list[k]) continue;
-        list[w] = list[k];
-        (Late ? list[w]->lateIndex_ : list[w]->updateIndex_) = static_cast<long>(w);
-        ++w;
-    }
-    list.resize(w);
-}
-
-void World::runDelayedCalls() {
-    const std::uint64_t seqLimit = nextCallSeq_;
-    for (;;) {
-        auto due = calls_.end();
-        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
-            if (it->seq >= seqLimit || it->due > time_.time + kClockEpsilon) continue;
-            if (due == calls_.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq)) due = it;
-        }
-        if (due == calls_.end()) break;
-        DelayedCall call = std::move(*due);
-        calls_.erase(due);
-        if (Component* c = call.owner.get()) safeCall(*c, "delayed call", call.fn);
-    }
-}
-
-void World::runRemovals() {
-    std::vector<PendingDestroy> due;
-    std::erase_if(destroys_, [&](PendingDestroy& d) {
-        if (d.due > time_.time + kClockEpsilon) return false;
-        due.push_back(std::move(d));
-        return true;
-    });
-    for (auto& d : due) {
-        if (Object* o = d.object.get())
-            destroyNow(*o);
-        else if (Component* c = d.component.get())
-            destroyComponentNow(*c);
-    }
-}
-
-void World::compactObjects() {
-    if (!objectsDirty_) return;
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        if (!objects_[i]) continue;
-        objects_[w] = std::move(objects_[i]);
-        objects_[w]->slotIndex_ = w;
-        ++w;
-    }
-    objects_.resize(w);
-    objectsDirty_ = false;
-}
-
-// ---------------------------------------------------------------- lifecycle
-
-void World::addToTicks(Component& c) {
-    c.updateIndex_ = static_cast<long>(updates_.size());
-    updates_.push_back(&c);
-    c.lateIndex_ = static_cast<long>(lateUpdates_.size());
-    lateUpdates_.push_back(&c);
-}
-
-void World::removeFromTicks(Component& c) {
-    if (c.updateIndex_ >= 0) updates_[c.updateIndex_] = nullptr;
-    if (c.lateIndex_ >= 0) lateUpdates_[c.lateIndex_] = nullptr;
-    c.updateIndex_ = c.lateIndex_ = -1;
-}
-
-void World::componentAttached(Component& c) {
-    addToTicks(c);
-    if (deferDepth_ > 0)
-        deferredHooks_.emplace_back(&c);
-    else
-        runAwakeAndEnable(c);
-}
-
-void World::runAwakeAndEnable(Component& c) {
-    Ref<Component> ref(&c);
-    if (!c.awoken_ && c.object_->activeInHierarchy_) {
-        c.awoken_ = true;
-        safeCall(c, "awake", [&c] { c.awake(); });
-    }
-    if (!ref || c.destroyed_) return;
-    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_ && !c.enableDelivered_) {
-        c.enableDelivered_ = true;
-        safeCall(c, "onEnable", [&c] { c.onEnable(); });
-        if (ref && !c.started_ && !c.inStartQueue_) {
-            c.inStartQueue_ = true;
-            startQueue_.emplace_back(&c);
-        }
-    }
-}
-
-void World::deliverDisable(Component& c) {
-    c.enableDelivered_ = false;
-    stopAllRoutines(c);
-    safeCall(c, "onDisable", [&c] { c.onDisable(); });
-}
-
-void World::refreshActive(Object& o) {
-    bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
-    o.activeInHierarchy_ = o.activeSelf_ && parentActive;
-    Ref<Object> self(&o);
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (c.destroyed_ || (deferDepth_ > 0 && !c.awoken_)) continue;
-        bool should = o.activeInHierarchy_ && c.enabled_;
-        if (should && !c.enableDelivered_)
-            runAwakeAndEnable(c);
-        else if (!should && c.enableDelivered_)
-            deliverDisable(c);
-        if (!self) return;
-    }
-    const std::vector<Object*> kids = o.children_;
-    for (Object* k : kids) {
-        Ref<Object> kr(k);
-        if (kr) refreshActive(*k);
-    }
-}
-
-void World::beginDeferredHooks() { ++deferDepth_; }
-
-void World::endDeferredHooks() {
-    if (--deferDepth_ > 0) return;
-    std::vector<Ref<Component>> pending;
-    pending.swap(deferredHooks_);
-    for (auto& r : pending) {
-        Component* c = r.get();
-        if (c && !c->destroyed_ && !c->awoken_ && c->object_->activeInHierarchy_) {
-            c->awoken_ = true;
-            safeCall(*c, "awake", [c] { c->awake(); });
-        }
-    }
-    for (auto& r : pending) {
-        Component* c = r.get();
-        if (c && !c->destroyed_) runAwakeAndEnable(*c);
-    }
 }
 
 // ---------------------------------------------------------------- objects
 
+const std::vector<std::unique_ptr<Object>>& World::objectSlots() const { return objects_->slots(); }
+
 Object& World::createObject(std::string name, Object* parent) {
-    std::unique_ptr<Object> o(new Object(*this, std::move(name)));
-    Object& ref = *o;
-    ref.slotIndex_ = objects_.size();
-    objects_.push_back(std::move(o));
-    if (parent) ref.setParent(parent, false);
-    return ref;
+    Object& o = objects_->add(std::unique_ptr<Object>(new Object(*this, std::move(name))));
+    if (parent) o.setParent(parent, false);
+    return o;
 }
 
 Object& World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
-    beginDeferredHooks();
+    lifecycle_->beginBuild();
     Object& o = createObject(t.name, parent);
     o.setPosition(position);
     o.setRotation(rotation);
     o.setLocalScale(t.scale);
     if (t.build) t.build(o);
-    endDeferredHooks();
+    lifecycle_->endBuild();
     return o;
 }
 
 Object& World::instantiate(const Template& t, Object* parent) {
-    beginDeferredHooks();
+    lifecycle_->beginBuild();
     Object& o = createObject(t.name, parent);
     o.setLocalPosition(t.position);
     o.setLocalRotation(t.rotation);
     o.setLocalScale(t.scale);
     if (t.build) t.build(o);
-    endDeferredHooks();
+    lifecycle_->endBuild();
     return o;
 }
 
 void World::destroy(Object& o, float seconds) {
-    if (seconds <= 0) o.pendingDestroy_ = true;
-    destroys_.push_back({Ref<Object>(&o), {}, time_.time + std::max(0.0f, seconds)});
+    if (seconds <= 0) {
+        o.pendingDestroy_ = true;
+        lifecycle_->destroyAtEndOfFrame({Ref<Object>(&o), {}});
+    } else {
+        scheduler_->destroyAt({Ref<Object>(&o), {}}, time_.time + seconds);
+    }
 }
 
 void World::destroy(Component& c, float seconds) {
-    destroys_.push_back({{}, Ref<Component>(&c), time_.time + std::max(0.0f, seconds)});
+    if (seconds <= 0)
+        lifecycle_->destroyAtEndOfFrame({{}, Ref<Component>(&c)});
+    else
+        scheduler_->destroyAt({{}, Ref<Component>(&c)}, time_.time + seconds);
 }
 
-void World::destroyImmediate(Object& o) { destroyNow(o); }
+void World::destroyImmediate(Object& o) { lifecycle_->destroyNow(o); }
 
-void World::destroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
-    c.destroyed_ = true;
-    if (c.enableDelivered_) deliverDisable(c);
-    if (c.awoken_) safeCall(c, "onDestroy", [&c] { c.onDestroy(); });
-    stopAllRoutines(c);
-    cancelCalls(c, nullptr);
-    removeFromTicks(c);
-}
+bool World::building() const { return lifecycle_->building(); }
 
-void World::destroyNow(Object& o) {
-    Ref<Object> self(&o);
-    const std::vector<Object*> kids = o.children_;
-    for (Object* k : kids) {
-        Ref<Object> kr(k);
-        if (kr) destroyNow(*k);
-    }
-    if (!self) return;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) destroyComponentNow(*o.components_[i]);
-    if (!self) return;
-    if (o.parent_) std::erase(o.parent_->children_, &o);
-    o.parent_ = nullptr;
-    std::unique_ptr<Object> owned = std::move(objects_[o.slotIndex_]);
-    objectsDirty_ = true;
-    owned.reset();
-}
-
-void World::sendTriggerEnter(Object& o, const Ref<Collider>& other) {
-    std::vector<Ref<Component>> targets;
-    for (auto& c : o.components_)
-        if (c->awoken_ && !c->destroyed_) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Collider* partner = other.get();
-        if (!partner) return;
-        if (Component* c = r.get(); c && !c->destroyed_)
-            safeCall(*c, "onTriggerEnter", [c, partner] { c->onTriggerEnter(*partner); });
-    }
-}
+void World::sendTriggerEnter(Object& o, const Ref<Collider>& other) { lifecycle_->sendTriggerEnter(o, other); }
 
 void World::dontDestroyOnLoad(Object& o) {
     Object* root = &o;
@@ -426,98 +201,60 @@ void World::dontDestroyOnLoad(Object& o) {
     root->persistent_ = true;
 }
 
-Object* World::findWithTag(const std::string& tag) const {
-    for (auto& o : objects_)
-        if (o && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
-    return nullptr;
+Object* World::findWithTag(const std::string& tag) const { return objects_->findWithTag(tag); }
+
+std::vector<Object*> World::findAllWithTag(const std::string& tag) const { return objects_->findAllWithTag(tag); }
+
+Object* World::find(const std::string& name) const { return objects_->find(name); }
+
+std::vector<Object*> World::allObjects() const { return objects_->all(); }
+
+void World::componentAttached(Component& c) { lifecycle_->componentAttached(c); }
+
+void World::refreshActive(Object& o) { lifecycle_->refreshActive(o); }
+
+// ---------------------------------------------------------------- routines and delayed calls
+
+RoutineId World::startRoutine(Component& owner, Routine routine) {
+    return scheduler_->startRoutine(owner, std::move(routine));
 }
 
-std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
-    std::vector<Object*> out;
-    for (auto& o : objects_)
-        if (o && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
-    return out;
+void World::stopRoutine(Component& owner, RoutineId id) { scheduler_->stopRoutine(owner, id); }
+
+void World::stopAllRoutines(Component& owner) { scheduler_->stopAllRoutines(owner); }
+
+void World::scheduleCall(Component& owner, CallKey key, std::function<void()> fn, float seconds) {
+    scheduler_->scheduleCall(owner, key, std::move(fn), seconds);
 }
 
-Object* World::find(const std::string& name) const {
-    for (auto& o : objects_)
-        if (o && o->activeInHierarchy_ && o->name_ == name) return o.get();
-    return nullptr;
-}
+void World::cancelCalls(const Component& owner, const CallKey* key) { scheduler_->cancelCalls(owner, key); }
 
-std::vector<Object*> World::allObjects() const {
-    std::vector<Object*> out;
-    for (auto& o : objects_)
-        if (o) out.push_back(o.get());
-    return out;
-}
+bool World::hasCalls(const Component& owner, const CallKey& key) const { return scheduler_->hasCalls(owner, key); }
 
 // ---------------------------------------------------------------- scenes
 
 void World::registerScene(int buildIndex, std::string name, SceneBuilder builder) {
-    scenes_[buildIndex] = {std::move(name), std::move(builder)};
+    scenes_->registerScene(buildIndex, std::move(name), std::move(builder));
 }
 
-std::string World::sceneName(int buildIndex) const {
-    auto it = scenes_.find(buildIndex);
-    return it == scenes_.end() ? std::string() : it->second.name;
-}
+std::string World::sceneName(int buildIndex) const { return scenes_->sceneName(buildIndex); }
 
-void World::loadScene(int buildIndex) { pendingScene_ = buildIndex; }
+int World::sceneCount() const { return scenes_->sceneCount(); }
 
-std::shared_ptr<AsyncLoad> World::loadSceneAsync(int buildIndex) {
-    asyncLoad_ = std::make_shared<AsyncLoad>();
-    asyncScene_ = buildIndex;
-    asyncStep_ = 0;
-    return asyncLoad_;
-}
+int World::activeSceneIndex() const { return scenes_->activeSceneIndex(); }
 
-void World::loadSceneNow(int buildIndex) { performLoad(buildIndex); }
+void World::loadScene(int buildIndex) { scenes_->request(buildIndex); }
 
-void World::runSceneLoad() {
-    if (pendingScene_ >= 0) {
-        int index = std::exchange(pendingScene_, -1);
-        performLoad(index);
-        return;
-    }
-    if (!asyncLoad_) return;
-    ++asyncStep_;
-    const int frames = std::max(1, options_.asyncLoadFrames);
-    if (asyncStep_ < frames) {
-        asyncLoad_->progress = static_cast<float>(asyncStep_) / static_cast<float>(frames);
-        return;
-    }
-    std::shared_ptr<AsyncLoad> load = std::move(asyncLoad_);
-    performLoad(asyncScene_);
-    load->progress = 1;
-    load->isDone = true;
-}
+std::shared_ptr<AsyncLoad> World::loadSceneAsync(int buildIndex) { return scenes_->requestAsync(buildIndex); }
 
-void World::performLoad(int buildIndex) {
-    auto it = scenes_.find(buildIndex);
-    if (it == scenes_.end()) {
-        log_.error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
-        return;
-    }
-    loadingScene_ = true;
-    std::vector<Ref<Object>> roots;
-    for (auto& o : objects_)
-        if (o && !o->parent_ && !o->persistent_) roots.emplace_back(o.get());
-    for (auto& r : roots)
-        if (Object* o = r.get()) destroyNow(*o);
-    compactObjects();
+void World::loadSceneNow(int buildIndex) { scenes_->loadNow(buildIndex); }
 
-    activeScene_ = buildIndex;
-    SceneBuilder builder = it->second.builder;
-    const std::string name = it->second.name;
-    beginDeferredHooks();
-    try {
-        if (builder) builder(*this);
-    } catch (const std::exception& e) {
-        log_.error("building scene " + name + " failed: " + e.what());
-    }
+void World::buildScene(int buildIndex, const std::string& name, const SceneBuilder& builder) {
+    // The whole scene exists before any of its awake hooks runs.
+    lifecycle_->beginBuild();
+    if (builder) guarded([&] { return "building scene " + name; }, [&] { builder(*this); });
     trace_.emit("scene", {{"index", buildIndex}});
-    endDeferredHooks();
+    lifecycle_->endBuild();
     loadingScene_ = false;
     sceneLoaded.notify(name);
 }

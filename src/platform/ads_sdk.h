@@ -334,9 +334,13 @@ public:
     /// including from inside a drained work item.
     virtual void post(std::function<void()> work) = 0;
     /// Runs on the calling thread, in posting order, all work queued before the call; work posted
-    /// meanwhile waits for the next drain. Returns how many items ran. If an item throws, the
-    /// exception leaves `drain()` and the items after it stay queued for the next drain.
+    /// meanwhile waits for the next drain. Returns how many items ran. An item that throws, of any
+    /// type, is handed to the failure handler and the drain goes on with the next item: nothing
+    /// leaves `drain()`.
     virtual std::size_t drain() = 0;
+    /// Where the error text of a throwing item goes (the game's log). Set on the main thread, before
+    /// the first drain; without one, the text goes to standard error.
+    virtual void setFailureHandler(std::function<void(const std::string& error)> handler) = 0;
     /// The number of items waiting; safe to call from any thread.
     virtual std::size_t pending() const = 0;
 };

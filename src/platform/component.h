@@ -16,6 +16,7 @@ namespace engine {
 class Object;
 class World;
 class Collider;
+class Lifecycle;
 
 /// Identifies a member function for delayed calls, so that a cancel can name it again.
 struct CallKey {
@@ -105,6 +106,7 @@ protected:
 private:
     friend class World;
     friend class Object;
+    friend class Lifecycle;
     void scheduleCall(CallKey key, std::function<void()> fn, float seconds);
     void cancelCalls(const CallKey& key);
     bool hasCalls(const CallKey& key) const;

@@ -11,6 +11,7 @@ namespace engine {
 
 /// A list of listeners called in joining order. A listener may join or leave others, or leave
 /// itself, during a call: one that left is not called, one that joined waits for the next call.
+/// A listener that throws is logged (in the current world's log) and the others are still called.
 class Notification {
 public:
     using Listener = std::function<void(const std::string&)>;

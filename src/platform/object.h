@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Lifecycle;
+class ObjectRegistry;
 class World;
 
 /// An object of a scene. Created and destroyed only through its World.
@@ -125,6 +127,8 @@ public:
 
 private:
     friend class World;
+    friend class Lifecycle;
+    friend class ObjectRegistry;
     Object(World& world, std::string name);
     void attach(std::unique_ptr<Component> c);
     template <class T>

@@ -3,6 +3,7 @@
 // generation, so a stale Ref is detected instead of touching freed memory.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -49,8 +50,11 @@ public:
 
     /// The target, or null when it is gone or was never set.
     T* get() const { return ptr_ && Tracked::isAlive(slot_, generation_) ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// The target, which must be there: dereferencing a Ref whose target is gone (or was never
+    /// set) is a programmer's mistake, caught by an assertion in debug builds. Test first, or
+    /// use get(), where the target may be gone.
+    T* operator->() const { return live(); }
+    T& operator*() const { return *live(); }
     explicit operator bool() const { return get() != nullptr; }
     /// True when both refer to the same live target, or both are null.
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
@@ -58,6 +62,11 @@ public:
     void reset() { *this = Ref(); }
 
 private:
+    T* live() const {
+        T* p = get();
+        assert(p && "Ref dereferenced after its target was destroyed (or before one was set)");
+        return p;
+    }
     T* ptr_ = nullptr;
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;

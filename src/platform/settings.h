@@ -1,10 +1,13 @@
 // Settings: every address, identifier and tuning value, from one JSON file over built-in defaults.
+// Only the JSON forward declarations come with it (see trace.h); a file that passes or reads JSON
+// values includes <nlohmann/json.hpp> itself.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -17,9 +20,14 @@ struct SettingsError : std::runtime_error {
 /// each key's type; a file may only override known keys with values of the same type.
 class Settings {
 public:
-    Settings() = default;
+    Settings();
     /// Starts from these defaults (a flat JSON object).
-    explicit Settings(nlohmann::json defaults);
+    explicit Settings(const nlohmann::json& defaults);
+    Settings(const Settings& other);
+    Settings(Settings&& other);
+    Settings& operator=(const Settings& other);
+    Settings& operator=(Settings&& other) noexcept;
+    ~Settings();
     /// Adds defaults for more keys (each subsystem brings its own); a key defined twice is an error.
     void addDefaults(const nlohmann::json& defaults);
     /// Overrides values from a JSON object; throws SettingsError naming an unknown key or a value
@@ -28,7 +36,7 @@ public:
     /// Reads a JSON file and overlays it; throws SettingsError when it is missing or malformed.
     void overlayFile(const std::string& path);
 
-    bool has(const std::string& key) const { return values_.contains(key); }
+    bool has(const std::string& key) const;
     /// The value of a key; throws SettingsError for an unknown key or a wrong type (a bug).
     std::string getString(const std::string& key) const;
     int getInt(const std::string& key) const;
@@ -37,10 +45,10 @@ public:
     const nlohmann::json& get(const std::string& key) const;
     /// Sets a known key in code (command-line flags); same checks as overlay.
     void set(const std::string& key, const nlohmann::json& value);
-    const nlohmann::json& all() const { return values_; }
+    const nlohmann::json& all() const { return *values_; }
 
 private:
-    nlohmann::json values_ = nlohmann::json::object();
+    std::unique_ptr<nlohmann::json> values_;  // a flat object; never null (a moved-from one is empty)
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/guard.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -57,6 +59,7 @@ protected:
     Ref<Tracked> target;
     double createdScaled = 0, createdUnscaled = 0;
     bool started_ = false, finished_ = false;
+    const char* stage_ = "value";  // what advance() is running, for the failure line
 };
 
 /// A handle to configure a tween right after making it, or to stop it later.
@@ -87,9 +90,13 @@ struct RotationPath {
 };
 
 /// The world's tweens. A new tween never cancels another on the same target; a tween whose
-/// target is destroyed stops silently, without callbacks.
+/// target is destroyed stops silently, without callbacks. A tween whose getter, setter or
+/// callback throws stops there; the failure goes to the reporter ("onComplete of tween on
+/// <object>") and the other tweens go on.
 class Tweens {
 public:
+    explicit Tweens(FailureReporter onFailure) : onFailure_(std::move(onFailure)) {}
+
     /// Float, int (rounded to a whole number at every step), vector, colour and rotation tweens.
     TweenHandle value(Ref<Tracked> target, std::function<float()> get, std::function<void(float)> set,
                       float to, float duration);
@@ -110,8 +117,10 @@ public:
 
 private:
     TweenHandle add(std::shared_ptr<TweenBase> t, Ref<Tracked> target, float duration);
+    static std::string targetName(const TweenBase& t);
     std::vector<std::shared_ptr<TweenBase>> tweens_;
     double scaledNow_ = 0, unscaledNow_ = 0;
+    FailureReporter onFailure_;
 };
 
 /// Transform helpers. Positions and rotations are world values unless the name says local.

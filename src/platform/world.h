@@ -1,6 +1,8 @@
 // The world: objects, scenes, the frame loop, routines, delayed calls, tweens and the device-free
 // services (time, random, prefs, log, trace, settings, input). One World runs headless and in a
-// window alike; the frame order is written down in engine.h.
+// window alike; the frame order is written down in engine.h. World is the facade that owns the
+// frame; the object registry, the lifecycle queues, the scheduler and the scene loader behind it
+// live in src/engine/.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/guard.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/notification.h"
@@ -25,6 +29,11 @@
 #include "platform/tween.h"
 
 namespace engine {
+
+class Lifecycle;
+class ObjectRegistry;
+class SceneLoader;
+class Scheduler;
 
 /// The phases of a frame, in the order they run (see engine.h).
 enum class FramePhase { Input, Physics, Update, Routines, DelayedCalls, Tweens, LateUpdate, Render, EndOfFrame,
@@ -43,6 +52,8 @@ struct Template {
 struct AsyncLoad {
     float progress = 0;
     bool isDone = false;
+    /// The request was refused because another load was under way: done at once, nothing loads.
+    bool refused = false;
 };
 
 /// Builds the objects of a scene.
@@ -72,10 +83,27 @@ public:
     /// Runs frames of `dt` until `seconds` of unscaled time have passed.
     void runFor(double seconds, double dt);
     /// Adds work to a phase (input, physics and render systems); returns an id for removeSystem.
-    int addSystem(FramePhase phase, std::function<void()> fn);
+    /// `name` says what failed in the log line when the work throws.
+    int addSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
     void removeSystem(int id);
     /// The phase running now (Update outside a frame).
     FramePhase phase() const { return phase_; }
+
+    // --- failures ---
+    /// The failure policy of the frame loop: logs the error line "<what> failed: <error>".
+    void logFailure(const std::string& what, const std::string& error);
+    /// Runs `work` under the failure policy: whatever it throws, of any type, is logged with what
+    /// was running and the caller goes on. `what` is a text, or a function making it (called only
+    /// on a failure, so that the hot paths build no strings). Answers false when `work` threw.
+    template <class What, class Work>
+    bool guarded(What&& what, Work&& work) {
+        return guard(std::forward<Work>(work), [&](const std::string& error) {
+            if constexpr (std::is_invocable_v<What&>)
+                logFailure(what(), error);
+            else
+                logFailure(std::string(what), error);
+        });
+    }
 
     // --- services ---
     Time& time() { return time_; }
@@ -114,7 +142,7 @@ public:
     void dontDestroyOnLoad(Object& o);
     /// True while a scene or a template copy is being built (before its awake hooks): changes
     /// made then are configuration, not play, and are not traced.
-    bool building() const { return deferDepth_ > 0; }
+    bool building() const;
 
     /// Delivers a trigger contact: calls onTriggerEnter(other) on every component of `o` that has
     /// had its awake hook and is not destroyed (disabled ones too, so a handler can re-enable
@@ -129,7 +157,7 @@ public:
     /// The first component of type T on an active object (creation order).
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (auto& o : objects_)
+        for (auto& o : objectSlots())
             if (o && !o->pendingDestroy_ && (includeInactive || o->activeInHierarchy()))
                 if (T* t = o->getComponent<T>()) return t;
         return nullptr;
@@ -137,7 +165,7 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_)
+        for (auto& o : objectSlots())
             if (o && !o->pendingDestroy_ && (includeInactive || o->activeInHierarchy()))
                 for (T* t : o->getComponents<T>()) out.push_back(t);
         return out;
@@ -146,14 +174,18 @@ public:
     std::vector<Object*> allObjects() const;
 
     // --- scenes ---
+    // One load at a time: from a request (loadScene or loadSceneAsync) until its scene is built,
+    // a further request is refused with an error log line, and a refused loadSceneAsync answers
+    // a load that is already done and marked `refused`, so that a routine waiting on it ends at
+    // once. The load under way is never replaced: a double tap loads the scene once.
     void registerScene(int buildIndex, std::string name, SceneBuilder builder);
     /// Loads at the end of this frame (the SceneLoad phase).
     void loadScene(int buildIndex);
     /// Loads over the next frames; the build happens in the last step.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
-    /// Loads now (for start-up and tests, outside a frame).
+    /// Loads now (for start-up and tests, outside a frame), whatever load is under way.
     void loadSceneNow(int buildIndex);
-    int activeSceneIndex() const { return activeScene_; }
+    int activeSceneIndex() const;
     /// True while a load runs: from the removal of the old scene until the new one is built and
     /// its awake and enable hooks have run.
     bool loadingScene() const { return loadingScene_; }
@@ -161,62 +193,34 @@ public:
     /// enable hooks.
     Notification sceneLoaded;
     std::string sceneName(int buildIndex) const;
-    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+    int sceneCount() const;
 
 private:
     friend class Object;
     friend class Component;
-    struct RoutineEntry;
-    struct DelayedCall;
-    struct PendingDestroy;
-    struct SceneEntry {
-        std::string name;
-        SceneBuilder builder;
-    };
     struct System {
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        std::string name;
     };
 
-    // lifecycle plumbing
+    // What Object and Component reach through their world.
     void componentAttached(Component& c);
-    void runAwakeAndEnable(Component& c);
     void refreshActive(Object& o);
-    void deliverDisable(Component& c);
-    void beginDeferredHooks();
-    void endDeferredHooks();
-    void addToTicks(Component& c);
-    void removeFromTicks(Component& c);
-    void destroyNow(Object& o);
-    void destroyComponentNow(Component& c);
-    template <class Hook>
-    void safeCall(Component& c, const char* what, Hook&& hook);
-
-    // phases
-    void runSystems(FramePhase phase);
-    void runInputPhase();
-    void runStarts();
-    void runUpdates(bool late);
-    template <bool Late>
-    void tick();
-    void runRoutines(bool endOfFrame);
-    void runDelayedCalls();
-    void runRemovals();
-    void runSceneLoad();
-    void performLoad(int buildIndex);
-    void compactObjects();
-
-    // routines and delayed calls (used by Component)
     RoutineId startRoutine(Component& owner, Routine routine);
     void stopRoutine(Component& owner, RoutineId id);
     void stopAllRoutines(Component& owner);
-    bool resumeEntry(RoutineEntry& e);
-    void armWait(RoutineWait& w);
     void scheduleCall(Component& owner, CallKey key, std::function<void()> fn, float seconds);
     void cancelCalls(const Component& owner, const CallKey* key);
     bool hasCalls(const Component& owner, const CallKey& key) const;
 
+    const std::vector<std::unique_ptr<Object>>& objectSlots() const;
+    void runSystems(FramePhase phase);
+    void runInputPhase();
+    void buildScene(int buildIndex, const std::string& name, const SceneBuilder& builder);
+
+    // the services
     WorldOptions options_;
     Time time_;
     Random random_;
@@ -228,29 +232,17 @@ private:
     std::unique_ptr<InputSource> inputSource_;
     Tweens tweens_;
     std::map<std::type_index, void*> services_;
+
+    // the frame loop
     std::vector<System> systems_;
     int nextSystemId_ = 1;
     FramePhase phase_ = FramePhase::Update;
 
-    std::vector<std::unique_ptr<Object>> objects_;  // creation order; null slots compacted later
-    bool objectsDirty_ = false;
-    std::vector<Component*> updates_, lateUpdates_;
-    std::vector<Ref<Component>> startQueue_;  // may outlive what it names: weak
-    int deferDepth_ = 0;
-    std::vector<Ref<Component>> deferredHooks_;
-
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::uint64_t nextRoutineId_ = 1;
-    std::vector<DelayedCall> calls_;
-    std::uint64_t nextCallSeq_ = 1;
-    std::vector<PendingDestroy> destroys_;
-
-    std::map<int, SceneEntry> scenes_;
-    int activeScene_ = -1;
-    int pendingScene_ = -1;
-    std::shared_ptr<AsyncLoad> asyncLoad_;
-    int asyncScene_ = -1;
-    int asyncStep_ = 0;
+    // the parts behind the facade, each in src/engine/
+    std::unique_ptr<ObjectRegistry> objects_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Lifecycle> lifecycle_;
+    std::unique_ptr<SceneLoader> scenes_;
     bool loadingScene_ = false;
 };
 

@@ -1,6 +1,8 @@
 // The fields of the "http" trace lines.
 #include "promo/http_trace.h"
 
+#include <nlohmann/json.hpp>
+
 namespace promo {
 
 void traceHttpRequest(engine::Trace& trace, const engine::HttpRequest& request) {

@@ -35,6 +35,8 @@ void LOADINGSCREEN::loadscene(int index) { startRoutine(loadasync(index)); }
 
 engine::Routine LOADINGSCREEN::loadasync(int index) {
     std::shared_ptr<engine::AsyncLoad> operation = world().loadSceneAsync(index);
+    // Refused: a load is under way (a double tap on NEXT); its routine owns the panel and the bar.
+    if (operation->refused) co_return;
     if (engine::Object* panel = loadingpanel.get()) panel->setActive(true);
     while (!operation->isDone) {
         if (engine::ui::Image* bar = loadingbar.get()) bar->setFillAmount(std::clamp(operation->progress / kFullAt, 0.0f, 1.0f));

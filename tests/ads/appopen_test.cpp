@@ -1,5 +1,6 @@
-// The app-open ad: loaded at the start of the ads, shown on a resume or by request, discarded
-// after one showing; a second request before the presentation is reported shows nothing more.
+// The app-open ad: loaded at the start of the ads, shown on a resume (never on the pause) or by
+// request, discarded after one showing; a second request before the presentation is reported
+// shows nothing more.
 #include "ads_world.h"
 
 namespace adstest {
@@ -7,11 +8,17 @@ namespace {
 
 class AdsAppOpen : public AdsWorld {
 protected:
-    void resume() {
+    void pause() {
         pauses->request(true);
         world->step(kStep);
+    }
+    void unpause() {
         pauses->request(false);
         world->step(kStep);
+    }
+    void resume() {
+        pause();
+        unpause();
     }
 };
 
@@ -24,7 +31,12 @@ TEST_F(AdsAppOpen, AResumeShowsTheLoadedAdOnceAndLaterResumesShowNothing) {
     announce(1);
     run(1.0);
     ASSERT_TRUE(OrbelBridge::IsOpenAdAvailable());
-    resume();
+    // Going to the background shows nothing, however long the game stays there; coming back does.
+    pause();
+    run(2.0);
+    EXPECT_EQ(count("ShowAppOpen"), 0u) << "shown on the pause";
+    EXPECT_TRUE(OrbelBridge::IsOpenAdAvailable());
+    unpause();
     EXPECT_EQ(count("ShowAppOpen"), 1u);
     run(0.1);
     EXPECT_TRUE(controller->isShowingAppOpenAd.load());

@@ -24,15 +24,20 @@ TEST_F(AdsControllerSetup, AdsVisibilityZeroMakesNoSdkCallAtAll) {
 
 TEST_F(AdsControllerSetup, TheVersionInTheRecordTurnsAdsOffOnlyOnAnExactMatch) {
     struct Case {
+        const char* version;
         const char* disableAdsVersions;
         bool adsOn;
     };
+    // Whole strings only: neither side's beginning or end, nor one entry of a list, is a match.
     const Case cases[] = {
-        {"1.2", false}, {"1.2.0", true}, {" 1.2", true}, {"1.1,1.2", true}, {"", true}, {"1.2 ", true},
+        {"1.2", "1.2", false},    {"1.2", "1.2.0", true}, {"1.2", " 1.2", true}, {"1.2", "1.1,1.2", true},
+        {"1.2", "", true},        {"1.2", "1.2 ", true},  {"1.2", "1", true},    {"1.2", "1.", true},
+        {"1.2", ".2", true},      {"1.2.0", "1.2", true}, {"1.2.0", "2.0", true}, {"1.2.0", "1.2.0", false},
+        {"2.0.0-beta", "2.0.0", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.disableAdsVersions);
-        start({}, {}, "1.2");
+        SCOPED_TRACE(std::string(c.version) + " / " + c.disableAdsVersions);
+        start({}, {}, c.version);
         announce(1, 0, c.disableAdsVersions);
         EXPECT_EQ(controller->disableAds, !c.adsOn);
         EXPECT_EQ(count("Initialize"), c.adsOn ? 1u : 0u);

@@ -1,11 +1,12 @@
 // The game's ad hub and its request front: the rewarded placement and its reward action, the
-// interstitial request under the facade's delay, the one persistent request front, and the
-// hub's own banners.
+// interstitial request under the facade's delay and from both level-end screens, the one
+// persistent request front, and the hub's own banners.
 #include "ads_world.h"
 #include "game/mainmanager.h"
 #include "game/specialfood.h"
 #include "platform/audio.h"
 #include "platform/ui_graphics.h"
+#include "shell/uimanager.h"
 
 namespace adstest {
 namespace {
@@ -112,6 +113,36 @@ TEST_F(AdsHub, ASecondLevelEndInsideTheDelayIsRefused) {
     PluginManager::Instance->ShowInterstitial();
     EXPECT_EQ(OrbelBridge::firstAdCount, 1);
     EXPECT_EQ(count("ShowInterstitial"), 1u);
+}
+
+// Both level-end screens make an interstitial attempt through the request front: the level-fail
+// screen as much as the level-complete one.
+TEST_F(AdsHub, BothLevelEndScreensAskForAnInterstitial) {
+    SimConfig config;
+    config.format(Format::Interstitial).adSeconds = 2.0;
+    startLevel(config);  // no delay between attempts
+    engine::Object& screensObject = world->createObject("UIMANAGER");
+    auto& screens = screensObject.addComponent<UIMANAGER>();
+    auto hiddenScreen = [&](const char* name) -> engine::Object* {
+        engine::Object& screen = world->createObject(name, &screensObject);
+        screen.setActive(false);
+        return &screen;
+    };
+    screens.levelfail = hiddenScreen("levelfail");
+    screens.levelcomplete = hiddenScreen("levelcomplete");
+    screens.Hud = hiddenScreen("Hud");
+    run(0.1);
+
+    screens.showLF();
+    EXPECT_TRUE(screens.levelfail->activeSelf());
+    EXPECT_EQ(OrbelBridge::firstAdCount, 1);
+    EXPECT_EQ(count("ShowInterstitial"), 1u) << "the level-fail screen shows the loaded interstitial";
+    run(10.0);  // that ad closes and the next one loads
+
+    screens.showLC();
+    EXPECT_TRUE(screens.levelcomplete->activeSelf());
+    EXPECT_EQ(OrbelBridge::firstAdCount, 2);
+    EXPECT_EQ(count("ShowInterstitial"), 2u);
 }
 
 TEST_F(AdsHub, ALaterRequestFrontRemovesItselfAndTheFirstStays) {

@@ -1,8 +1,9 @@
 // The main-thread dispatcher: order, the thread work runs on, work posted while draining, and a
-// throwing item.
+// throwing item (reported, the drain goes on).
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,18 +50,24 @@ TEST(AdsDispatcher, WorkPostedWhileDrainingWaitsForTheNextDrain) {
     EXPECT_EQ(ran.back(), "posted by first");
 }
 
-TEST(AdsDispatcher, AThrowingItemLeavesTheRestQueuedAheadOfNewWork) {
+TEST(AdsDispatcher, AThrowingItemIsReportedAndTheDrainGoesOn) {
     QueuedDispatcher dispatcher;
     std::vector<int> ran;
+    std::vector<std::string> failures;
+    dispatcher.setFailureHandler([&](const std::string& error) { failures.push_back(error); });
     dispatcher.post([&] { ran.push_back(1); });
     dispatcher.post([&] {
         dispatcher.post([&] { ran.push_back(4); });
         throw std::runtime_error("bad handler");
     });
+    dispatcher.post([] { throw 42; });
     dispatcher.post([&] { ran.push_back(3); });
-    EXPECT_THROW(dispatcher.drain(), std::runtime_error);
-    EXPECT_EQ(ran, (std::vector<int>{1}));
-    EXPECT_EQ(dispatcher.drain(), 2u);
+    std::size_t drained = 0;
+    EXPECT_NO_THROW(drained = dispatcher.drain());
+    EXPECT_EQ(drained, 4u) << "the throwing items ran too";
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"bad handler", "unknown exception"}));
+    EXPECT_EQ(dispatcher.drain(), 1u) << "work posted by the throwing item waits for the next drain";
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
 }
 

@@ -298,3 +298,17 @@ TEST(Lifecycle, ObjectDestroyedBeforeItsFirstFrameNeverStarts) {
     w->step(enginetest::kStep);  // its queued start must be skipped, not run on freed memory
     EXPECT_EQ(j, (std::vector<std::string>{"b:awake", "b:enable", "b:disable", "b:destroy"}));
 }
+
+#ifndef NDEBUG
+TEST(LifecycleDeathTest, DereferencingARefWhoseTargetIsGoneAssertsInDebugBuilds) {
+    auto w = enginetest::makeWorld();
+    Object& o = w->createObject("brief");
+    Ref<Object> ref(o);
+    EXPECT_EQ(ref->name(), "brief");
+    EXPECT_EQ(&*ref, &o);
+    w->destroyImmediate(o);
+    EXPECT_EQ(ref.get(), nullptr) << "get() stays the way to ask";
+    EXPECT_DEATH((void)ref->name(), "Ref dereferenced after its target was destroyed");
+    EXPECT_DEATH((void)*Ref<Object>(), "Ref dereferenced");
+}
+#endif

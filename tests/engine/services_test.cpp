@@ -1,5 +1,8 @@
 // Device-free services: notifications, random, settings, prefs tracing and the trace format.
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "world_fixture.h"
 
@@ -86,6 +89,23 @@ TEST(Trace, LinesStartWithClockFrameAndKind) {
     EXPECT_EQ(lines[1]["ev"], "log");
     EXPECT_EQ(lines[1]["level"], "info");
     EXPECT_EQ(lines[1]["msg"], "hello");
+}
+
+TEST(Trace, PlainFieldsWriteTheSameLineAsJsonFields) {
+    auto w = enginetest::makeWorld();
+    const std::string text = "a \"quoted\" text";
+    const std::size_t bytes = 1234567890123u;
+    w->trace().emit("plain", {{"int", -3}, {"float", 0.3f}, {"double", 2.5}, {"on", false}, {"text", text},
+                              {"literal", "sent"}, {"none", nullptr}, {"bytes", bytes}});
+    w->trace().emit("json", Trace::Fields{{"int", -3}, {"float", 0.3f}, {"double", 2.5}, {"on", false},
+                                          {"text", text}, {"literal", "sent"}, {"none", nullptr}, {"bytes", bytes}});
+    auto lines = w->trace().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    lines[0].erase("ev");
+    lines[1].erase("ev");
+    EXPECT_EQ(lines[0].dump(), lines[1].dump());
+    EXPECT_EQ(lines[0]["text"], text);
+    EXPECT_TRUE(lines[0]["none"].is_null());
 }
 
 TEST(Prefs, ValuesOfAnotherTypeReadAsTheDefault) {

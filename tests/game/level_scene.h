@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/admobhandler_harlow.h"
 #include "ads/pluginmanager.h"
 #include "backends/device/trace_haptics.h"

@@ -118,6 +118,36 @@ TEST_F(AudioTest, LoopingMusicPlaysUntilStoppedAndFollowsTheVolume) {
     EXPECT_EQ(device.openVoices(), 1u);  // the finished one-shot was never stopped by us
 }
 
+// A long headless run plays thousands of sounds: the device keeps a bounded record (the latest
+// requests, a mixer's worth of open voices) while the trace still lists every sound.
+TEST_F(AudioTest, ALongRunKeepsABoundedRecord) {
+    as.setClip(clipOf("bg", 1));
+    as.setLoop(true);
+    as.play();
+    auto button = clipOf("buttonsound", 0.01);
+    constexpr int kPlays = 10'000;
+    for (int i = 0; i < kPlays; ++i) {
+        if (i % 100 == 0) as.setVolume(0.9f);  // reaches the music only: the last one-shot has ended
+        as.playOneShot(button, (i % 2) ? 0.5f : 1.0f);
+        w->step(testworld::kStep);
+    }
+    const std::uint64_t made = 1 + kPlays + kPlays / 100;
+    EXPECT_EQ(device.requestCount(), made);
+    EXPECT_LE(device.requests().size(), HeadlessAudioDevice::kKeptRequests);
+    ASSERT_FALSE(device.requests().empty());
+    EXPECT_EQ(device.requests().back().kind, "play");
+    EXPECT_EQ(device.requests().back().voice, static_cast<VoiceId>(1 + kPlays));  // ids count every play
+    EXPECT_EQ(device.openVoices(), HeadlessAudioDevice::kVoices);
+
+    // The looping music was kept open while the old one-shots made room: stopping it closes it.
+    EXPECT_EQ(as.oneShotsPlaying(), 0);
+    as.stop();
+    EXPECT_EQ(device.requests().back().kind, "stop");
+    EXPECT_EQ(device.requests().back().voice, 1u);
+    EXPECT_EQ(device.openVoices(), HeadlessAudioDevice::kVoices - 1);
+    EXPECT_EQ(sounds().size(), static_cast<std::size_t>(1 + kPlays));
+}
+
 TEST_F(AudioTest, VolumeIsClampedAndScalesOneShots) {
     as.setVolume(3);
     EXPECT_FLOAT_EQ(as.volume(), 1);

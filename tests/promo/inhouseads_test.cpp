@@ -160,6 +160,10 @@ TEST_F(InHouseAds, AReplyThatIsNoPictureIsAFailedDownload) {
         int calls = 0;
         const std::size_t toastsBefore = toasts().size();
         ads().LoadImage(told, "icons", id, [&calls] { ++calls; });
+        // A loaded machine may take longer than a frame's wait for the 20 MB reply: step until
+        // the completion arrives (bounded in real time), then a few frames more.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (calls == 0 && std::chrono::steady_clock::now() < until) step(1);
         step(5);
         EXPECT_EQ(kept->sprite, before);
         EXPECT_EQ(told->sprite, nullptr);

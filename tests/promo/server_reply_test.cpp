@@ -44,8 +44,18 @@ TEST(ServerReply, NotFoundAnywhereCarriesNoData) {
         EXPECT_EQ(reply.kind, SettingsReply::Kind::NotFound) << text;
         EXPECT_FALSE(reply.record);
     }
-    const auto lowerCase = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, "not found", false);
-    EXPECT_EQ(lowerCase.kind, SettingsReply::Kind::Invalid) << "letter case counts";
+    // Only the whole words, in their letter case, mean "no data": a record that merely mentions
+    // "Not", or a differently written phrase, is read as a reply.
+    for (const char* text : {"not found", "Not found", "NotFound", "Not  Found"}) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, text, false);
+        EXPECT_EQ(reply.kind, SettingsReply::Kind::Invalid) << text;
+    }
+    for (const char* text : {R"([{"sno":1,"adsVisibility":1,"bigAd":"Nothing to see","delayInAds":5}])",
+                             R"([{"sno":1,"adsVisibility":1,"bigAd":"Not Foun","delayInAds":5}])"}) {
+        const auto reply = promo::readServerReply<OrbelBasicGameSettings>(kSettingsPrefix, text, false);
+        ASSERT_EQ(reply.kind, SettingsReply::Kind::Parsed) << text << ": " << reply.error;
+        EXPECT_EQ(reply.record->basicSettings.delayInAds, 5) << text;
+    }
 }
 
 TEST(ServerReply, RepliesThatDoNotParseSayWhy) {

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "backends/sdl/sdl_mixer_audio.h"
 #include "platform/audio.h"
 #include "platform/world.h"

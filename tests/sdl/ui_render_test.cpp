@@ -3,6 +3,8 @@
 // texts inside their rectangles, immediate-mode buttons, and the UI over the 3D scene.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "gl_world.h"
 #include "platform/ui.h"
 #include "test_scene.h"

@@ -83,3 +83,29 @@ TEST(LoadingScreen, NextLevelGoesThroughTheLoader) {
     EXPECT_EQ(level.mm().weightrequired, 50) << "level 1 was built";
     EXPECT_EQ(level.times("sound", "clip", "buttonsound").size(), 1u);
 }
+
+TEST(LoadingScreen, ADoubleTapOnNextLoadsOnceAndLeavesNoRoutineBehind) {
+    Level level;
+    startAtLoader(level);
+    level.run(1);
+    level.ui().showLC();
+    const std::size_t scenesBefore = level.world().trace().linesOf("scene").size();
+    level.ui().NEXT();
+    level.ui().NEXT();
+    EXPECT_TRUE(level.loggedError("refused")) << "the second tap's load is refused, with a line";
+    for (int i = 0; i < 20 && level.world().trace().linesOf("scene").size() == scenesBefore; ++i) level.frame();
+    ASSERT_EQ(level.world().trace().linesOf("scene").size(), scenesBefore + 1);
+    EXPECT_FLOAT_EQ(fill(), 1);
+
+    level.run(0.45);
+    EXPECT_TRUE(panel().activeSelf()) << "the refused tap does not hide the panel early";
+    level.run(0.1);
+    EXPECT_FALSE(panel().activeSelf());
+    level.run(1);
+    EXPECT_EQ(level.world().trace().linesOf("scene").size(), scenesBefore + 1) << "loaded once";
+
+    // No routine of the loader is left waiting: nothing writes the bar any more.
+    LOADINGSCREEN::Instance->loadingbar->setFillAmount(0.25f);
+    level.run(1);
+    EXPECT_FLOAT_EQ(fill(), 0.25f);
+}

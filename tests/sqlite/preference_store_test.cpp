@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app_settings.h"
 #include "app/preference_store.h"
 #include "fault_vfs.h"

@@ -1,9 +1,11 @@
 // The whole application headless against a real studio-server: the splash, the settings fetch,
 // the ads starting only after its announcement, a banner for every run, interstitial attempts at
-// the end screens refused inside the delay, and the rewarded BreakIt after a missed weigh-in.
+// the end screens refused inside the delay and shown after it, the rewarded BreakIt after a missed
+// weigh-in, and the same trace from the same seed and server with replies on the game clock.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +22,7 @@ namespace {
 
 struct TracedRun {
     std::vector<json> lines;
+    std::string bytes;  // the trace file as written
 
     std::vector<json> of(const std::string& ev) const {
         std::vector<json> out;
@@ -52,11 +55,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    /// Plays `levels` levels with the scenario against the server; returns the trace.
-    TracedRun play(const studio::StudioServerProcess& server, int levels, const json& scenario) {
+    /// Plays `levels` levels with the scenario (and `settings` over the defaults) against the
+    /// server; returns the trace.
+    TracedRun play(const studio::StudioServerProcess& server, int levels, const json& scenario,
+                   const json& settings = json::object()) {
         const fs::path scenarioFile = dir / "scenario.json";
         std::ofstream(scenarioFile) << scenario.dump();
+        const fs::path settingsFile = dir / "settings.json";
+        std::ofstream(settingsFile) << settings.dump();
         app::SimOptions o;
+        o.settings = settingsFile.string();
         o.levels = levels;
         o.autopilot = true;
         o.fresh = true;
@@ -66,7 +74,10 @@ protected:
         EXPECT_EQ(app::runSim(o), 0);
         TracedRun run;
         std::ifstream in(*o.trace);
-        for (std::string line; std::getline(in, line);) run.lines.push_back(json::parse(line));
+        for (std::string line; std::getline(in, line);) {
+            run.lines.push_back(json::parse(line));
+            run.bytes += line + "\n";
+        }
         return run;
     }
 
@@ -103,7 +114,8 @@ TEST_F(StudioFlow, AdsStartAfterTheSettingsAndEveryRunAndEndScreenAsksForAds) {
     EXPECT_EQ(run.ads("CreateBannerView").size(), 1u);
     EXPECT_GE(run.ads("ShowBanner").size() + 1, 5u);
 
-    // Every level-complete screen makes an attempt; inside the minute only the first counts.
+    // Every level-complete screen makes an attempt; inside the minute only the first counts, and
+    // the first attempt a minute or more after the last counted one shows the loaded ad.
     auto completes = run.shown("levelcomplete");
     auto shows = run.ads("ShowInterstitial");
     ASSERT_EQ(completes.size(), 5u);
@@ -111,6 +123,26 @@ TEST_F(StudioFlow, AdsStartAfterTheSettingsAndEveryRunAndEndScreenAsksForAds) {
     EXPECT_LT(shows.size(), completes.size());
     for (std::size_t i = 1; i < shows.size(); ++i)
         EXPECT_GE(shows[i]["t"].get<double>() - shows[i - 1]["t"].get<double>(), 60.0 - 1e-3);
+    auto showAt = [&shows](double t) {
+        for (const json& s : shows)
+            if (std::abs(s["t"].get<double>() - t) < 1e-3) return true;
+        return false;
+    };
+    double lastCounted = -1;
+    std::size_t expected = 0;
+    for (const json& complete : completes) {
+        const double t = complete["t"].get<double>();
+        // An attempt right at the minute could go either way on the clock's rounding.
+        ASSERT_GT(std::abs(t - (lastCounted + 60)), 0.05) << "attempt at " << t;
+        const bool counts = lastCounted < 0 || t > lastCounted + 60;
+        EXPECT_EQ(showAt(t), counts) << "attempt at " << t << ", last counted at " << lastCounted;
+        if (counts) {
+            lastCounted = t;
+            ++expected;
+        }
+    }
+    EXPECT_GE(expected, 2u) << "the run should outlast the delay";
+    EXPECT_EQ(shows.size(), expected);
 }
 
 TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward) {
@@ -286,6 +318,39 @@ TEST_F(StudioFlow, GamesListIsFetchedAfterTheSettingsAndAMenuAdShowsUntilClosed)
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_DOUBLE_EQ(closes[0]["t"].get<double>(), 6.0);
     EXPECT_TRUE(run.of("native").empty()) << "the content's close button has its picture";
+}
+
+// Replies reach the game on the game clock: the same seed and server data give the same trace
+// byte for byte, and the latency setting alone decides whether the settings arrive in time for
+// the splash's app-open ad (the splash looks for it 3.5 s in).
+TEST_F(StudioFlow, TheSameSeedAndServerGiveTheSameTraceWithRepliesOnTheGameClock) {
+    studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
+    const struct {
+        double latency;
+        bool appOpenShown;
+    } cases[] = {{0.1, true}, {5.0, false}};
+    for (const auto& c : cases) {
+        const json settings{{"sim.httpLatency", c.latency}};
+        TracedRun first = play(server, 1, json{{"seed", 3}}, settings);
+        TracedRun second = play(server, 1, json{{"seed", 3}}, settings);
+        EXPECT_FALSE(first.bytes.empty());
+        EXPECT_TRUE(first.bytes == second.bytes) << "latency " << c.latency << ": the traces differ";
+
+        // The settings reply is handed over at the first frame `latency` after it was sent.
+        // (The games-list request goes out right after it.)
+        std::vector<json> http = first.of("http");
+        ASSERT_GE(http.size(), 2u) << c.latency;
+        EXPECT_EQ(http[0]["outcome"], "sent");
+        auto done = std::find_if(http.begin() + 1, http.end(),
+                                 [&](const json& l) { return l["url"] == http[0]["url"] && l["outcome"] != "sent"; });
+        ASSERT_NE(done, http.end()) << c.latency;
+        EXPECT_EQ((*done)["outcome"], "ok");
+        const double sent = http[0]["t"].get<double>();
+        const double handled = (*done)["t"].get<double>();
+        EXPECT_GE(handled, sent + c.latency - 1e-3) << c.latency;
+        EXPECT_LT(handled, sent + c.latency + 1.0 / 60 + 1e-3) << c.latency;
+        EXPECT_EQ(!first.ads("ShowAppOpen").empty(), c.appOpenShown) << c.latency;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/memory_prefs.h"
 #include "platform/class_state.h"
 #include "platform/world.h"
@@ -44,6 +46,15 @@ public:
     ~BasicTestWorld() { reset(); }
     BasicTestWorld(const BasicTestWorld&) = delete;
     BasicTestWorld& operator=(const BasicTestWorld&) = delete;
+    // Moving hands the world over; the emptied handle resets nothing when it goes.
+    BasicTestWorld(BasicTestWorld&& other) noexcept : owner_(std::move(other.owner_)) {}
+    BasicTestWorld& operator=(BasicTestWorld&& other) noexcept {
+        if (this != &other) {
+            reset();
+            owner_ = std::move(other.owner_);
+        }
+        return *this;
+    }
 
     /// Takes down any world held, resets class-wide state, and makes a new world.
     void open(Setup setup = {}) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/screen.h"
 #include "platform/ui.h"

@@ -1,8 +1,12 @@
 // Drains the queue outside its lock, so work items may post more work (it waits for the next
-// drain) and SDK threads are never held up by game code.
+// drain) and SDK threads are never held up by game code. A throwing item is reported through the
+// frame loop's failure policy and the drain goes on.
 #include "backends/ads_sim/queued_dispatcher.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "platform/guard.h"
 
 namespace ads_sim {
 
@@ -19,17 +23,13 @@ std::size_t QueuedDispatcher::drain() {
         batch.swap(queue_);
     }
     std::size_t ran = 0;
-    while (!batch.empty()) {
-        std::function<void()> work = std::move(batch.front());
-        batch.pop_front();
-        try {
-            work();
-        } catch (...) {
-            // Keep what was not run ahead of anything posted meanwhile, then let the caller see it.
-            std::lock_guard lock(mutex_);
-            queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-            throw;
-        }
+    for (std::function<void()>& work : batch) {
+        engine::guard(work, [this](const std::string& error) {
+            if (onFailure_)
+                onFailure_(error);
+            else
+                std::fprintf(stderr, "%s\n", engine::failureLine("ad event handler", error).c_str());
+        });
         ++ran;
     }
     return ran;
@@ -38,6 +38,10 @@ std::size_t QueuedDispatcher::drain() {
 std::size_t QueuedDispatcher::pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+void QueuedDispatcher::setFailureHandler(std::function<void(const std::string& error)> handler) {
+    onFailure_ = std::move(handler);
 }
 
 }  // namespace ads_sim

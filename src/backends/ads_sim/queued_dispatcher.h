@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "platform/ads_sdk.h"
 
@@ -17,10 +18,12 @@ public:
     void post(std::function<void()> work) override;
     std::size_t drain() override;
     std::size_t pending() const override;
+    void setFailureHandler(std::function<void(const std::string& error)> handler) override;
 
 private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
+    std::function<void(const std::string& error)> onFailure_;  // main thread only
 };
 
 }  // namespace ads_sim

@@ -68,7 +68,7 @@ BulletPhysics::BulletPhysics(engine::World& world) : world_(world) {
 
     setGroundPlane(true, 0);
     world_.provide<engine::Physics>(this);
-    systemId_ = world_.addSystem(engine::FramePhase::Physics, [this] { step(world_.time().deltaTime); });
+    systemId_ = world_.addSystem(engine::FramePhase::Physics, [this] { step(world_.time().deltaTime); }, "physics");
     discover();
 }
 

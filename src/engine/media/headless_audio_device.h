@@ -1,18 +1,29 @@
-// The silent audio device of headless runs: it plays nothing and keeps a record of what it was
-// asked, for tests and for the sim command's summary.
+// The silent audio device of headless runs: it plays nothing and keeps a short record of what it
+// was asked, for tests. What played is in the trace; the device keeps only a bounded tail of it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/audio.h"
 
 namespace engine {
 
-/// An AudioDevice that only records. Every play is accepted (ids count up from 1).
+/// An AudioDevice that only records. Every play is accepted (ids count up from 1). It holds a
+/// bounded amount however long it runs: the latest requests, and at most as many open voices as
+/// a mixer has channels.
 class HeadlessAudioDevice final : public AudioDevice {
 public:
+    /// How many of the latest requests are kept.
+    static constexpr std::size_t kKeptRequests = 256;
+    /// How many voices are tracked as open, as many as the windowed mixer's channels. A play
+    /// beyond that forgets the oldest non-looping voice (its clip has long ended by then; the
+    /// device has no clock to tell), or the oldest voice when all of them loop.
+    static constexpr std::size_t kVoices = 32;
+
     /// One request made of the device.
     struct Request {
         /// "play", "volume" or "stop".
@@ -34,14 +45,24 @@ public:
     /// Records a stop.
     void stop(VoiceId voice) override;
 
-    /// Everything asked so far, in order.
-    const std::vector<Request>& requests() const { return requests_; }
-    /// Voices started and not yet stopped (a finished clip still counts: the device has no clock).
+    /// The latest requests (at most kKeptRequests), oldest first.
+    const std::deque<Request>& requests() const { return requests_; }
+    /// How many requests were made in all, including those no longer kept.
+    std::uint64_t requestCount() const { return requestCount_; }
+    /// Voices started and not yet stopped (a finished clip still counts until it is forgotten to
+    /// make room: the device has no clock).
     std::size_t openVoices() const { return open_.size(); }
 
 private:
-    std::vector<Request> requests_;
-    std::vector<VoiceId> open_;
+    struct OpenVoice {
+        VoiceId id;
+        bool loop;
+    };
+    void record(Request request);
+
+    std::deque<Request> requests_;
+    std::uint64_t requestCount_ = 0;
+    std::deque<OpenVoice> open_;  // oldest first
     VoiceId next_ = 1;
 };
 

@@ -1,6 +1,5 @@
 // Buttons run their tap actions one by one; sliders keep their value inside their range.
 #include <cmath>
-#include <exception>
 
 #include "platform/object.h"
 #include "platform/trace.h"
@@ -15,13 +14,7 @@ bool Button::click() {
     w.trace().emit("tap", {{"button", name()}});
     // A failing action must not keep the others from running, nor cross the frame loop.
     onClick.forEachAction([&](const UiEvent<>::Action& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            w.log().error("tap action of " + name() + " failed: " + e.what());
-        } catch (...) {
-            w.log().error("tap action of " + name() + " failed");
-        }
+        w.guarded([&] { return "tap action of " + name(); }, action);
     });
     return true;
 }
@@ -61,13 +54,7 @@ void Slider::store(float v, bool notify) {
     updateFill();
     if (changed && notify) {
         onValueChanged.forEachAction([&](const UiEvent<float>::Action& action) {
-            try {
-                action(value_);
-            } catch (const std::exception& e) {
-                world().log().error("value action of " + name() + " failed: " + e.what());
-            } catch (...) {
-                world().log().error("value action of " + name() + " failed");
-            }
+            world().guarded([&] { return "value action of " + name(); }, [&] { action(value_); });
         });
     }
 }

@@ -64,7 +64,7 @@ Button* handlerOf(const Object& o) {
 
 UiSystem::UiSystem(World& world) : world_(world) {
     world_.provide<UiSystem>(this);
-    systemId_ = world_.addSystem(FramePhase::Input, [this] { step(); });
+    systemId_ = world_.addSystem(FramePhase::Input, [this] { step(); }, "ui");
 }
 
 UiSystem::~UiSystem() {
@@ -191,13 +191,7 @@ void UiSystem::runGuiPass() {
         GuiComponent* g = ref.get();
         if (!g || !g->isActiveAndEnabled()) continue;
         Gui gui(*this, *g);
-        try {
-            g->onGUI(gui);
-        } catch (const std::exception& e) {
-            world_.log().error("onGUI of " + g->name() + " failed: " + e.what());
-        } catch (...) {
-            world_.log().error("onGUI of " + g->name() + " failed");
-        }
+        world_.guarded([&] { return "onGUI of " + g->name(); }, [&] { g->onGUI(gui); });
     }
 }
 

@@ -1,0 +1,65 @@
+// The object registry: slots in creation order, holes closed once a frame, linear queries (the
+// game asks for a handful of objects at scene start, never per frame in a hot path).
+#include "engine/object_registry.h"
+
+namespace engine {
+
+Object& ObjectRegistry::add(std::unique_ptr<Object> o) {
+    Object& ref = *o;
+    ref.slotIndex_ = objects_.size();
+    objects_.push_back(std::move(o));
+    return ref;
+}
+
+std::unique_ptr<Object> ObjectRegistry::release(Object& o) {
+    dirty_ = true;
+    return std::move(objects_[o.slotIndex_]);
+}
+
+void ObjectRegistry::compact() {
+    if (!dirty_) return;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[w] = std::move(objects_[i]);
+        objects_[w]->slotIndex_ = w;
+        ++w;
+    }
+    objects_.resize(w);
+    dirty_ = false;
+}
+
+std::vector<Object*> ObjectRegistry::all() const {
+    std::vector<Object*> out;
+    for (auto& o : objects_)
+        if (o) out.push_back(o.get());
+    return out;
+}
+
+std::vector<Ref<Object>> ObjectRegistry::roots(bool withPersistent) const {
+    std::vector<Ref<Object>> out;
+    for (auto& o : objects_)
+        if (o && !o->parent() && (withPersistent || !o->persistent())) out.emplace_back(o.get());
+    return out;
+}
+
+Object* ObjectRegistry::findWithTag(const std::string& tag) const {
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy() && o->tag() == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<Object*> ObjectRegistry::findAllWithTag(const std::string& tag) const {
+    std::vector<Object*> out;
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+Object* ObjectRegistry::find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy() && o->name() == name) return o.get();
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// The world's objects in creation order, and the queries over them (by tag, by name, roots).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/ref.h"
+
+namespace engine {
+
+/// Owns every object of a world. A removed object leaves a hole that `compact()` closes at the end
+/// of the frame, so that positions stay valid while a phase walks the list.
+class ObjectRegistry {
+public:
+    /// Takes `o` at the end of the list.
+    Object& add(std::unique_ptr<Object> o);
+    /// Takes `o` out of its slot (the hole stays until compact()); the caller frees it.
+    std::unique_ptr<Object> release(Object& o);
+    /// Closes the holes left by releases.
+    void compact();
+
+    /// Every slot, in creation order; a slot is null between a release and the next compact().
+    const std::vector<std::unique_ptr<Object>>& slots() const { return objects_; }
+    /// Every live object, in creation order.
+    std::vector<Object*> all() const;
+    /// The root objects, kept ones (dontDestroyOnLoad) only when `withPersistent`.
+    std::vector<Ref<Object>> roots(bool withPersistent) const;
+
+    /// The first active object with the tag, in creation order; null when there is none.
+    Object* findWithTag(const std::string& tag) const;
+    std::vector<Object*> findAllWithTag(const std::string& tag) const;
+    /// The first active object with the name.
+    Object* find(const std::string& name) const;
+
+private:
+    std::vector<std::unique_ptr<Object>> objects_;
+    bool dirty_ = false;
+};
+
+}  // namespace engine
