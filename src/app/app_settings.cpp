@@ -16,6 +16,7 @@
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "promo/orbelui.h"
+#include "social/orbelshare.h"
 
 namespace app {
 
@@ -42,6 +43,7 @@ engine::Settings loadSettings(const std::optional<std::string>& settingsFile, co
     s.addDefaults(OrbelBridge::defaultSettings());
     s.addDefaults(OrbelInHouseAds::defaultSettings());
     s.addDefaults(OrbelUI::defaultSettings());
+    s.addDefaults(OrbelShare::defaultSettings());
     s.addDefaults(backends::sdl::rendererDefaults());
     s.addDefaults(engine::Localization::defaultSettings());
     s.addDefaults(backends::SqlitePrefs::defaultSettings());

@@ -13,6 +13,7 @@
 #include "backends/device/flag_app_lifecycle.h"
 #include "backends/device/trace_haptics.h"
 #include "backends/device/trace_native_bridge.h"
+#include "backends/device/trace_native_share.h"
 #include "backends/device/trace_url_opener.h"
 #include "backends/sdl/lazy_image_decoder.h"
 #include "backends/physics/bullet_physics.h"
@@ -24,6 +25,7 @@
 #include "platform/localization.h"
 #include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
+#include "platform/native_share.h"
 #include "platform/object.h"
 #include "platform/texture.h"
 #include "platform/url_opener.h"
@@ -72,10 +74,12 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
     // The SDL2_image decoder is loaded with the first picture: a headless run without one never maps SDL.
     decoder_ = std::make_unique<backends::sdl::LazyImageDecoder>();
     urls_ = std::make_unique<backends::TraceUrlOpener>(world_->trace());
+    share_ = std::make_unique<backends::TraceNativeShare>(world_->trace(), world_->log());
     lifecycle_ = std::make_unique<backends::FlagAppLifecycle>();
     world_->provide<engine::Screen>(&screen_);
     world_->provide<engine::ImageDecoder>(decoder_.get());
     world_->provide<engine::UrlOpener>(urls_.get());
+    world_->provide<engine::NativeShare>(share_.get());
     world_->provide<engine::AppLifecycle>(lifecycle_.get());
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
@@ -112,6 +116,7 @@ GameWorld::~GameWorld() {
     world_->provide<engine::Screen>(nullptr);
     world_->provide<engine::ImageDecoder>(nullptr);
     world_->provide<engine::UrlOpener>(nullptr);
+    world_->provide<engine::NativeShare>(nullptr);
     world_->provide<engine::AppLifecycle>(nullptr);
     world_.reset();
 }

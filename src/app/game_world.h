@@ -29,6 +29,7 @@ class BulletPhysics;
 class FlagAppLifecycle;
 class TraceHaptics;
 class TraceNativeBridge;
+class TraceNativeShare;
 class TraceUrlOpener;
 namespace sdl {
 class LazyImageDecoder;
@@ -40,8 +41,9 @@ namespace app {
 /// Owns a World and the services every run of the game needs; takes them down in the right
 /// order (the world's objects leave while the services still exist, each service before the world).
 /// Besides the level's backends it provides a Screen (the headless default size, portrait), the
-/// picture decoder, the URL opener that writes `url` trace lines and the quit request; a windowed
-/// run provides its own Screen and URL opener over these.
+/// picture decoder, the URL opener that writes `url` trace lines, the share sheet that writes
+/// `share` lines and the quit request; a windowed run provides its own Screen, URL opener and
+/// share sheet over these.
 class GameWorld {
 public:
     /// A world over `prefs` with `settings`; the input sensitivity comes from the setting
@@ -92,6 +94,7 @@ private:
     engine::Screen screen_;
     std::unique_ptr<backends::sdl::LazyImageDecoder> decoder_;
     std::unique_ptr<backends::TraceUrlOpener> urls_;
+    std::unique_ptr<backends::TraceNativeShare> share_;
     std::unique_ptr<backends::FlagAppLifecycle> lifecycle_;
     int turnSystem_ = 0;
 };

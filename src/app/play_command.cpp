@@ -23,10 +23,12 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
+#include "backends/sdl/sdl_share_sheet.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/native_share.h"
 #include "platform/screen.h"
 #include "platform/url_opener.h"
 
@@ -102,6 +104,9 @@ int runPlay(const PlayOptions& o) {
         // otherwise the game shows the address.
         backends::sdl::SdlUrlOpener urls(world.log(), world.settings().getBool(backends::sdl::SdlUrlOpener::kAllowSetting));
         world.provide<engine::UrlOpener>(&urls);
+        // Sharing shows the window's own share sheet, which counts as leaving the game.
+        backends::sdl::SdlShareSheet shareSheet(world, window.id());
+        world.provide<engine::NativeShare>(&shareSheet);
         auto input = std::make_unique<backends::sdl::SdlInput>(window);
         backends::sdl::SdlInput& events = *input;
         world.setInputSource(std::move(input));

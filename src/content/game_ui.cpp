@@ -20,6 +20,9 @@
 #include "shell/language_choice.h"
 #include "shell/uimanager.h"
 #include "shell/uitextobserver.h"
+#include "social/coin_counter.h"
+#include "social/orbelshare.h"
+#include "social/share_offers.h"
 
 namespace content {
 
@@ -46,6 +49,10 @@ RectLayout below(float fraction, float offset, Vec2 size) {
 
 // Where the glass display's stand ends on the screen, seen from the camera in front of it.
 constexpr float kUnderDisplay = 0.6f;
+
+// The settings panel's height, and where a row of it is centred (its distance from the top).
+constexpr float kSettingsPanelHeight = 1090;
+float settingsRow(float fromTop) { return fromTop / kSettingsPanelHeight; }
 
 // A rectangle spanning a fraction of its parent.
 RectLayout span(Vec2 from, Vec2 to) { return {from, to, {0.5f, 0.5f}, {}, {0, 0}}; }
@@ -78,13 +85,14 @@ ui::Button& captioned(engine::World& w, const char* name, Object& parent, const 
     return b;
 }
 
-// A button that runs `handler` of the scene's UIMANAGER.
+// A button that runs `handler` of a component of the scene (UIMANAGER, the share offers).
+template <class T>
 ui::Button& button(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
-                   Color colour, UIMANAGER& target, void (UIMANAGER::*handler)()) {
+                   Color colour, T& target, void (T::*handler)()) {
     ui::Button& b = captioned(w, name, parent, l, key, colour);
-    engine::Ref<UIMANAGER> ref(&target);
+    engine::Ref<T> ref(&target);
     b.onClick.addPersistentListener([ref, handler] {
-        if (UIMANAGER* m = ref.get()) (m->*handler)();
+        if (T* m = ref.get()) (m->*handler)();
     });
     return b;
 }
@@ -119,6 +127,25 @@ Object& languageButton(engine::World& w, Object& panel, float y) {
     flag.sprite = pictures.sourceSprites.front();
     localLabel(w, "Text", b.object(), at({0.5f, 0.8f}, {}, {228, 50}), "settings.language", 32, kInk);
     return b.object();
+}
+
+// The coin balance: the number, which a CoinCounter keeps up to date, over its caption.
+Object& coinBalance(engine::World& w, const char* name, Object& parent, const RectLayout& l) {
+    Object& box = ui::createPanel(w, name, parent, l, {0, 0, 0, 0.45f}).object();
+    localLabel(w, "coinslabel", box, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, "coins.label", 30);
+    ui::Text& number = label(w, "coinsbalance", box, {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}, {}, {0, 0}}, "0", 44,
+                             {1, 0.85f, 0.2f, 1});
+    box.addComponent<CoinCounter>().balanceText = &number;
+    return box;
+}
+
+// A share offer of the settings panel: the caption and, below it, the coins it pays.
+ui::Button& offerButton(engine::World& w, const char* name, Object& panel, float y, const char* captionKey, int coins,
+                        ShareOffers& offers, void (ShareOffers::*handler)()) {
+    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 140}), "", {1, 0.8f, 0.25f, 1}, offers, handler);
+    localLabel(w, "Text", b.object(), at({0.5f, 0.32f}, {}, {228, 78}), captionKey, 26, kInk);
+    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 40}), "+" + std::to_string(coins), 30, kInk);
+    return b;
 }
 
 void border(engine::World& w, Object& frame, float thickness, Color colour) {
@@ -202,20 +229,34 @@ UIMANAGER& buildGameUi(engine::World& w) {
     button(w, "retry", fail, at({0.5f, 0.7f}, {}, {600, 180}), "fail.retry", {1, 0.85f, 0.2f, 1}, m, &UIMANAGER::retry);
     fail.setActive(false);
 
-    // Settings: a button in the corner and a panel that unfolds below it.
+    // Settings: a button in the corner and a panel that unfolds below it: the two switches, the
+    // language, then the coins with the ways to earn them.
     button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "settings.menu", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
-    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root, {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, 580}},
+    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root,
+                                            {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, kSettingsPanelHeight}},
                                             {0.1f, 0.1f, 0.15f, 0.9f});
     Object& panel = panelImage.object();
-    Object& sound =
-        settingsSwitch(w, "soundonoff", "soundoff", panel, 0.1f, "settings.sound", m, &UIMANAGER::soundonoff);
-    Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, 0.5f, "settings.vibration", m,
-                                       &UIMANAGER::vibrationonof);
+    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(90), "settings.sound", m,
+                                   &UIMANAGER::soundonoff);
+    Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, settingsRow(260),
+                                       "settings.vibration", m, &UIMANAGER::vibrationonof);
     // After the two switches that open and close with their own animation: it unfolds with the panel.
-    languageButton(w, panel, 0.9f);
+    languageButton(w, panel, settingsRow(430));
+    coinBalance(w, "settingscoins", panel, at({0.5f, settingsRow(570)}, {}, {240, 100}));
+    auto& offers = panel.addComponent<ShareOffers>();
+    offerButton(w, "sharegroup", panel, settingsRow(700), "share.group", OrbelShare::kGroupShareCoins, offers,
+                &ShareOffers::sharegroup);
+    offerButton(w, "sharefriends", panel, settingsRow(850), "share.friends", OrbelShare::kShareCoins, offers,
+                &ShareOffers::sharefriends);
+    offers.subscribeButton = &offerButton(w, "subscribe", panel, settingsRow(1000), "share.subscribe",
+                                          OrbelShare::kSubscribeCoins, offers, &ShareOffers::subscribechannel)
+                                  .object();
     panel.setLocalScale({1, 0, 1});
     sound.setLocalScale({0, 0, 0});
     vibration.setLocalScale({0, 0, 0});
+
+    // The coins on the level-complete screen, in the corner across from the settings button.
+    coinBalance(w, "completecoins", complete, at({0, 0}, {40, 40}, {260, 110}));
 
     m.startpanel = &start;
     m.Hud = &hud;

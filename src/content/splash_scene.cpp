@@ -15,6 +15,7 @@
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
+#include "social/orbelshare.h"
 #include "shell/uitextobserver.h"
 
 namespace content {
@@ -31,6 +32,7 @@ void buildStudioLayer(engine::World& w) {
     studio.addComponent<OrbelInHouseAds>();
     studio.addComponent<OrbelSettings>(w.settings());
     studio.addComponent<OrbelGames>(w.settings());  // after OrbelSettings: it posts to the server named there
+    studio.addComponent<OrbelShare>();
     buildPromotionCanvas(w);
 }
 

@@ -1,0 +1,80 @@
+// `weighin sim` with a scenario that shares and visits the channel, leaves and comes back: the
+// trace shows the share sheet, the channel address, the coins after each reward and the toasts.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/sim_command.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+fs::path tempFile(const std::string& name) {
+    return fs::temp_directory_path() / ("weighin-share-" + std::to_string(::getpid()) + "-" + name);
+}
+
+std::vector<json> traceLines(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(json::parse(line));
+    return out;
+}
+
+}  // namespace
+
+TEST(ShareSim, AScenarioThatSharesLeavesAndReturnsTracesTheCoinsAndTheToasts) {
+    const fs::path scenario = tempFile("scenario.json");
+    // A share at 8 s with 5 s away; then the channel twice, 1 s away each time.
+    std::ofstream(scenario) << json{
+        {"taps", {{{"at", 8.0}, {"button", "sharefriends"}},
+                  {{"at", 14.0}, {"button", "subscribe"}},
+                  {{"at", 16.0}, {"button", "subscribe"}}}},
+        {"focus", {{{"at", 8.5}, {"focused", false}}, {{"at", 13.0}, {"focused", true}},
+                   {{"at", 14.2}, {"focused", false}}, {{"at", 15.0}, {"focused", true}},
+                   {{"at", 16.2}, {"focused", false}}, {{"at", 17.0}, {"focused", true}}}},
+        {"prefs", {{"Currency_coins", 5}}}};
+    app::SimOptions o;
+    o.autopilot = true;
+    o.seconds = 18;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = tempFile("trace.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+
+    std::vector<json> shares, urls, coins, toasts;
+    for (const json& l : traceLines(*o.trace)) {
+        if (l["ev"] == "share") shares.push_back(l);
+        if (l["ev"] == "url") urls.push_back(l);
+        if (l["ev"] == "coins") coins.push_back(l);
+        if (l["ev"] == "toast") toasts.push_back(l);
+    }
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0]["subject"], "Weigh-In Run");
+    EXPECT_TRUE(shares[0]["text"].get<std::string>().ends_with("?id=com.orbel.weighinrun"));
+    EXPECT_NEAR(shares[0]["t"].get<double>(), 8.0, 0.05);
+    ASSERT_EQ(urls.size(), 2u) << "the channel page, twice";
+
+    ASSERT_EQ(coins.size(), 2u);
+    EXPECT_EQ(coins[0]["balance"], 205);
+    EXPECT_NEAR(coins[0]["t"].get<double>(), 13.0, 0.05);
+    EXPECT_EQ(coins[1]["balance"], 1205);
+    EXPECT_NEAR(coins[1]["t"].get<double>(), 17.0, 0.05);
+
+    std::vector<std::string> texts;
+    for (const json& t : toasts) texts.push_back(t["text"]);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Successfully Rewarded 200 Coins", "Must subscribe to channel, Try Again",
+                                               "You just rewarded 1,000 coins for subscribing our channel"}));
+    fs::remove(scenario);
+    fs::remove(*o.trace);
+}
