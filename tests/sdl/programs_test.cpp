@@ -36,8 +36,12 @@ TEST(Programs, HeadlessProgramMapsNoWindowLibraries) {
 TEST(Programs, HeadlessProgramHandsShotToTheWindowProgram) {
     testsupport::TempFolder dir;
     const auto picture = dir.path() / "shot.png";
-    const auto [out, status] =
-        run(std::string(WEIGHIN_PROGRAM) + " shot --out " + picture.string() + " --size 90x160 --at 0.5");
+    // The window program unloads Mesa when it ends, and a sanitizer build would report what Mesa
+    // kept as leaked from unnamed code. Our drawing code is leak-checked in this binary's other
+    // tests, which keep the GL library loaded; the child still runs under the address checks.
+    const std::string quietDriver = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    const auto [out, status] = run(quietDriver + WEIGHIN_PROGRAM + " shot --out " + picture.string() +
+                                   " --size 90x160 --at 0.5");
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("shot: " + picture.string() + ", 90x160"), std::string::npos) << out;
     ASSERT_TRUE(std::filesystem::exists(picture));
