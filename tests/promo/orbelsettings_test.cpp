@@ -268,6 +268,28 @@ protected:
     static std::string row(const std::string& bigAd) {
         return R"([{"sno":1,"adsVisibility":1,"bigAd":")" + bigAd + R"("}])";
     }
+    /// Loads the component, answers its first fetch with the first of `replies`, then asks
+    /// again and answers with each of the others in turn.
+    template <std::size_t N>
+    OrbelSettings& answerEachFetch(const char* const (&replies)[N]) {
+        OrbelSettings& settings = load();
+        world.step();
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
+            http.reply(i, 200, replies[i]);
+            world.step();
+        }
+        return settings;
+    }
+    /// Every reply was heard as a failure with a reason, none as "Success".
+    template <std::size_t N>
+    void expectEachHeardAsAFailure(const char* const (&replies)[N]) {
+        ASSERT_EQ(world.heard.size(), N);
+        for (std::size_t i = 0; i < N; ++i) {
+            EXPECT_NE(world.heard[i], "Success") << replies[i];
+            EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+        }
+    }
 
     testsupport::FakeHttpClient http;
     ScriptedWorld world{http};
@@ -331,18 +353,8 @@ TEST_F(OrbelSettingsScripted, TheLastFetchToSucceedDecidesTheRecord) {
 
 TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
     const char* replies[] = {R"([{"delayInAds":"soon"}])", "", R"([{"sno":1,}])", "{}}", "[{\"bigAd\":\"\xff\"}]"};
-    OrbelSettings& settings = load();
-    world.step();
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
-        http.reply(i, 200, replies[i]);
-        world.step();
-    }
-    ASSERT_EQ(world.heard.size(), std::size(replies));
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        EXPECT_NE(world.heard[i], "Success") << replies[i];
-        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
-    }
+    OrbelSettings& settings = answerEachFetch(replies);
+    ASSERT_NO_FATAL_FAILURE(expectEachHeardAsAFailure(replies));
     EXPECT_NE(world.heard[0].find("delayInAds"), std::string::npos) << world.heard[0];
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
@@ -351,19 +363,10 @@ TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
 TEST_F(OrbelSettingsScripted, RepliesWithoutARowAreAnnouncedAsErrorsAndChangeNothing) {
     // Before, each of these put a new record (advertising off, no delay) in force as "Success".
     const char* replies[] = {"null", "{}", "[null]", "[]", "[{}"};
-    OrbelSettings& settings = load();
-    world.step();
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
-        http.reply(i, 200, replies[i]);
-        world.step();
-    }
-    ASSERT_EQ(world.heard.size(), std::size(replies));
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        EXPECT_NE(world.heard[i], "Success") << replies[i];
-        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+    OrbelSettings& settings = answerEachFetch(replies);
+    ASSERT_NO_FATAL_FAILURE(expectEachHeardAsAFailure(replies));
+    for (std::size_t i = 0; i < std::size(replies); ++i)
         EXPECT_EQ(world.recordWhenHeard[i], configuredRecord()) << replies[i];
-    }
     EXPECT_EQ(world.heard[0], "the reply holds no \"basicSettings\" row");
     EXPECT_EQ(world.logLines("error"), world.heard) << "every failure is logged as announced";
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());

@@ -16,6 +16,7 @@
 
 #include "engine/memory_prefs.h"
 #include "platform/class_state.h"
+#include "platform/ref.h"
 #include "platform/world.h"
 
 namespace app {
@@ -104,6 +105,16 @@ inline TestWorld makeWorld(std::uint64_t seed = 1) {
     Setup setup;
     setup.options.seed = seed;
     return TestWorld(std::move(setup));
+}
+
+/// Destroys every root object (and so every object) at once, as the game does when it shuts
+/// down, so that a package a test made can be taken down after the objects that use it.
+inline void destroyRootObjects(engine::World& w) {
+    std::vector<engine::Ref<engine::Object>> roots;
+    for (engine::Object* o : w.allObjects())
+        if (!o->parent()) roots.emplace_back(o);
+    for (auto& r : roots)
+        if (engine::Object* o = r.get()) w.destroyImmediate(*o);
 }
 
 /// True when an error line containing `text` was logged.
