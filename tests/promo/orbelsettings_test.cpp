@@ -189,15 +189,20 @@ TEST_F(OrbelSettingsServer, NoServerAnnouncesTheTransportError) {
     EXPECT_EQ(http[1]["error"], world.heard[0]);
 }
 
+// Loads the component against `server`'s settings script, with the configured record in force.
+OrbelSettings& loadFrom(RealWorld& world, const studio::StudioServerProcess& server) {
+    return world.load([&](OrbelSettings& s) {
+        s.gameSettingsLink = server.baseUrl() + "/orbel/mobile/";
+        s.basicGameSettings.basicSettings = configuredRecord();
+    });
+}
+
 TEST(OrbelSettingsServerFailures, HttpErrorStatusIsAnnouncedLikeATransportError) {
     testsupport::TempFolder folder("weighin-settings-500");
     const auto server = startServer(folder.path(), kSchema, {"--fail-status", "500"});
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& settings) {
-        settings.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        settings.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"HTTP/1.1 500 Internal Server Error"});
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
@@ -209,10 +214,7 @@ TEST(OrbelSettingsServerFailures, ReplyThatIsNotJsonAnnouncesTheParseError) {
     const auto server = startServer(folder.path(), kSchema, {"--fixed-reply", "<html>maintenance</html>"});
     CurlHttpClient http;
     RealWorld world(http);
-    OrbelSettings& settings = world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    OrbelSettings& settings = loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     ASSERT_EQ(world.heard.size(), 1u);
     EXPECT_TRUE(world.heard[0].find("parse error") != std::string::npos) << world.heard[0];
@@ -227,10 +229,7 @@ TEST(OrbelSettingsServerFailures, ReplyWithoutDelayInAdsGivesZero) {
     const auto server = startServer(folder.path(), kSchemaWithoutDelay);
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"Success"});
     EXPECT_EQ(OrbelSettings::basicSettings.bigAd, "com.orbel.stackrush");
@@ -245,10 +244,7 @@ TEST(OrbelSettingsServerFailures, ReplyPastTheCapIsAnnouncedAndNotRead) {
     const auto server = startServer(folder.path(), kSchema, {"--fixed-reply", longRow});
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"reply larger than 65536 bytes"});
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());

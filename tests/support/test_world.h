@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -115,6 +116,23 @@ inline void destroyRootObjects(engine::World& w) {
         if (!o->parent()) roots.emplace_back(o);
     for (auto& r : roots)
         if (engine::Object* o = r.get()) w.destroyImmediate(*o);
+}
+
+/// Runs frames of `step` seconds until `done` holds or `seconds` of game time have passed;
+/// true when `done` held.
+inline bool runUntil(engine::World& w, const std::function<bool()>& done, double seconds, double step = kStep) {
+    const double end = w.time().time + seconds;
+    while (w.time().time < end) {
+        if (done()) return true;
+        w.step(step);
+    }
+    return done();
+}
+
+/// True when the object called `name` is there and active in the hierarchy.
+inline bool shown(engine::World& w, const std::string& name) {
+    engine::Object* o = w.find(name);
+    return o && o->activeInHierarchy();
 }
 
 /// True when an error line containing `text` was logged.
