@@ -3,20 +3,18 @@
 // easy handle doing the same POST in-process (easy_reference.h), and through a plain `curl`
 // command with the same form (with and without asking for a compressed reply).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/net/curl_http_client.h"
+#include "curl_command.h"
 #include "easy_reference.h"
 #include "studio_server_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -86,22 +84,7 @@ void runCurlCommand(benchmark::State& state, bool compressed) {
                                        "packageName=com.orbel.weighinrun",
                                        url};
     if (compressed) arguments.insert(arguments.begin() + 1, "--compressed");
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start curl");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-    }
+    bench::runCommandEachIteration(state, std::move(arguments));
 }
 
 void BM_SettingsFetch_CurlCommand(benchmark::State& state) { runCurlCommand(state, false); }

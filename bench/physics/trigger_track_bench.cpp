@@ -57,6 +57,24 @@ engine::Vec3 runnerPosition(long f, float length) {
     return {1.3f * std::sin(t * 2.0f), 1.0f, std::fmod(t * kRunnerSpeed, length)};
 }
 
+// A pickup: a trigger sphere tagged as food, as the level's food is.
+engine::Object& addPickup(engine::World& world, engine::Vec3 at) {
+    engine::Object& p = world.createObject("Pickup");
+    p.setTag("Food");
+    p.setPosition(at);
+    p.addComponent<engine::Collider>(engine::ColliderShape::Sphere, true).setRadius(kPickupRadius);
+    return p;
+}
+
+// The runner: a kinematic capsule the benchmark moves along the track frame by frame.
+engine::Object& addRunner(engine::World& world) {
+    engine::Object& runner = world.createObject("Runner");
+    runner.setTag("Player");
+    runner.addComponent<engine::Collider>(engine::ColliderShape::Capsule).setRadius(0.35f).setHeight(1.8f);
+    runner.addComponent<engine::Rigidbody>().setKinematic(true);
+    return runner;
+}
+
 void BM_TriggerTrack(benchmark::State& state) {
     const int pickups = static_cast<int>(state.range(0));
     engine::World world({}, std::make_unique<engine::MemoryPrefs>());
@@ -64,17 +82,8 @@ void BM_TriggerTrack(benchmark::State& state) {
     backends::BulletPhysics physics(world);
     long contacts = 0;
 
-    for (int i = 0; i < pickups; ++i) {
-        engine::Object& p = world.createObject("Pickup");
-        p.setTag("Food");
-        p.setPosition(pickupPosition(i));
-        p.addComponent<engine::Collider>(engine::ColliderShape::Sphere, true).setRadius(kPickupRadius);
-        p.addComponent<ContactCount>(&contacts);
-    }
-    engine::Object& runner = world.createObject("Runner");
-    runner.setTag("Player");
-    runner.addComponent<engine::Collider>(engine::ColliderShape::Capsule).setRadius(0.35f).setHeight(1.8f);
-    runner.addComponent<engine::Rigidbody>().setKinematic(true);
+    for (int i = 0; i < pickups; ++i) addPickup(world, pickupPosition(i)).addComponent<ContactCount>(&contacts);
+    engine::Object& runner = addRunner(world);
 
     const float length = trackLength(pickups);
     long frame = 0;
@@ -92,14 +101,6 @@ void BM_TriggerTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerTrack)->Arg(100)->Arg(1000)->Arg(10000);
 
-engine::Object& addPickup(engine::World& world, engine::Vec3 at) {
-    engine::Object& p = world.createObject("Pickup");
-    p.setTag("Food");
-    p.setPosition(at);
-    p.addComponent<engine::Collider>(engine::ColliderShape::Sphere, true).setRadius(kPickupRadius);
-    return p;
-}
-
 // A level's track of `pickups` pickups that the runner runs once from start to end, eating what
 // it touches: each eaten pickup is removed at the end of its frame, as food is. At the end of
 // the track (outside the timed frames, which are timed one by one) what is left is removed and the track laid anew. Counter:
@@ -112,10 +113,7 @@ void BM_TriggerTrackEating(benchmark::State& state) {
     long eaten = 0;
 
     std::vector<engine::Ref<engine::Object>> track;
-    engine::Object& runner = world.createObject("Runner");
-    runner.setTag("Player");
-    runner.addComponent<engine::Collider>(engine::ColliderShape::Capsule).setRadius(0.35f).setHeight(1.8f);
-    runner.addComponent<engine::Rigidbody>().setKinematic(true);
+    engine::Object& runner = addRunner(world);
 
     const float length = trackLength(pickups);
     long frame = 0;

@@ -3,8 +3,6 @@
 // the in-house ads keep, and a plain `curl` command fetching the same file, for comparison. A
 // last case downloads the whole demo set and reports the memory the display pictures hold.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,10 +12,9 @@
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/sdl_image_decoder.h"
+#include "curl_command.h"
 #include "platform/texture.h"
 #include "studio_server_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -78,20 +75,8 @@ void BM_Picture_OurClient_DisplayPicture(benchmark::State& state) {
 BENCHMARK(BM_Picture_OurClient_DisplayPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_Picture_CurlCommand_Bytes(benchmark::State& state) {
-    std::vector<std::string> arguments{"/usr/bin/curl", "-s", "-f", "-o", "/dev/null", pictureUrl(kBigPicture, kGame)};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start curl");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
-    }
+    bench::runCommandEachIteration(state,
+                                   {"/usr/bin/curl", "-s", "-f", "-o", "/dev/null", pictureUrl(kBigPicture, kGame)});
 }
 BENCHMARK(BM_Picture_CurlCommand_Bytes)->Unit(benchmark::kMicrosecond);
 

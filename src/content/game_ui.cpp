@@ -12,6 +12,7 @@
 #include "content/builtin_texts.h"
 #include "content/character.h"
 #include "content/language_flags.h"
+#include "content/screen_kit.h"
 #include "game/game_rules.h"
 #include "platform/engine.h"
 #include "platform/localization.h"
@@ -35,10 +36,6 @@ using engine::ui::RectLayout;
 using engine::ui::TextAnchor;
 namespace ui = engine::ui;
 
-constexpr Color kClear{0, 0, 0, 0};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kInk{0.12f, 0.12f, 0.18f, 1};
-
 RectLayout at(Vec2 anchor, Vec2 position, Vec2 size) { return RectLayout::at(anchor, position, size); }
 
 // A rectangle centred across the screen whose top edge is `offset` units under the point at
@@ -59,30 +56,6 @@ RectLayout span(Vec2 from, Vec2 to) { return {from, to, {0.5f, 0.5f}, {}, {0, 0}
 
 Object& group(engine::World& w, const char* name, Object& parent) {
     return ui::createRect(w, name, parent, RectLayout::stretch()).object();
-}
-
-ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLayout& l, std::string text, int size,
-                Color colour = kWhite) {
-    ui::Text& t = ui::createText(w, name, parent, l, std::move(text), size, TextAnchor::MiddleCenter);
-    t.setColor(colour);
-    return t;
-}
-
-// A label that shows the text of `key` in the player's language.
-ui::Text& localLabel(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
-                     int size, Color colour = kWhite) {
-    ui::Text& t = label(w, name, parent, l, defaultText(key), size, colour);
-    t.object().addComponent<UITextObserver>().key = key;
-    return t;
-}
-
-// A button whose caption (the text of `key`, none for an empty key) follows the language.
-ui::Button& captioned(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
-                      Color colour) {
-    ui::Button& b = ui::createButton(w, name, parent, l, key.empty() ? "" : defaultText(key), colour);
-    if (!key.empty())
-        if (Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
-    return b;
 }
 
 // A button that runs `handler` of a component of the scene (UIMANAGER, the share offers).

@@ -8,6 +8,7 @@
 #include "content/builtin_texts.h"
 #include "content/promo_names.h"
 #include "content/promo_texts.h"
+#include "content/screen_kit.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -32,7 +33,6 @@ namespace texts = promo_texts;
 
 constexpr Color kVeil{0.02f, 0.03f, 0.06f, 0.82f};
 constexpr Color kGreen{0.3f, 0.8f, 0.35f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kScreen{0.08f, 0.1f, 0.17f, 1};
 
 // Sorting orders: the game's screens (0), the promotion screens of the game scene, the loader
@@ -44,29 +44,6 @@ constexpr int kPromotionCanvasOrder = 20;
 constexpr Vec2 kPortraitPicture{900, 1600};
 constexpr Vec2 kLandscapePicture{1344, 756};
 
-ui::Text& label(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* text, int size,
-                Color colour = kWhite) {
-    ui::Text& t = ui::createText(w, name, parent, l, text, size, ui::TextAnchor::MiddleCenter);
-    t.setColor(colour);
-    return t;
-}
-
-// A label that shows the text of `key` in the player's language.
-ui::Text& localLabel(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* key,
-                     int size, Color colour = kWhite) {
-    ui::Text& t = label(w, name, parent, l, defaultText(key).c_str(), size, colour);
-    t.object().addComponent<UITextObserver>().key = key;
-    return t;
-}
-
-// A button whose caption is the text of `key` in the player's language.
-ui::Button& localButton(engine::World& w, const char* name, Object& parent, const RectLayout& l, const char* key,
-                        Color colour) {
-    ui::Button& b = ui::createButton(w, name, parent, l, defaultText(key), colour);
-    if (Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
-    return b;
-}
-
 // A big-picture panel: a veil over the screen, the tappable picture, a download button below
 // it and a close button in the corner.
 MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, const char* picture,
@@ -75,9 +52,9 @@ MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, co
     ui::Image& image = ui::createPanel(w, picture, panel, RectLayout::at({0.5f, 0.5f}, {}, pictureSize), kWhite);
     image.object().addComponent<ui::Button>();
     ui::Button& downloadButton =
-        localButton(w, download, panel, RectLayout::at({0.5f, 1}, {0, -24}, {600, 110}), texts::kDownload, kGreen);
+        captioned(w, download, panel, RectLayout::at({0.5f, 1}, {0, -24}, {600, 110}), texts::kDownload, kGreen);
     ui::Button& close =
-        localButton(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {110, 110}), texts::kClose,
+        captioned(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {110, 110}), texts::kClose,
                          {1, 1, 1, 0.92f});
     engine::Ref<OrbelUI> target(&ui);
     close.onClick.addPersistentListener([target] {
@@ -118,7 +95,7 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
     auto& list = screen.addComponent<OrbelMoreGames>();
     list.iconPrefab = gameIconTemplate();
     list.scrollPanelParent = &row;
-    ui::Button& close = localButton(w, names::kCloseMoreGames, screen,
+    ui::Button& close = captioned(w, names::kCloseMoreGames, screen,
                                          RectLayout::at({0.5f, 0.66f}, {}, {520, 130}), texts::kMoreGamesClose, kWhite);
     engine::Ref<Object> screenRef(&screen);
     close.onClick.addPersistentListener([screenRef] {
@@ -138,13 +115,13 @@ Object& exitScreen(engine::World& w, Object& root, ExitAdScreen& exit) {
             if (ExitAdScreen* e = target.get()) (e->*handler)();
         });
     };
-    bind(localButton(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.48f}, {}, {640, 150}), texts::kExitBack,
+    bind(captioned(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.48f}, {}, {640, 150}), texts::kExitBack,
                           kGreen),
          &ExitAdScreen::Back);
-    bind(localButton(w, names::kExitMoreGames, screen, RectLayout::at({0.5f, 0.6f}, {}, {640, 150}),
+    bind(captioned(w, names::kExitMoreGames, screen, RectLayout::at({0.5f, 0.6f}, {}, {640, 150}),
                           texts::kExitMoreGames, kWhite),
          &ExitAdScreen::MoreGames);
-    bind(localButton(w, names::kExitQuit, screen, RectLayout::at({0.5f, 0.72f}, {}, {640, 150}), texts::kExitQuit,
+    bind(captioned(w, names::kExitQuit, screen, RectLayout::at({0.5f, 0.72f}, {}, {640, 150}), texts::kExitQuit,
                           {0.95f, 0.45f, 0.4f, 1}),
          &ExitAdScreen::Quit);
     screen.setActive(false);
@@ -182,7 +159,7 @@ void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton
     Object& moreGames = moreGamesScreen(w, root);
 
     // The entry on the start screen, above the banner's strip.
-    ui::Button& entry = localButton(w, names::kMoreGamesEntry, startPanel,
+    ui::Button& entry = captioned(w, names::kMoreGamesEntry, startPanel,
                                          RectLayout::at({0, 1}, {40, -240}, {380, 120}), texts::kMoreGamesEntry,
                                          {1, 1, 1, 0.92f});
     engine::Ref<Object> screenRef(&moreGames);

@@ -48,17 +48,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return shown("startpanel"); }, 30)) << "no start panel";
     }
     World& world() { return game.world(); }
-    bool shown(const std::string& name) {
-        Object* o = world().find(name);
-        return o && o->activeInHierarchy();
-    }
+    bool shown(const std::string& name) { return testworld::shown(world(), name); }
     bool runUntil(const std::function<bool()>& done, double seconds) {
-        const double end = world().time().time + seconds;
-        while (world().time().time < end) {
-            if (done()) return true;
-            world().step(kStep);
-        }
-        return done();
+        return testworld::runUntil(world(), done, seconds, kStep);
     }
 
     testworld::TestGame game;

@@ -1,8 +1,6 @@
 // The dashboard's API against a real studio-server on loopback: the login and its brake, the
 // session and CSRF checks on every change, refused values and pictures that leave the database
 // and the picture files as they were, changes that reach the game's scripts, and the preview.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -21,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "loopback_connect.h"
 #include "studio_server_process.h"
 #include "temp_folder.h"
 
@@ -42,19 +41,8 @@ struct Reply {
 // One request on its own connection, from the loopback address `source`.
 Reply exchange(int port, const std::string& method, const std::string& path, const std::string& body = "",
                std::vector<std::string> headers = {}, const char* source = "127.0.0.1") {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<uint16_t>(port));
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-        ::close(fd);
-        return {};
-    }
+    const int fd = testsupport::connectFromLoopback(port, source);
+    if (fd < 0) return {};
     std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
     for (const auto& header : headers) text += header + "\r\n";
     if (!body.empty() || method == "POST" || method == "PUT") text += "Content-Length: " + std::to_string(body.size()) + "\r\n";

@@ -36,11 +36,7 @@ struct Package {
         std::make_unique<Localization>(*world, TextTable::load(kTable, "test texts", world->log()));
     ~Package() {
         // Objects leave before the package, as in the game.
-        std::vector<engine::Ref<Object>> roots;
-        for (Object* o : world->allObjects())
-            if (!o->parent()) roots.emplace_back(o);
-        for (auto& r : roots)
-            if (Object* o = r.get()) world->destroyImmediate(*o);
+        testworld::destroyRootObjects(*world);
         loc.reset();
     }
 };

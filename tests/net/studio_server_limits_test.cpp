@@ -1,8 +1,6 @@
 // The stand-in studio server under greedy and slow clients: bodies refused by size and type
 // before they are read, a huge body never held in memory, and normal requests served while
 // slow clients hold connections, which the server drops at the request deadline.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_connect.h"
 #include "studio_server_process.h"
 #include "temp_folder.h"
 
@@ -29,16 +28,8 @@ using namespace std::chrono_literals;
 class Connection {
 public:
     Connection(int port, const char* source = "127.0.0.1") {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source, &local.sin_addr);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_port = htons(static_cast<uint16_t>(port));
-        remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                     ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        fd_ = testsupport::connectFromLoopback(port, source);
+        connected_ = fd_ >= 0;
     }
     ~Connection() {
         if (fd_ >= 0) ::close(fd_);

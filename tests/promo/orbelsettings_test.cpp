@@ -189,15 +189,20 @@ TEST_F(OrbelSettingsServer, NoServerAnnouncesTheTransportError) {
     EXPECT_EQ(http[1]["error"], world.heard[0]);
 }
 
+// Loads the component against `server`'s settings script, with the configured record in force.
+OrbelSettings& loadFrom(RealWorld& world, const studio::StudioServerProcess& server) {
+    return world.load([&](OrbelSettings& s) {
+        s.gameSettingsLink = server.baseUrl() + "/orbel/mobile/";
+        s.basicGameSettings.basicSettings = configuredRecord();
+    });
+}
+
 TEST(OrbelSettingsServerFailures, HttpErrorStatusIsAnnouncedLikeATransportError) {
     testsupport::TempFolder folder("weighin-settings-500");
     const auto server = startServer(folder.path(), kSchema, {"--fail-status", "500"});
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& settings) {
-        settings.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        settings.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"HTTP/1.1 500 Internal Server Error"});
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
@@ -209,10 +214,7 @@ TEST(OrbelSettingsServerFailures, ReplyThatIsNotJsonAnnouncesTheParseError) {
     const auto server = startServer(folder.path(), kSchema, {"--fixed-reply", "<html>maintenance</html>"});
     CurlHttpClient http;
     RealWorld world(http);
-    OrbelSettings& settings = world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    OrbelSettings& settings = loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     ASSERT_EQ(world.heard.size(), 1u);
     EXPECT_TRUE(world.heard[0].find("parse error") != std::string::npos) << world.heard[0];
@@ -227,10 +229,7 @@ TEST(OrbelSettingsServerFailures, ReplyWithoutDelayInAdsGivesZero) {
     const auto server = startServer(folder.path(), kSchemaWithoutDelay);
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"Success"});
     EXPECT_EQ(OrbelSettings::basicSettings.bigAd, "com.orbel.stackrush");
@@ -245,10 +244,7 @@ TEST(OrbelSettingsServerFailures, ReplyPastTheCapIsAnnouncedAndNotRead) {
     const auto server = startServer(folder.path(), kSchema, {"--fixed-reply", longRow});
     CurlHttpClient http;
     RealWorld world(http);
-    world.load([&](OrbelSettings& s) {
-        s.gameSettingsLink = server->baseUrl() + "/orbel/mobile/";
-        s.basicGameSettings.basicSettings = configuredRecord();
-    });
+    loadFrom(world, *server);
     ASSERT_TRUE(world.runUntilHeard(1));
     EXPECT_EQ(world.heard, std::vector<std::string>{"reply larger than 65536 bytes"});
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
@@ -267,6 +263,28 @@ protected:
     }
     static std::string row(const std::string& bigAd) {
         return R"([{"sno":1,"adsVisibility":1,"bigAd":")" + bigAd + R"("}])";
+    }
+    /// Loads the component, answers its first fetch with the first of `replies`, then asks
+    /// again and answers with each of the others in turn.
+    template <std::size_t N>
+    OrbelSettings& answerEachFetch(const char* const (&replies)[N]) {
+        OrbelSettings& settings = load();
+        world.step();
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
+            http.reply(i, 200, replies[i]);
+            world.step();
+        }
+        return settings;
+    }
+    /// Every reply was heard as a failure with a reason, none as "Success".
+    template <std::size_t N>
+    void expectEachHeardAsAFailure(const char* const (&replies)[N]) {
+        ASSERT_EQ(world.heard.size(), N);
+        for (std::size_t i = 0; i < N; ++i) {
+            EXPECT_NE(world.heard[i], "Success") << replies[i];
+            EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+        }
     }
 
     testsupport::FakeHttpClient http;
@@ -331,18 +349,8 @@ TEST_F(OrbelSettingsScripted, TheLastFetchToSucceedDecidesTheRecord) {
 
 TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
     const char* replies[] = {R"([{"delayInAds":"soon"}])", "", R"([{"sno":1,}])", "{}}", "[{\"bigAd\":\"\xff\"}]"};
-    OrbelSettings& settings = load();
-    world.step();
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
-        http.reply(i, 200, replies[i]);
-        world.step();
-    }
-    ASSERT_EQ(world.heard.size(), std::size(replies));
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        EXPECT_NE(world.heard[i], "Success") << replies[i];
-        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
-    }
+    OrbelSettings& settings = answerEachFetch(replies);
+    ASSERT_NO_FATAL_FAILURE(expectEachHeardAsAFailure(replies));
     EXPECT_NE(world.heard[0].find("delayInAds"), std::string::npos) << world.heard[0];
     EXPECT_EQ(OrbelSettings::basicSettings, configuredRecord());
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());
@@ -351,19 +359,10 @@ TEST_F(OrbelSettingsScripted, RepliesThatDoNotFitAreAnnouncedAndChangeNothing) {
 TEST_F(OrbelSettingsScripted, RepliesWithoutARowAreAnnouncedAsErrorsAndChangeNothing) {
     // Before, each of these put a new record (advertising off, no delay) in force as "Success".
     const char* replies[] = {"null", "{}", "[null]", "[]", "[{}"};
-    OrbelSettings& settings = load();
-    world.step();
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        if (i > 0) settings.FetchGameData("com.orbel.weighinrun");
-        http.reply(i, 200, replies[i]);
-        world.step();
-    }
-    ASSERT_EQ(world.heard.size(), std::size(replies));
-    for (std::size_t i = 0; i < std::size(replies); ++i) {
-        EXPECT_NE(world.heard[i], "Success") << replies[i];
-        EXPECT_FALSE(world.heard[i].empty()) << replies[i];
+    OrbelSettings& settings = answerEachFetch(replies);
+    ASSERT_NO_FATAL_FAILURE(expectEachHeardAsAFailure(replies));
+    for (std::size_t i = 0; i < std::size(replies); ++i)
         EXPECT_EQ(world.recordWhenHeard[i], configuredRecord()) << replies[i];
-    }
     EXPECT_EQ(world.heard[0], "the reply holds no \"basicSettings\" row");
     EXPECT_EQ(world.logLines("error"), world.heard) << "every failure is logged as announced";
     EXPECT_EQ(settings.basicGameSettings.basicSettings, configuredRecord());

@@ -73,17 +73,9 @@ protected:
 
     /// Runs frames, without drawing, until `done` holds or `seconds` of game time have passed.
     bool runUntil(const std::function<bool()>& done, double seconds) {
-        const double end = world().time().time + seconds;
-        while (world().time().time < end) {
-            if (done()) return true;
-            world().step(kStep);
-        }
-        return done();
+        return testworld::runUntil(world(), done, seconds, kStep);
     }
-    bool shown(const std::string& name) {
-        engine::Object* o = world().find(name);
-        return o && o->activeInHierarchy();
-    }
+    bool shown(const std::string& name) { return testworld::shown(world(), name); }
     void tap(const std::string& button) {
         input->taps.push_back(button);
         world().step(kStep);

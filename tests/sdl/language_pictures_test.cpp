@@ -3,7 +3,6 @@
 // the level-complete screen in English and Spanish show each language's own words.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include <unistd.h>
@@ -13,12 +12,11 @@
 
 #include "app/app_settings.h"
 #include "app/shot_command.h"
-#include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "content/builtin_texts.h"
 #include "platform/localization.h"
 #include "platform/trace.h"
-#include "picture.h"
+#include "png_file.h"
 
 namespace sdltest {
 namespace {
@@ -99,18 +97,6 @@ TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissi
 
 fs::path tempFile(const std::string& name) {
     return fs::temp_directory_path() / ("weighin-lang-" + std::to_string(::getpid()) + "-" + name);
-}
-
-Picture load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    backends::sdl::SdlImageDecoder decoder;
-    engine::DecodedImage image;
-    std::string why;
-    EXPECT_TRUE(decoder.decode(bytes, image, &why)) << why;
-    Picture p{image.width, image.height, {}};
-    for (const auto& px : image.pixels) p.rgba.insert(p.rgba.end(), {px.r, px.g, px.b, px.a});
-    return p;
 }
 
 // A box of the 540 × 960 picture, in pixels (the canvas is laid out at half its 1080 × 1920).
@@ -199,7 +185,7 @@ TEST(LanguagePictures, StartPanelAndLevelCompleteScreenShowEachLanguagesWords) {
             o.scenario = scenario.string();
             o.size = "540x960";
             ASSERT_EQ(app::runShot(o), 0) << code << " " << screen;
-            const Picture p = load(o.out);
+            const Picture p = loadPng(o.out);
             ASSERT_EQ(p.width, kWidth);
             const auto expectNear = [&](const char* what, int got, int want) {
                 EXPECT_NEAR(got, want, want * 0.06 + 4) << code << " " << screen << ": " << what;

@@ -3,31 +3,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "backends/sdl/sdl_input.h"
 #include "game/gamemanager.h"
 #include "game/player.h"
-#include "game_pictures.h"
+#include "mouse_clicks.h"
 
 namespace sdltest {
 namespace {
 
-class MousePlay : public GamePictures {
+class MousePlay : public MouseGamePictures {
 protected:
     void SetUp() override {
-        GamePictures::SetUp();
-        world().setInputSource(std::make_unique<backends::sdl::SdlInput>(*window));
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void button(bool down, engine::Vec2 at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = window->id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(at.x);
-        e.button.y = static_cast<int>(at.y);
-        push(e);
+        MouseGamePictures::SetUp();
+        useSdlInput();
     }
     void move(engine::Vec2 at, int xrel) {
         SDL_Event e{};
@@ -38,14 +25,6 @@ protected:
         e.motion.xrel = xrel;
         e.motion.state = SDL_BUTTON_LMASK;
         push(e);
-    }
-    /// A click in the middle of a named UI object, over two frames.
-    void clickOn(const std::string& name) {
-        const engine::Vec2 c = rectOf(name).center();
-        button(true, c);
-        world().step(kStep);
-        button(false, c);
-        world().step(kStep);
     }
 };
 

@@ -5,13 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "app/shot_command.h"
-#include "backends/sdl/sdl_image_decoder.h"
-#include "picture.h"
+#include "png_file.h"
 #include "studio_pictures.h"
 #include "temp_folder.h"
 
@@ -51,15 +49,7 @@ protected:
         o.scenario = scenario.string();
         o.size = size;
         EXPECT_EQ(app::runShot(o), 0);
-        std::ifstream in(o.out, std::ios::binary);
-        std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        backends::sdl::SdlImageDecoder decoder;
-        engine::DecodedImage image;
-        std::string why;
-        EXPECT_TRUE(decoder.decode(bytes, image, &why)) << why;
-        Picture p{image.width, image.height, {}};
-        for (const auto& px : image.pixels) p.rgba.insert(p.rgba.end(), {px.r, px.g, px.b, px.a});
-        return p;
+        return loadPng(o.out);
     }
     /// The share of the pixels in the rectangle that are near `c`.
     static double share(const Picture& p, int x0, int y0, int x1, int y1, Rgb c) {

@@ -20,7 +20,15 @@ namespace {
 using engine::Color;
 using engine::Vec3;
 
-class SceneRender : public GlWorld {};
+class SceneRender : public GlWorld {
+protected:
+    /// The red body's widest span across the middle of the picture at blend weight `weight`.
+    int bodyWidthAt(engine::SkinnedMeshRenderer& body, float weight) {
+        body.setBlendShapeWeight(0, weight);
+        const Picture p = frame();
+        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
+    }
+};
 
 TEST_F(SceneRender, DrawsALitSceneThatIsNotBlank) {
     addCamera(*world, {0, 2.5f, -6}, {15, 0, 0});
@@ -106,11 +114,7 @@ TEST_F(SceneRender, WithoutACameraTheScreenIsCleared) {
 TEST_F(SceneRender, BodyIsWiderAtFullBlendWeightThanAtTwenty) {
     addCamera(*world, {0, 0, -6});
     engine::SkinnedMeshRenderer& body = addBody(*world, {0.9f, 0.1f, 0.1f, 1});
-    auto widthAt = [&](float weight) {
-        body.setBlendShapeWeight(0, weight);
-        const Picture p = frame();
-        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
-    };
+    auto widthAt = [&](float weight) { return bodyWidthAt(body, weight); };
     const int thin = widthAt(20), full = widthAt(100), thinAgain = widthAt(20);
     // Radius 0.4 × 1.2 against 0.4 × 2: the fat body is two thirds wider.
     EXPECT_GT(thin, 20);
@@ -121,11 +125,7 @@ TEST_F(SceneRender, BodyIsWiderAtFullBlendWeightThanAtTwenty) {
 TEST_F(SceneRender, BodyKeepsWideningPastFullBlendWeight) {
     addCamera(*world, {0, 0, -6});
     engine::SkinnedMeshRenderer& body = addBody(*world, {0.9f, 0.1f, 0.1f, 1});
-    auto widthAt = [&](float weight) {
-        body.setBlendShapeWeight(0, weight);
-        const Picture p = frame();
-        return p.widestSpan(p.height / 2 - 20, p.height / 2 + 20, reddish);
-    };
+    auto widthAt = [&](float weight) { return bodyWidthAt(body, weight); };
     const int full = widthAt(100), heavy = widthAt(135);
     // Radius 0.4 × 2 against 0.4 × 2.35: the heavier body is about a sixth wider.
     EXPECT_GT(full, 20);

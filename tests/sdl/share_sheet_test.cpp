@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_share_sheet.h"
 #include "content/promo_names.h"
 #include "content/promo_screens.h"
-#include "game_pictures.h"
+#include "mouse_clicks.h"
 #include "platform/localization.h"
 #include "platform/native_share.h"
 #include "social/orbelshare.h"
@@ -28,10 +27,10 @@ protected:
     void onApplicationFocus(bool focused) override { seen.push_back(focused); }
 };
 
-class ShareSheetPlay : public GamePictures {
+class ShareSheetPlay : public MouseGamePictures {
 protected:
     void SetUp() override {
-        GamePictures::SetUp();
+        MouseGamePictures::SetUp();
         engine::Object& studio = world().createObject("Studio");
         world().dontDestroyOnLoad(studio);
         studio.addComponent<OrbelShare>();
@@ -39,31 +38,11 @@ protected:
         content::buildPromotionCanvas(world());
         sheet = std::make_unique<backends::sdl::SdlShareSheet>(world(), window->id());
         world().provide<engine::NativeShare>(sheet.get());
-        world().setInputSource(std::make_unique<backends::sdl::SdlInput>(*window));
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        useSdlInput();
     }
     void TearDown() override {
         sheet.reset();
-        GamePictures::TearDown();
-    }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void button(bool down, engine::Vec2 at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = window->id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(at.x);
-        e.button.y = static_cast<int>(at.y);
-        push(e);
-    }
-    /// A click in the middle of a named UI object, over two frames.
-    void clickOn(const std::string& name) {
-        const engine::Vec2 c = rectOf(name).center();
-        button(true, c);
-        world().step(kStep);
-        button(false, c);
-        world().step(kStep);
+        MouseGamePictures::TearDown();
     }
     int coins() { return world().service<engine::Localization>()->savedGameData().balance("coins"); }
     std::string textOf(const std::string& name) {

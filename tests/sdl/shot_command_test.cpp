@@ -2,15 +2,13 @@
 // moment of a scenario; bad sizes and unwritable files stop it with an error.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/shot_command.h"
-#include "backends/sdl/sdl_image_decoder.h"
-#include "picture.h"
+#include "png_file.h"
 
 namespace sdltest {
 namespace {
@@ -19,18 +17,6 @@ namespace fs = std::filesystem;
 
 fs::path tempFile(const std::string& name) {
     return fs::temp_directory_path() / ("weighin-shot-" + std::to_string(::getpid()) + "-" + name);
-}
-
-Picture load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    backends::sdl::SdlImageDecoder decoder;
-    engine::DecodedImage image;
-    std::string why;
-    EXPECT_TRUE(decoder.decode(bytes, image, &why)) << why;
-    Picture p{image.width, image.height, {}};
-    for (const auto& px : image.pixels) p.rgba.insert(p.rgba.end(), {px.r, px.g, px.b, px.a});
-    return p;
 }
 
 TEST(ShotCommand, WritesThePictureOfTheMomentAtTheAskedSize) {
@@ -42,7 +28,7 @@ TEST(ShotCommand, WritesThePictureOfTheMomentAtTheAskedSize) {
     o.scenario = scenario.string();
     o.size = "180x320";
     ASSERT_EQ(app::runShot(o), 0);
-    const Picture p = load(o.out);
+    const Picture p = loadPng(o.out);
     EXPECT_EQ(p.width, 180);
     EXPECT_EQ(p.height, 320);
     EXPECT_GT(p.colourCount(), 40u);
@@ -53,7 +39,7 @@ TEST(ShotCommand, WritesThePictureOfTheMomentAtTheAskedSize) {
     early.at = 0;
     early.out = tempFile("start.png").string();
     ASSERT_EQ(app::runShot(early), 0);
-    const Picture q = load(early.out);
+    const Picture q = loadPng(early.out);
     EXPECT_LT(q.colourCount(), p.colourCount());
     fs::remove(o.out);
     fs::remove(early.out);

@@ -35,11 +35,7 @@ struct Fixture {
         loc = std::make_unique<engine::Localization>(*world, engine::TextTable::load(kTable, "t", world->log()));
     }
     ~Fixture() {
-        std::vector<engine::Ref<Object>> roots;
-        for (Object* o : world->allObjects())
-            if (!o->parent()) roots.emplace_back(o);
-        for (auto& r : roots)
-            if (Object* o = r.get()) world->destroyImmediate(*o);
+        testworld::destroyRootObjects(*world);
         loc.reset();
     }
     // Builds as a scene does (fields set before the hooks run), through a one-object scene load.

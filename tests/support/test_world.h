@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 
 #include "engine/memory_prefs.h"
 #include "platform/class_state.h"
+#include "platform/ref.h"
 #include "platform/world.h"
 
 namespace app {
@@ -104,6 +106,33 @@ inline TestWorld makeWorld(std::uint64_t seed = 1) {
     Setup setup;
     setup.options.seed = seed;
     return TestWorld(std::move(setup));
+}
+
+/// Destroys every root object (and so every object) at once, as the game does when it shuts
+/// down, so that a package a test made can be taken down after the objects that use it.
+inline void destroyRootObjects(engine::World& w) {
+    std::vector<engine::Ref<engine::Object>> roots;
+    for (engine::Object* o : w.allObjects())
+        if (!o->parent()) roots.emplace_back(o);
+    for (auto& r : roots)
+        if (engine::Object* o = r.get()) w.destroyImmediate(*o);
+}
+
+/// Runs frames of `step` seconds until `done` holds or `seconds` of game time have passed;
+/// true when `done` held.
+inline bool runUntil(engine::World& w, const std::function<bool()>& done, double seconds, double step = kStep) {
+    const double end = w.time().time + seconds;
+    while (w.time().time < end) {
+        if (done()) return true;
+        w.step(step);
+    }
+    return done();
+}
+
+/// True when the object called `name` is there and active in the hierarchy.
+inline bool shown(engine::World& w, const std::string& name) {
+    engine::Object* o = w.find(name);
+    return o && o->activeInHierarchy();
 }
 
 /// True when an error line containing `text` was logged.
