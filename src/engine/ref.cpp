@@ -8,7 +8,6 @@ namespace engine {
 namespace {
 struct HandleTable {
     std::vector<std::uint32_t> generations{0};  // slot 0 is never used, so a default Ref is null
-    std::vector<bool> alive{false};
     std::vector<std::uint32_t> freeSlots;
 };
 
@@ -28,22 +27,18 @@ Tracked::Tracked() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.generations.size());
         t.generations.push_back(0);
-        t.alive.push_back(false);
     }
+    std::vector<std::uint32_t>& live = detail::liveGenerations;
+    if (live.size() < t.generations.size()) live.resize(t.generations.size(), 0);
     generation_ = ++t.generations[slot_];
-    t.alive[slot_] = true;
+    live[slot_] = generation_;
 }
 
 Tracked::~Tracked() {
     HandleTable& t = table();
-    assert(t.alive[slot_]);
-    t.alive[slot_] = false;
+    assert(detail::liveGenerations[slot_] == generation_);
+    detail::liveGenerations[slot_] = 0;
     t.freeSlots.push_back(slot_);
-}
-
-bool Tracked::isAlive(std::uint32_t slot, std::uint32_t generation) {
-    const HandleTable& t = table();
-    return slot < t.generations.size() && t.alive[slot] && t.generations[slot] == generation;
 }
 
 }  // namespace engine

@@ -10,6 +10,13 @@
 
 namespace engine {
 
+namespace detail {
+/// Per handle-table slot: the generation of the instance alive in it, 0 while the slot is free.
+/// Kept here so that a liveness check is two loads and a compare, inlined into tight loops.
+/// Constant-initialised, so it is usable before and after every dynamic initialiser.
+inline std::vector<std::uint32_t> liveGenerations;
+}  // namespace detail
+
 /// Base of everything a Ref can point at (objects and components). Not copyable.
 class Tracked {
 public:
@@ -23,7 +30,10 @@ public:
     std::uint32_t handleGeneration() const { return generation_; }
 
     /// True while the instance identified by (slot, generation) is alive.
-    static bool isAlive(std::uint32_t slot, std::uint32_t generation);
+    static bool isAlive(std::uint32_t slot, std::uint32_t generation) {
+        const std::vector<std::uint32_t>& live = detail::liveGenerations;
+        return generation != 0 && slot < live.size() && live[slot] == generation;
+    }
 
 private:
     std::uint32_t slot_;
