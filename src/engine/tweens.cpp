@@ -28,6 +28,7 @@ struct Cold {
     virtual ~Cold() = default;
     Ref<Tracked> target;
     std::function<void()> onStart, onUpdate, onComplete;
+    double createdScaled = 0, createdUnscaled = 0;  // both clocks, for a later setUnscaled()
 };
 
 template <class T>
@@ -35,14 +36,15 @@ struct ColdOf final : Cold {
     std::function<T()> get;
 };
 
-// What every record has, whatever its value type; what a handle reads and writes.
+// What every record has, whatever its value type; what a handle reads and writes. Small, so
+// that the running tweens of a busy scene stay in the core's own cache.
 struct Common {
     std::uint32_t slot = 0, generation = 0;  // the target's handle, checked inline every step
     std::uint32_t id = 0;
-    Ease ease = Ease::OutQuad;
+    std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
     std::uint8_t flags = 0;
     float duration = 0, delay = 0;
-    double createdScaled = 0, createdUnscaled = 0;
+    double created = 0;  // the creation time on the clock the tween runs on
     std::unique_ptr<Cold> cold;
 };
 
@@ -119,14 +121,14 @@ inline bool advance(Record<T>& r, double scaledNow, double unscaledNow, const ch
         r.flags |= kFinished;
         return false;
     }
-    double elapsed = (r.flags & kUnscaled) ? unscaledNow - r.createdUnscaled : scaledNow - r.createdScaled;
+    double elapsed = ((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created;
     double local = elapsed - r.delay;
     if (local < -1e-6) return true;
     if (!(r.flags & kStarted) && !begin(r, stage)) return false;
     float t = r.duration <= 0 ? 1.0f : static_cast<float>(std::clamp(local / r.duration, 0.0, 1.0));
     if (local >= r.duration - 1e-6) t = 1.0f;
     stage = "value";
-    r.set(interpolate(r, t >= 1.0f ? 1.0f : easeInline(r.ease, t)));
+    r.set(interpolate(r, t >= 1.0f ? 1.0f : easeInline(static_cast<Ease>(r.ease), t)));
     if (r.flags & kHasUpdate) {
         stage = "onUpdate";
         r.cold->onUpdate();
@@ -148,8 +150,22 @@ void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, 
     // The try sits outside the loop; after a failure the loop resumes with the next tween.
     while (i < n) {
         try {
-            for (; i < n; ++i)
-                if (!advance(v[i], scaledNow, unscaledNow, stage)) anyDone = true;
+            for (; i < n; ++i) {
+                Record<T>& r = v[i];
+                // The common case first: started, alive, no onUpdate, strictly between start and end.
+                if ((r.flags & (kStarted | kFinished | kHasUpdate)) == kStarted && Tracked::isAlive(r.slot, r.generation)) {
+                    double local = (((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created) - r.delay;
+                    if (local >= 0 && local < r.duration - 1e-6) {
+                        float t = static_cast<float>(local / r.duration);
+                        if (t < 1.0f) {
+                            stage = "value";
+                            r.set(interpolate(r, easeInline(static_cast<Ease>(r.ease), t)));
+                            continue;
+                        }
+                    }
+                }
+                if (!advance(r, scaledNow, unscaledNow, stage)) anyDone = true;
+            }
         } catch (...) {
             Record<T>& r = v[i];
             r.flags |= kFinished;  // stopped: one log line, not one every frame
@@ -225,11 +241,14 @@ TweenHandle& TweenHandle::setDelay(float seconds) {
     return *this;
 }
 TweenHandle& TweenHandle::setEase(Ease e) {
-    withRecord(store_, kind_, id_, [&](Common& r) { r.ease = e; });
+    withRecord(store_, kind_, id_, [&](Common& r) { r.ease = static_cast<std::uint8_t>(e); });
     return *this;
 }
 TweenHandle& TweenHandle::setUnscaled(bool on) {
-    withRecord(store_, kind_, id_, [&](Common& r) { setFlag(r, kUnscaled, on); });
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        setFlag(r, kUnscaled, on);
+        r.created = on ? r.cold->createdUnscaled : r.cold->createdScaled;
+    });
     return *this;
 }
 TweenHandle& TweenHandle::setOnStart(std::function<void()> f) {
@@ -277,13 +296,14 @@ TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::functi
     }  // else 0/0: never alive, so the tween stops at its first step
     r.id = store_->nextId++;
     r.duration = duration;
-    r.createdScaled = scaledNow_;
-    r.createdUnscaled = unscaledNow_;
+    r.created = scaledNow_;
     r.to = to;
     if constexpr (std::is_same_v<T, Quat>) r.path = path;
     r.set = std::move(set);
     auto cold = std::make_unique<ColdOf<T>>();
     cold->target = target;
+    cold->createdScaled = scaledNow_;
+    cold->createdUnscaled = unscaledNow_;
     cold->get = std::move(get);
     r.cold = std::move(cold);
     const std::uint32_t id = r.id;
