@@ -8,7 +8,18 @@ namespace engine {
 namespace {
 struct HandleTable {
     std::vector<std::uint32_t> generations{0};  // slot 0 is never used, so a default Ref is null
+    std::vector<std::uint32_t> live{0};  // the generation alive in each slot, 0 when free
     std::vector<std::uint32_t> freeSlots;
+
+    // Points the inline view at `live`; called after every growth.
+    void publish() {
+        detail::liveGenerations = live.data();
+        detail::liveSlots = live.size();
+    }
+    ~HandleTable() {
+        detail::liveGenerations = nullptr;
+        detail::liveSlots = 0;
+    }
 };
 
 // One table for the process: Refs must resolve without knowing which world made their target.
@@ -27,17 +38,17 @@ Tracked::Tracked() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.generations.size());
         t.generations.push_back(0);
+        t.live.push_back(0);
+        t.publish();
     }
-    std::vector<std::uint32_t>& live = detail::liveGenerations;
-    if (live.size() < t.generations.size()) live.resize(t.generations.size(), 0);
     generation_ = ++t.generations[slot_];
-    live[slot_] = generation_;
+    t.live[slot_] = generation_;
 }
 
 Tracked::~Tracked() {
     HandleTable& t = table();
-    assert(detail::liveGenerations[slot_] == generation_);
-    detail::liveGenerations[slot_] = 0;
+    assert(t.live[slot_] == generation_);
+    t.live[slot_] = 0;
     t.freeSlots.push_back(slot_);
 }
 

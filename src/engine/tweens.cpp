@@ -97,10 +97,11 @@ template <class T>
     if (r.flags & kHasStart) {
         stage = "onStart";
         r.cold->onStart();
-        if ((r.flags & kFinished) || !Tracked::isAlive(r.slot, r.generation)) {
-            r.flags |= kFinished;
-            return false;
-        }
+    }
+    // The getter or onStart may have stopped the tween or destroyed its target.
+    if ((r.flags & kFinished) || !Tracked::isAlive(r.slot, r.generation)) {
+        r.flags |= kFinished;
+        return false;
     }
     return true;
 }
@@ -204,7 +205,7 @@ constexpr std::uint8_t kindOf() {
 struct TweenHandle::Store {
     std::tuple<Arrays<float>, Arrays<int>, Arrays<Vec3>, Arrays<Color>, Arrays<Quat>> arrays;
     std::uint32_t nextId = 1;
-    bool stepping = false;
+    int stepping = 0;  // nesting depth of step(); new tweens wait while it is above 0
 
     template <class F>
     void forEach(F&& f) {
@@ -308,7 +309,7 @@ TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::functi
     r.cold = std::move(cold);
     const std::uint32_t id = r.id;
     Arrays<T>& a = std::get<Arrays<T>>(store_->arrays);
-    (store_->stepping ? a.pending : a.live).push_back(std::move(r));
+    (store_->stepping > 0 ? a.pending : a.live).push_back(std::move(r));
     return TweenHandle(store_, kindOf<T>(), id);
 }
 
@@ -341,10 +342,9 @@ void Tweens::step(double scaledNow, double unscaledNow) {
     // Tweens made while stepping wait in the pending arrays; they join even when a reporter throws.
     struct Stepping {
         TweenHandle::Store& s;
-        explicit Stepping(TweenHandle::Store& st) : s(st) { s.stepping = true; }
+        explicit Stepping(TweenHandle::Store& st) : s(st) { ++s.stepping; }
         ~Stepping() {
-            s.stepping = false;
-            s.forEach([](auto& a) { adoptPending(a); });
+            if (--s.stepping == 0) s.forEach([](auto& a) { adoptPending(a); });
         }
     } stepping(*store_);
     store_->forEach([&](auto& a) { stepArray(a.live, scaledNow, unscaledNow, onFailure_); });

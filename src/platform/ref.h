@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -11,10 +12,12 @@
 namespace engine {
 
 namespace detail {
-/// Per handle-table slot: the generation of the instance alive in it, 0 while the slot is free.
-/// Kept here so that a liveness check is two loads and a compare, inlined into tight loops.
-/// Constant-initialised, so it is usable before and after every dynamic initialiser.
-inline std::vector<std::uint32_t> liveGenerations;
+/// A view of the handle table kept by ref.cpp: per slot, the generation of the instance alive
+/// in it, 0 while the slot is free. Plain values with no constructor or destructor, so that a
+/// liveness check is two loads and a compare, inlinable into tight loops, at any point of the
+/// program's start or end.
+inline const std::uint32_t* liveGenerations = nullptr;
+inline std::size_t liveSlots = 0;
 }  // namespace detail
 
 /// Base of everything a Ref can point at (objects and components). Not copyable.
@@ -31,8 +34,7 @@ public:
 
     /// True while the instance identified by (slot, generation) is alive.
     static bool isAlive(std::uint32_t slot, std::uint32_t generation) {
-        const std::vector<std::uint32_t>& live = detail::liveGenerations;
-        return generation != 0 && slot < live.size() && live[slot] == generation;
+        return generation != 0 && slot < detail::liveSlots && detail::liveGenerations[slot] == generation;
     }
 
 private:
