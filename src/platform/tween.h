@@ -81,7 +81,8 @@ private:
 /// target is destroyed stops silently, without callbacks. A tween whose getter, setter or
 /// callback throws stops there; the failure goes to the reporter ("onComplete of tween on
 /// <object>") and the other tweens go on. Running tweens are kept by value, one array per
-/// value type, so stepping them walks contiguous memory.
+/// value type, so stepping them walks contiguous memory; a step runs the float tweens, then the
+/// int, vector, colour and rotation ones, each kind in the order they were made.
 class Tweens {
 public:
     explicit Tweens(FailureReporter onFailure);
