@@ -1,5 +1,5 @@
 // 10,000 running float tweens stepped once per frame: ours through getter and setter, against the
-// tweeny library stepping the same tweens and writing the same values.
+// tweeny library stepping the same tweens and writing the same values; linear, and out-quad.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>  // tweeny needs it and does not include it
@@ -18,6 +18,7 @@ constexpr float kDuration = 1e6f;  // long enough to run for the whole benchmark
 
 struct Target : engine::Component {};
 
+template <engine::Ease kEase>
 void BM_OurTweens(benchmark::State& state) {
     engine::World world({}, std::make_unique<engine::MemoryPrefs>());
     Target& target = world.createObject("t").addComponent<Target>();
@@ -27,7 +28,7 @@ void BM_OurTweens(benchmark::State& state) {
         world.tweens()
             .value(engine::Ref<engine::Tracked>(&target), std::function<float()>([v] { return *v; }),
                    std::function<void(float)>([v](float x) { *v = x; }), 1.0f, kDuration)
-            .setEase(engine::Ease::Linear);
+            .setEase(kEase);
     }
     double now = 0;
     for (auto _ : state) {
@@ -39,12 +40,13 @@ void BM_OurTweens(benchmark::State& state) {
         kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Tweeny(benchmark::State& state) {
+template <class Easing>
+void BM_Tweeny(benchmark::State& state, Easing easing) {
     std::vector<float> values(kTweens, 0.0f);
     std::vector<tweeny::tween<float>> tweens;
     tweens.reserve(kTweens);
     for (int i = 0; i < kTweens; ++i)
-        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(static_cast<std::uint32_t>(kDuration * 1000)).via(tweeny::easing::linear));
+        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(static_cast<std::uint32_t>(kDuration * 1000)).via(easing));
     for (auto _ : state)
         for (int i = 0; i < kTweens; ++i) values[static_cast<std::size_t>(i)] = tweens[static_cast<std::size_t>(i)].step(16u);
     benchmark::DoNotOptimize(values.data());
@@ -54,5 +56,7 @@ void BM_Tweeny(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OurTweens);
-BENCHMARK(BM_Tweeny);
+BENCHMARK(BM_OurTweens<engine::Ease::Linear>)->Name("BM_OurTweens");
+BENCHMARK_CAPTURE(BM_Tweeny, linear, tweeny::easing::linear)->Name("BM_Tweeny");
+BENCHMARK(BM_OurTweens<engine::Ease::OutQuad>)->Name("BM_OurTweens/out_quad");
+BENCHMARK_CAPTURE(BM_Tweeny, out_quad, tweeny::easing::quadraticOut)->Name("BM_Tweeny/out_quad");

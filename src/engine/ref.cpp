@@ -8,8 +8,18 @@ namespace engine {
 namespace {
 struct HandleTable {
     std::vector<std::uint32_t> generations{0};  // slot 0 is never used, so a default Ref is null
-    std::vector<bool> alive{false};
+    std::vector<std::uint32_t> live{0};  // the generation alive in each slot, 0 when free
     std::vector<std::uint32_t> freeSlots;
+
+    // Points the inline view at `live`; called after every growth.
+    void publish() {
+        detail::liveGenerations = live.data();
+        detail::liveSlots = live.size();
+    }
+    ~HandleTable() {
+        detail::liveGenerations = nullptr;
+        detail::liveSlots = 0;
+    }
 };
 
 // One table for the process: Refs must resolve without knowing which world made their target.
@@ -28,22 +38,18 @@ Tracked::Tracked() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.generations.size());
         t.generations.push_back(0);
-        t.alive.push_back(false);
+        t.live.push_back(0);
+        t.publish();
     }
     generation_ = ++t.generations[slot_];
-    t.alive[slot_] = true;
+    t.live[slot_] = generation_;
 }
 
 Tracked::~Tracked() {
     HandleTable& t = table();
-    assert(t.alive[slot_]);
-    t.alive[slot_] = false;
+    assert(t.live[slot_] == generation_);
+    t.live[slot_] = 0;
     t.freeSlots.push_back(slot_);
-}
-
-bool Tracked::isAlive(std::uint32_t slot, std::uint32_t generation) {
-    const HandleTable& t = table();
-    return slot < t.generations.size() && t.alive[slot] && t.generations[slot] == generation;
 }
 
 }  // namespace engine

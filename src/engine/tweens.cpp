@@ -1,6 +1,8 @@
 // Tweens: typed value tweens, the stepping rule and the transform helpers.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/object.h"
 #include "platform/tween.h"
@@ -10,141 +12,348 @@ namespace engine {
 
 namespace {
 
+// Bits of a tween's state word.
+enum : std::uint8_t {
+    kStarted = 1,
+    kFinished = 2,
+    kUnscaled = 4,
+    kHasStart = 8,
+    kHasUpdate = 16,
+    kHasComplete = 32,
+};
+
+// What a step seldom touches: read at the start, by callbacks or for a failure line. Kept on the
+// heap so that the running records stay small; its address does not move with the array.
+struct Cold {
+    virtual ~Cold() = default;
+    Ref<Tracked> target;
+    std::function<void()> onStart, onUpdate, onComplete;
+    double createdScaled = 0, createdUnscaled = 0;  // both clocks, for a later setUnscaled()
+};
+
 template <class T>
-class ValueTween final : public TweenBase {
-public:
-    ValueTween(std::function<T()> get, std::function<void(T)> set, T to)
-        : get_(std::move(get)), set_(std::move(set)), to_(to) {}
-
-protected:
-    void begin() override { from_ = get_(); }
-    void apply(float e) override { set_(interpolate(e)); }
-
-private:
-    T interpolate(float e) const {
-        if constexpr (std::is_same_v<T, float>) return lerp(from_, to_, e);
-        else if constexpr (std::is_same_v<T, int>) return static_cast<int>(std::lround(lerp(static_cast<float>(from_), static_cast<float>(to_), e)));
-        else if constexpr (std::is_same_v<T, Vec3>) return Vec3::lerp(from_, to_, e);
-        else return Color::lerp(from_, to_, e);
-    }
-    std::function<T()> get_;
-    std::function<void(T)> set_;
-    T from_{}, to_;
+struct ColdOf final : Cold {
+    std::function<T()> get;
 };
 
-class RotationTween final : public TweenBase {
-public:
-    RotationTween(std::function<Quat()> get, std::function<void(Quat)> set, Quat to, RotationPath path)
-        : get_(std::move(get)), set_(std::move(set)), to_(to), path_(path) {}
+// What every record has, whatever its value type; what a handle reads and writes. Small, so
+// that the running tweens of a busy scene stay in the core's own cache.
+struct Common {
+    std::uint32_t slot = 0, generation = 0;  // the target's handle, checked inline every step
+    std::uint32_t id = 0;
+    std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
+    std::uint8_t flags = 0;
+    float duration = 0, delay = 0;
+    double created = 0;  // the creation time on the clock the tween runs on
+    std::unique_ptr<Cold> cold;
+};
 
-protected:
-    void begin() override { from_ = get_(); }
-    void apply(float e) override {
-        Quat q = Quat::slerp(from_, to_, e);
+struct NoPath {};
+
+template <class T>
+struct Record : Common {
+    T from{}, to{};
+    [[no_unique_address]] std::conditional_t<std::is_same_v<T, Quat>, RotationPath, NoPath> path;
+    std::function<void(T)> set;
+};
+
+// Running tweens, and the ones made while a step runs: those wait for the next frame, and
+// keeping them apart means no callback ever moves the array being stepped.
+template <class T>
+struct Arrays {
+    std::vector<Record<T>> live, pending;
+};
+
+template <class T>
+T interpolate(const Record<T>& r, float e) {
+    if constexpr (std::is_same_v<T, float>) return lerp(r.from, r.to, e);
+    else if constexpr (std::is_same_v<T, int>)
+        return static_cast<int>(std::lround(lerp(static_cast<float>(r.from), static_cast<float>(r.to), e)));
+    else if constexpr (std::is_same_v<T, Vec3>) return Vec3::lerp(r.from, r.to, e);
+    else if constexpr (std::is_same_v<T, Color>) return Color::lerp(r.from, r.to, e);
+    else {
+        Quat q = Quat::slerp(r.from, r.to, e);
         // Extra turns are added about the local axis; whole turns end where the shortest way ends.
-        if (path_.fullTurns != 0) q = q * Quat::angleAxis(360.0f * static_cast<float>(path_.fullTurns) * e, path_.axis);
-        set_(q);
+        if (r.path.fullTurns != 0)
+            q = q * Quat::angleAxis(360.0f * static_cast<float>(r.path.fullTurns) * e, r.path.axis);
+        return q;
     }
+}
 
-private:
-    std::function<Quat()> get_;
-    std::function<void(Quat)> set_;
-    Quat from_, to_;
-    RotationPath path_;
-};
-
-}  // namespace
-
-std::string Tweens::targetName(const TweenBase& t) {
-    Tracked* target = t.target.get();
+std::string targetName(const Cold& c) {
+    Tracked* target = c.target.get();
     if (const auto* o = dynamic_cast<const Object*>(target)) return o->name();
-    if (const auto* c = dynamic_cast<const Component*>(target)) return c->name();
+    if (const auto* k = dynamic_cast<const Component*>(target)) return k->name();
     return target ? "a value" : "a destroyed object";
 }
 
-bool TweenBase::advance(double scaledNow, double unscaledNow) {
-    if (finished_) return false;
-    if (!target) {  // the target is gone: stop without callbacks
-        finished_ = true;
-        return false;
+// The first play after the delay: reads the start value and runs onStart. False when the tween
+// was stopped or lost its target in onStart. Out of line: it runs once per tween.
+template <class T>
+[[gnu::noinline]] bool begin(Record<T>& r, const char*& stage) {
+    r.flags |= kStarted;
+    stage = "start value";
+    r.from = static_cast<ColdOf<T>&>(*r.cold).get();
+    if (r.flags & kHasStart) {
+        stage = "onStart";
+        r.cold->onStart();
     }
-    double elapsed = unscaled ? unscaledNow - createdUnscaled : scaledNow - createdScaled;
-    double local = elapsed - delay;
-    if (local < -1e-6) return true;
-    if (!started_) {
-        started_ = true;
-        stage_ = "start value";
-        begin();
-        stage_ = "onStart";
-        if (onStart) onStart();
-        if (finished_ || !target) return !(finished_ = true);
-    }
-    float t = duration <= 0 ? 1.0f : static_cast<float>(std::clamp(local / duration, 0.0, 1.0));
-    if (local >= duration - 1e-6) t = 1.0f;
-    stage_ = "value";
-    apply(t >= 1.0f ? 1.0f : evaluateEase(ease, t));
-    stage_ = "onUpdate";
-    if (onUpdate) onUpdate();
-    if (t >= 1.0f) {
-        finished_ = true;
-        stage_ = "onComplete";
-        if (onComplete && target) onComplete();
+    // The getter or onStart may have stopped the tween or destroyed its target.
+    if ((r.flags & kFinished) || !Tracked::isAlive(r.slot, r.generation)) {
+        r.flags |= kFinished;
         return false;
     }
     return true;
 }
 
-TweenHandle Tweens::add(std::shared_ptr<TweenBase> t, Ref<Tracked> target, float duration) {
-    t->target = target;
-    t->duration = duration;
-    t->createdScaled = scaledNow_;
-    t->createdUnscaled = unscaledNow_;
-    tweens_.push_back(t);
-    return TweenHandle(std::move(t));
+template <class T>
+[[gnu::noinline]] void complete(Record<T>& r, const char*& stage) {
+    if ((r.flags & kHasComplete) && Tracked::isAlive(r.slot, r.generation)) {
+        stage = "onComplete";
+        r.cold->onComplete();
+    }
+}
+
+// Advances one tween to the clocks; false when it is finished or its target is gone.
+template <class T>
+inline bool advance(Record<T>& r, double scaledNow, double unscaledNow, const char*& stage) {
+    if (r.flags & kFinished) return false;
+    if (!Tracked::isAlive(r.slot, r.generation)) {  // the target is gone: stop without callbacks
+        r.flags |= kFinished;
+        return false;
+    }
+    double elapsed = ((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created;
+    double local = elapsed - r.delay;
+    if (local < -1e-6) return true;
+    if (!(r.flags & kStarted) && !begin(r, stage)) return false;
+    float t = r.duration <= 0 ? 1.0f : static_cast<float>(std::clamp(local / r.duration, 0.0, 1.0));
+    if (local >= r.duration - 1e-6) t = 1.0f;
+    stage = "value";
+    r.set(interpolate(r, t >= 1.0f ? 1.0f : easeInline(static_cast<Ease>(r.ease), t)));
+    if (r.flags & kHasUpdate) {
+        stage = "onUpdate";
+        r.cold->onUpdate();
+    }
+    if (t >= 1.0f) {
+        r.flags |= kFinished;
+        complete(r, stage);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, const FailureReporter& onFailure) {
+    const std::size_t n = v.size();
+    bool anyDone = false;
+    const char* stage = "value";  // what is running, for the failure line
+    std::size_t i = 0;
+    // The try sits outside the loop; after a failure the loop resumes with the next tween.
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                Record<T>& r = v[i];
+                // The common case first: started, alive, no onUpdate, strictly between start and end.
+                if ((r.flags & (kStarted | kFinished | kHasUpdate)) == kStarted && Tracked::isAlive(r.slot, r.generation)) {
+                    double local = (((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created) - r.delay;
+                    if (local >= 0 && local < r.duration - 1e-6) {
+                        float t = static_cast<float>(local / r.duration);
+                        if (t < 1.0f) {
+                            stage = "value";
+                            r.set(interpolate(r, easeInline(static_cast<Ease>(r.ease), t)));
+                            continue;
+                        }
+                    }
+                }
+                if (!advance(r, scaledNow, unscaledNow, stage)) anyDone = true;
+            }
+        } catch (...) {
+            Record<T>& r = v[i];
+            r.flags |= kFinished;  // stopped: one log line, not one every frame
+            anyDone = true;
+            ++i;
+            if (onFailure) onFailure(std::string(stage) + " of tween on " + targetName(*r.cold), currentErrorText());
+        }
+    }
+    if (anyDone) std::erase_if(v, [](const Common& r) { return (r.flags & kFinished) != 0; });
+}
+
+template <class T>
+void adoptPending(Arrays<T>& a) {
+    for (Record<T>& r : a.pending)
+        if (!(r.flags & kFinished)) a.live.push_back(std::move(r));
+    a.pending.clear();
+}
+
+template <class T>
+Common* findIn(std::vector<Record<T>>& v, std::uint32_t id) {
+    auto it = std::lower_bound(v.begin(), v.end(), id, [](const Common& r, std::uint32_t x) { return r.id < x; });
+    return it != v.end() && it->id == id ? &*it : nullptr;
+}
+
+template <class T>
+constexpr std::uint8_t kindOf() {
+    if constexpr (std::is_same_v<T, float>) return 0;
+    else if constexpr (std::is_same_v<T, int>) return 1;
+    else if constexpr (std::is_same_v<T, Vec3>) return 2;
+    else if constexpr (std::is_same_v<T, Color>) return 3;
+    else return 4;
+}
+
+}  // namespace
+
+struct TweenHandle::Store {
+    std::tuple<Arrays<float>, Arrays<int>, Arrays<Vec3>, Arrays<Color>, Arrays<Quat>> arrays;
+    std::uint32_t nextId = 1;
+    int stepping = 0;  // nesting depth of step(); new tweens wait while it is above 0
+
+    template <class F>
+    void forEach(F&& f) {
+        std::apply([&](auto&... a) { (f(a), ...); }, arrays);
+    }
+
+    Common* find(std::uint8_t kind, std::uint32_t id) {
+        Common* found = nullptr;
+        std::size_t k = 0;
+        forEach([&](auto& a) {
+            if (k++ != kind || found) return;
+            found = findIn(a.live, id);
+            if (!found) found = findIn(a.pending, id);
+        });
+        return found;
+    }
+};
+
+namespace {
+// The record behind a handle, or null when it is finished and swept or its world is gone.
+template <class F>
+void withRecord(const std::weak_ptr<TweenHandle::Store>& store, std::uint8_t kind, std::uint32_t id, F&& f) {
+    if (auto s = store.lock())
+        if (Common* r = s->find(kind, id)) f(*r);
+}
+
+void setFlag(Common& r, std::uint8_t bit, bool on) {
+    r.flags = static_cast<std::uint8_t>(on ? r.flags | bit : r.flags & ~bit);
+}
+}  // namespace
+
+TweenHandle& TweenHandle::setDelay(float seconds) {
+    withRecord(store_, kind_, id_, [&](Common& r) { r.delay = seconds; });
+    return *this;
+}
+TweenHandle& TweenHandle::setEase(Ease e) {
+    withRecord(store_, kind_, id_, [&](Common& r) { r.ease = static_cast<std::uint8_t>(e); });
+    return *this;
+}
+TweenHandle& TweenHandle::setUnscaled(bool on) {
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        setFlag(r, kUnscaled, on);
+        r.created = on ? r.cold->createdUnscaled : r.cold->createdScaled;
+    });
+    return *this;
+}
+TweenHandle& TweenHandle::setOnStart(std::function<void()> f) {
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        setFlag(r, kHasStart, static_cast<bool>(f));
+        r.cold->onStart = std::move(f);
+    });
+    return *this;
+}
+TweenHandle& TweenHandle::setOnUpdate(std::function<void()> f) {
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        setFlag(r, kHasUpdate, static_cast<bool>(f));
+        r.cold->onUpdate = std::move(f);
+    });
+    return *this;
+}
+TweenHandle& TweenHandle::setOnComplete(std::function<void()> f) {
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        setFlag(r, kHasComplete, static_cast<bool>(f));
+        r.cold->onComplete = std::move(f);
+    });
+    return *this;
+}
+void TweenHandle::kill() {
+    withRecord(store_, kind_, id_, [](Common& r) { r.flags |= kFinished; });
+}
+bool TweenHandle::isRunning() const {
+    bool running = false;
+    withRecord(store_, kind_, id_, [&](Common& r) { running = !(r.flags & kFinished); });
+    return running;
+}
+
+Tweens::Tweens(FailureReporter onFailure)
+    : store_(std::make_shared<TweenHandle::Store>()), onFailure_(std::move(onFailure)) {}
+
+Tweens::~Tweens() = default;
+
+template <class T>
+TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::function<void(T)> set, T to,
+                        float duration, RotationPath path) {
+    Record<T> r;
+    if (Tracked* p = target.get()) {
+        r.slot = p->handleSlot();
+        r.generation = p->handleGeneration();
+    }  // else 0/0: never alive, so the tween stops at its first step
+    r.id = store_->nextId++;
+    r.duration = duration;
+    r.created = scaledNow_;
+    r.to = to;
+    if constexpr (std::is_same_v<T, Quat>) r.path = path;
+    r.set = std::move(set);
+    auto cold = std::make_unique<ColdOf<T>>();
+    cold->target = target;
+    cold->createdScaled = scaledNow_;
+    cold->createdUnscaled = unscaledNow_;
+    cold->get = std::move(get);
+    r.cold = std::move(cold);
+    const std::uint32_t id = r.id;
+    Arrays<T>& a = std::get<Arrays<T>>(store_->arrays);
+    (store_->stepping > 0 ? a.pending : a.live).push_back(std::move(r));
+    return TweenHandle(store_, kindOf<T>(), id);
 }
 
 TweenHandle Tweens::value(Ref<Tracked> target, std::function<float()> get, std::function<void(float)> set, float to,
                           float duration) {
-    return add(std::make_shared<ValueTween<float>>(std::move(get), std::move(set), to), target, duration);
+    return add<float>(target, std::move(get), std::move(set), to, duration, {});
 }
 
 TweenHandle Tweens::value(Ref<Tracked> target, std::function<int()> get, std::function<void(int)> set, int to,
                           float duration) {
-    return add(std::make_shared<ValueTween<int>>(std::move(get), std::move(set), to), target, duration);
+    return add<int>(target, std::move(get), std::move(set), to, duration, {});
 }
 
 TweenHandle Tweens::value(Ref<Tracked> target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
                           float duration) {
-    return add(std::make_shared<ValueTween<Vec3>>(std::move(get), std::move(set), to), target, duration);
+    return add<Vec3>(target, std::move(get), std::move(set), to, duration, {});
 }
 
 TweenHandle Tweens::value(Ref<Tracked> target, std::function<Color()> get, std::function<void(Color)> set,
                           Color to, float duration) {
-    return add(std::make_shared<ValueTween<Color>>(std::move(get), std::move(set), to), target, duration);
+    return add<Color>(target, std::move(get), std::move(set), to, duration, {});
 }
 
 TweenHandle Tweens::value(Ref<Tracked> target, std::function<Quat()> get, std::function<void(Quat)> set, Quat to,
                           float duration, RotationPath path) {
-    return add(std::make_shared<RotationTween>(std::move(get), std::move(set), to, path), target, duration);
+    return add<Quat>(target, std::move(get), std::move(set), to, duration, path);
 }
 
 void Tweens::step(double scaledNow, double unscaledNow) {
-    // Tweens made by callbacks during this step wait for the next frame.
-    const std::size_t n = tweens_.size();
-    bool anyDone = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        // Hold a reference: a callback may add tweens and move the vector's storage.
-        TweenBase* t = tweens_[i].get();
-        bool running = true;
-        guard([&] { running = t->advance(scaledNow, unscaledNow); },
-              [&](const std::string& error) {
-                  t->kill();  // stopped: one log line, not one every frame
-                  running = false;
-                  if (onFailure_) onFailure_(std::string(t->stage_) + " of tween on " + targetName(*t), error);
-              });
-        if (!running) anyDone = true;
-    }
-    if (anyDone) std::erase_if(tweens_, [](const std::shared_ptr<TweenBase>& t) { return t->finished(); });
+    // Tweens made while stepping wait in the pending arrays; they join even when a reporter throws.
+    struct Stepping {
+        TweenHandle::Store& s;
+        explicit Stepping(TweenHandle::Store& st) : s(st) { ++s.stepping; }
+        ~Stepping() {
+            if (--s.stepping == 0) s.forEach([](auto& a) { adoptPending(a); });
+        }
+    } stepping(*store_);
+    store_->forEach([&](auto& a) { stepArray(a.live, scaledNow, unscaledNow, onFailure_); });
+}
+
+std::size_t Tweens::size() const {
+    std::size_t n = 0;
+    store_->forEach([&](auto& a) { n += a.live.size() + a.pending.size(); });
+    return n;
 }
 
 namespace tween {

@@ -4,11 +4,21 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+/// A view of the handle table kept by ref.cpp: per slot, the generation of the instance alive
+/// in it, 0 while the slot is free. Plain values with no constructor or destructor, so that a
+/// liveness check is two loads and a compare, inlinable into tight loops, at any point of the
+/// program's start or end.
+inline const std::uint32_t* liveGenerations = nullptr;
+inline std::size_t liveSlots = 0;
+}  // namespace detail
 
 /// Base of everything a Ref can point at (objects and components). Not copyable.
 class Tracked {
@@ -23,7 +33,9 @@ public:
     std::uint32_t handleGeneration() const { return generation_; }
 
     /// True while the instance identified by (slot, generation) is alive.
-    static bool isAlive(std::uint32_t slot, std::uint32_t generation);
+    static bool isAlive(std::uint32_t slot, std::uint32_t generation) {
+        return generation != 0 && slot < detail::liveSlots && detail::liveGenerations[slot] == generation;
+    }
 
 private:
     std::uint32_t slot_;

@@ -34,53 +34,12 @@ enum class Ease {
 /// The eased progress for linear progress t in [0, 1].
 float evaluateEase(Ease ease, float t);
 
-/// One running tween. Values are applied in the world's tween phase.
-class TweenBase {
-public:
-    virtual ~TweenBase() = default;
-
-    float duration = 0;
-    float delay = 0;
-    Ease ease = Ease::OutQuad;
-    bool unscaled = false;
-    std::function<void()> onStart;     ///< once, when it first plays (after the delay)
-    std::function<void()> onUpdate;    ///< after every step, the value already set
-    std::function<void()> onComplete;  ///< once, after the final value is set
-
-    /// Advances to the clock value; returns false when the tween is finished or its target is gone.
-    bool advance(double scaledNow, double unscaledNow);
-    bool finished() const { return finished_; }
-    void kill() { finished_ = true; }
-
-protected:
-    friend class Tweens;
-    virtual void begin() = 0;          // reads the start value
-    virtual void apply(float eased) = 0;
-    Ref<Tracked> target;
-    double createdScaled = 0, createdUnscaled = 0;
-    bool started_ = false, finished_ = false;
-    const char* stage_ = "value";  // what advance() is running, for the failure line
-};
-
-/// A handle to configure a tween right after making it, or to stop it later.
-class TweenHandle {
-public:
-    TweenHandle() = default;
-    explicit TweenHandle(std::shared_ptr<TweenBase> t) : t_(std::move(t)) {}
-    TweenHandle& setDelay(float seconds) { t_->delay = seconds; return *this; }
-    TweenHandle& setEase(Ease e) { t_->ease = e; return *this; }
-    /// Runs on the unscaled clock (ignores the time scale).
-    TweenHandle& setUnscaled(bool on = true) { t_->unscaled = on; return *this; }
-    TweenHandle& setOnStart(std::function<void()> f) { t_->onStart = std::move(f); return *this; }
-    TweenHandle& setOnUpdate(std::function<void()> f) { t_->onUpdate = std::move(f); return *this; }
-    TweenHandle& setOnComplete(std::function<void()> f) { t_->onComplete = std::move(f); return *this; }
-    /// Stops the tween where it is, without completion callbacks.
-    void kill() { if (t_) t_->kill(); }
-    bool isRunning() const { return t_ && !t_->finished(); }
-
-private:
-    std::shared_ptr<TweenBase> t_;
-};
+/// The eased progress, with the two common curves computed in place.
+inline float easeInline(Ease ease, float t) {
+    if (ease == Ease::Linear) return t;
+    if (ease == Ease::OutQuad) return t * (2.0f - t);
+    return evaluateEase(ease, t);
+}
 
 /// How a rotation tween turns.
 struct RotationPath {
@@ -89,13 +48,47 @@ struct RotationPath {
     int fullTurns = 0;
 };
 
+class Tweens;
+
+/// A handle to configure a tween right after making it, or to stop it later. It stays safe to
+/// use after the tween has finished or its world is gone (then it does nothing).
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    TweenHandle& setDelay(float seconds);
+    TweenHandle& setEase(Ease e);
+    /// Runs on the unscaled clock (ignores the time scale).
+    TweenHandle& setUnscaled(bool on = true);
+    TweenHandle& setOnStart(std::function<void()> f);
+    TweenHandle& setOnUpdate(std::function<void()> f);
+    TweenHandle& setOnComplete(std::function<void()> f);
+    /// Stops the tween where it is, without completion callbacks.
+    void kill();
+    bool isRunning() const;
+
+    struct Store;  ///< the world's tween arrays (defined with the tweens)
+
+private:
+    friend class Tweens;
+    TweenHandle(std::weak_ptr<Store> store, std::uint8_t kind, std::uint32_t id)
+        : store_(std::move(store)), kind_(kind), id_(id) {}
+    std::weak_ptr<Store> store_;
+    std::uint8_t kind_ = 0;  // which array: float, int, vector, colour, rotation
+    std::uint32_t id_ = 0;   // increasing with creation, so each array is sorted by it
+};
+
 /// The world's tweens. A new tween never cancels another on the same target; a tween whose
 /// target is destroyed stops silently, without callbacks. A tween whose getter, setter or
 /// callback throws stops there; the failure goes to the reporter ("onComplete of tween on
-/// <object>") and the other tweens go on.
+/// <object>") and the other tweens go on. Running tweens are kept by value, one array per
+/// value type, so stepping them walks contiguous memory; a step runs the float tweens, then the
+/// int, vector, colour and rotation ones, each kind in the order they were made.
 class Tweens {
 public:
-    explicit Tweens(FailureReporter onFailure) : onFailure_(std::move(onFailure)) {}
+    explicit Tweens(FailureReporter onFailure);
+    ~Tweens();
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
 
     /// Float, int (rounded to a whole number at every step), vector, colour and rotation tweens.
     TweenHandle value(Ref<Tracked> target, std::function<float()> get, std::function<void(float)> set,
@@ -113,12 +106,14 @@ public:
     void step(double scaledNow, double unscaledNow);
     /// The clocks at creation, set by the world at the start of each frame.
     void setClock(double scaledNow, double unscaledNow) { scaledNow_ = scaledNow; unscaledNow_ = unscaledNow; }
-    std::size_t size() const { return tweens_.size(); }
+    /// How many tweens are held (running, or finished and not yet swept at the end of a step).
+    std::size_t size() const;
 
 private:
-    TweenHandle add(std::shared_ptr<TweenBase> t, Ref<Tracked> target, float duration);
-    static std::string targetName(const TweenBase& t);
-    std::vector<std::shared_ptr<TweenBase>> tweens_;
+    template <class T>
+    TweenHandle add(Ref<Tracked> target, std::function<T()> get, std::function<void(T)> set, T to, float duration,
+                    RotationPath path);
+    std::shared_ptr<TweenHandle::Store> store_;
     double scaledNow_ = 0, unscaledNow_ = 0;
     FailureReporter onFailure_;
 };

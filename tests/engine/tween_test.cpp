@@ -163,3 +163,136 @@ TEST(Tweens, TransformHelpersMoveSingleAxesAndScale) {
     EXPECT_NEAR(o.localPosition().x, 2, 1e-4);
     EXPECT_EQ(o.localScale(), (Vec3{1, 3, 1}));
 }
+
+TEST(Tweens, TweensMadeDuringAStepWaitForTheNextFrameAndTheRunningOnesGoOn) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    std::vector<float> made(300, -1.0f);
+    int madeSteps = 0, completes = 0;
+    bool spawned = false;
+    // The setter makes many tweens of its own type in the middle of the step, enough to outgrow
+    // any storage the running one sits in; it must keep going and finish.
+    w->tweens()
+        .value(Ref<Tracked>(&h), std::function<float()>([&] { return h.f; }),
+               std::function<void(float)>([&](float v) {
+                   h.f = v;
+                   if (spawned) return;
+                   spawned = true;
+                   for (float& m : made)
+                       w->tweens()
+                           .value(Ref<Tracked>(&h), std::function<float()>([&m] { return m; }),
+                                  std::function<void(float)>([&m, &madeSteps](float x) {
+                                      m = x;
+                                      ++madeSteps;
+                                  }),
+                                  1.0f, 0.2f)
+                           .setEase(Ease::Linear)
+                           .setOnComplete([&completes] { ++completes; });
+               }),
+               10.0f, 0.5f)
+        .setEase(Ease::Linear)
+        .setOnComplete([&completes] { ++completes; });
+    w->step(enginetest::kStep);
+    EXPECT_TRUE(spawned);
+    EXPECT_EQ(madeSteps, 0) << "tweens made during a step start with the next one";
+    EXPECT_EQ(w->tweens().size(), 301u);
+    w->runFor(0.6, 0.05);
+    EXPECT_FLOAT_EQ(h.f, 10.0f);
+    EXPECT_EQ(completes, 301);
+    for (float m : made) EXPECT_FLOAT_EQ(m, 1.0f);
+    EXPECT_EQ(w->tweens().size(), 0u);
+}
+
+TEST(Tweens, AKillFromAnotherTweensCallbackStopsItInTheSameStep) {
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    auto& g = w->createObject("g").addComponent<Holder>();
+    int victimUpdates = 0, victimCompletes = 0;
+    TweenHandle victim;
+    h.floatTo(1, 1.0f).setOnUpdate([&] { victim.kill(); });  // stepped first: made first
+    victim = g.floatTo(1, 1.0f).setOnUpdate([&] { ++victimUpdates; }).setOnComplete([&] { ++victimCompletes; });
+    EXPECT_TRUE(victim.isRunning());
+    w->runFor(1.1, 0.05);
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(victimCompletes, 0);
+    EXPECT_FALSE(victim.isRunning());
+    EXPECT_FLOAT_EQ(g.f, 0.0f);
+    EXPECT_FLOAT_EQ(h.f, 1.0f);
+}
+
+TEST(Tweens, AHandleIsSafeAfterItsTweenEndsAndAfterItsWorldIsGone) {
+    TweenHandle kept;
+    {
+        auto w = enginetest::makeWorld();
+        auto& h = w->createObject("h").addComponent<Holder>();
+        int completes = 0;
+        kept = h.floatTo(1, 0.1f).setOnComplete([&] { ++completes; });
+        w->runFor(0.2, 0.05);
+        EXPECT_EQ(completes, 1);
+        EXPECT_FALSE(kept.isRunning());
+        // Configuring a finished tween changes nothing and brings nothing back.
+        kept.setDelay(1).setEase(Ease::InBack).setOnComplete([&] { ++completes; }).kill();
+        w->runFor(0.2, 0.05);
+        EXPECT_EQ(completes, 1);
+        kept = h.floatTo(2, 1.0f);
+        EXPECT_TRUE(kept.isRunning());
+    }
+    EXPECT_FALSE(kept.isRunning());
+    kept.setEase(Ease::Linear).kill();
+    EXPECT_FALSE(TweenHandle().isRunning());
+    TweenHandle().setDelay(1).kill();
+}
+
+TEST(Tweens, ATargetsSlotTakenByANewObjectDoesNotBringItsTweenBack) {
+    auto w = enginetest::makeWorld();
+    Object& doomed = w->createObject("doomed");
+    int sets = 0, completes = 0;
+    float v = 0;
+    w->tweens()
+        .value(Ref<Tracked>(&doomed), std::function<float()>([&] { return v; }),
+               std::function<void(float)>([&](float x) {
+                   v = x;
+                   ++sets;
+               }),
+               1.0f, 0.5f)
+        .setDelay(0.2f)
+        .setOnComplete([&] { ++completes; });
+    w->destroyImmediate(doomed);
+    // New objects take freed handle slots; the tween's remembered generation must not match them.
+    for (int i = 0; i < 4; ++i) w->createObject("newcomer").addComponent<Holder>();
+    w->runFor(1.0, 0.05);
+    EXPECT_EQ(sets, 0);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(w->tweens().size(), 0u);
+}
+
+TEST(Tweens, EveryValueTypeRunsAndStopsWithItsTarget) {
+    auto w = enginetest::makeWorld();
+    Object& o = w->createObject("o");
+    Object& gone = w->createObject("gone");
+    int i = 0, lost = 0;
+    Vec3 p{};
+    Color c{0, 0, 0, 0};
+    Quat q = Quat::identity();
+    Ref<Tracked> keep(&o), drop(&gone);
+    w->tweens().value(keep, std::function<int()>([&] { return i; }), std::function<void(int)>([&](int x) { i = x; }), 4,
+                      0.3f);
+    w->tweens().value(keep, std::function<Vec3()>([&] { return p; }), std::function<void(Vec3)>([&](Vec3 x) { p = x; }),
+                      Vec3{1, 2, 3}, 0.3f);
+    w->tweens().value(keep, std::function<Color()>([&] { return c; }),
+                      std::function<void(Color)>([&](Color x) { c = x; }), Color{1, 1, 1, 1}, 0.3f);
+    w->tweens().value(keep, std::function<Quat()>([&] { return q; }), std::function<void(Quat)>([&](Quat x) { q = x; }),
+                      Quat::euler({0, 90, 0}), 0.3f);
+    w->tweens().value(drop, std::function<Vec3()>([&] { return p; }),
+                      std::function<void(Vec3)>([&](Vec3) { ++lost; }), Vec3{}, 0.3f).setDelay(0.1f);
+    w->tweens().value(drop, std::function<Quat()>([&] { return q; }),
+                      std::function<void(Quat)>([&](Quat) { ++lost; }), Quat::identity(), 0.3f).setDelay(0.1f);
+    w->destroyImmediate(gone);
+    w->runFor(0.4, 0.05);
+    EXPECT_EQ(i, 4);
+    EXPECT_EQ(p, (Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    EXPECT_NEAR(Quat::angle(q, Quat::euler({0, 90, 0})), 0.0f, 0.01f);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(w->tweens().size(), 0u);
+}
