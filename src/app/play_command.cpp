@@ -97,7 +97,9 @@ int runPlay(const PlayOptions& o) {
         engine::World& world = game.world();
         store.log->attach(world.log());
         if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
-        audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log());
+        // The sound output opens after the first frame is drawn, or at the first sound if one
+        // comes sooner.
+        audio = std::make_unique<backends::sdl::SdlMixerAudio>(world.log(), backends::sdl::SdlMixerAudio::Deferred{});
         world.provide<engine::AudioDevice>(audio.get());
         world.provide<engine::Screen>(&window.screen());
         // Store pages go to the system's browser only when the player's settings allow it;
@@ -142,6 +144,7 @@ int runPlay(const PlayOptions& o) {
                 world.log().info("play: first frame drawn " + std::to_string(std::lround(millisecondsBetween(started, end))) +
                                  " ms after start");
                 first = false;
+                audio->open();
             } else {
                 frames.add(millisecondsBetween(begin, end));
             }

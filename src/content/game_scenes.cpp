@@ -147,9 +147,15 @@ void buildLoaderScene(engine::World& w) {
 }  // namespace
 
 void registerGameScenes(engine::World& world) {
-    std::shared_ptr<const GameAssets> assets = makeGameAssets();
+    // The generated meshes, textures and clips are made when the game scene is first built, not
+    // at registration: the splash and the loader do not need them, and making them takes long
+    // enough to hold back the first picture. Later builds of the scene share the same set.
+    auto assets = std::make_shared<std::shared_ptr<const GameAssets>>();
     world.registerScene(kLoaderScene, "loader", buildLoaderScene);
-    world.registerScene(kGameScene, "game", [assets](engine::World& w) { buildGameScene(w, assets); });
+    world.registerScene(kGameScene, "game", [assets](engine::World& w) {
+        if (!*assets) *assets = makeGameAssets();
+        buildGameScene(w, *assets);
+    });
 }
 
 }  // namespace content

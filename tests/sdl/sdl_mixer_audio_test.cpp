@@ -116,6 +116,46 @@ TEST_F(MixerAudio, SourcesPlayMusicAndOneShotsThroughTheDevice) {
     EXPECT_EQ(device->voicesPlaying(), 0) << "a source switched off stops its sounds";
 }
 
+TEST(MixerAudioDeferred, OpensAtTheFirstSoundOrWhenAskedAndOnlyOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testworld::TestWorld test(testworld::Setup{});
+    auto clip = tone("eat", 1, 22050, 0.5);
+    {
+        // A sound asked for before the output was opened is not lost.
+        backends::sdl::SdlMixerAudio device(test->log(), backends::sdl::SdlMixerAudio::Deferred{});
+        EXPECT_FALSE(device.isOpen());
+        EXPECT_EQ(device.voicesPlaying(), 0);
+        const engine::VoiceId v = device.play(clip, 1, false);
+        ASSERT_NE(v, 0u);
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_TRUE(device.isPlaying(v));
+        device.open();
+        EXPECT_TRUE(device.isPlaying(v)) << "opening again leaves the voices alone";
+    }
+    {
+        backends::sdl::SdlMixerAudio device(test->log(), backends::sdl::SdlMixerAudio::Deferred{});
+        device.open();
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_NE(device.play(clip, 1, false), 0u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    // Without an output, the deferred open says so once however often it is tried.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testworld::TestWorld silent(testworld::Setup{});
+    {
+        backends::sdl::SdlMixerAudio device(silent->log(), backends::sdl::SdlMixerAudio::Deferred{});
+        device.open();
+        EXPECT_EQ(device.play(clip, 1, false), 0u);
+        EXPECT_EQ(device.play(clip, 1, false), 0u);
+        EXPECT_FALSE(device.isOpen());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    int lines = 0;
+    for (const auto& line : silent->trace().linesOf("log"))
+        if (line.value("msg", "").find("sounds are not heard") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
 TEST(MixerAudioWithoutOutput, PlaysNothingAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testworld::TestWorld test(testworld::Setup{});

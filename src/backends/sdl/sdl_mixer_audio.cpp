@@ -21,7 +21,13 @@ int mixerVolumeOf(float volume) {
 
 }  // namespace
 
-SdlMixerAudio::SdlMixerAudio(engine::Log& log) : log_(log) {
+SdlMixerAudio::SdlMixerAudio(engine::Log& log) : log_(log) { open(); }
+
+SdlMixerAudio::SdlMixerAudio(engine::Log& log, Deferred) : log_(log) {}
+
+void SdlMixerAudio::open() {
+    if (tried_) return;
+    tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_.error(std::string("audio: no audio output (") + SDL_GetError() + "); sounds are not heard");
         return;
@@ -86,7 +92,9 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
 }
 
 engine::VoiceId SdlMixerAudio::play(std::shared_ptr<const engine::AudioClip> clip, float volume, bool loop) {
-    if (!open_ || !clip) return 0;
+    if (!clip) return 0;
+    open();
+    if (!open_) return 0;
     dropUnusedChunks();
     Mix_Chunk* chunk = chunkFor(clip);
     if (!chunk) return 0;

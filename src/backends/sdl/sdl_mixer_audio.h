@@ -21,7 +21,13 @@ public:
     /// Mixer channels, i.e. voices that can sound at once.
     static constexpr int kChannels = 32;
 
+    /// Opens the audio output now.
     explicit SdlMixerAudio(engine::Log& log);
+    /// Tells the constructor to leave the output closed until `open` or the first `play`.
+    struct Deferred {};
+    /// An output that opens later: probing the sound drivers can take a tenth of a second,
+    /// which the first picture need not wait for.
+    SdlMixerAudio(engine::Log& log, Deferred);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
@@ -30,6 +36,9 @@ public:
     void setVolume(engine::VoiceId voice, float volume) override;
     void stop(engine::VoiceId voice) override;
 
+    /// Opens the audio output unless that was tried already; a failure is logged once and
+    /// the device stays silent.
+    void open();
     /// True when an audio output is open.
     bool isOpen() const { return open_; }
     /// True while the voice is sounding.
@@ -54,6 +63,7 @@ private:
     void dropUnusedChunks();
 
     engine::Log& log_;
+    bool tried_ = false;  // whether opening was tried, so that a failure is not retried
     bool open_ = false;
     int frequency_ = 0;
     std::uint16_t format_ = 0;
