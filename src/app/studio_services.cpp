@@ -46,7 +46,9 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     system_ = world.addSystem(
         engine::FramePhase::Input,
         [this, waitForAdEvents] {
-            if (waitForAdEvents) waitForReplies();
+            // A decorating client owns when replies reach the game (sim's game clock); waiting here
+            // too would only wait twice, and its give-up line would follow the wall clock.
+            if (waitForAdEvents && !decorated_) waitForReplies();
             served_->poll();
             ads_->poll();
             if (waitForAdEvents) ads_->waitUntilIdle();

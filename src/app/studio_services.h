@@ -31,9 +31,10 @@ using HttpDecorator = std::function<std::unique_ptr<engine::HttpClient>(backends
 class StudioServices {
 public:
     /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
-    /// `waitForAdEvents` makes every frame wait until the network's raised events are queued and
-    /// the HTTP requests have their replies (up to kReplyWait), so a headless run is
-    /// deterministic. `decorate`, when given, makes the client the world uses over the real one.
+    /// `waitForAdEvents` makes every frame wait until the network's raised events are queued and,
+    /// without a decorator, the HTTP requests have their replies (up to kReplyWait), so a headless
+    /// run is deterministic. `decorate`, when given, makes the client the world uses over the real
+    /// one, and that client decides when replies are handed over.
     /// Throws std::invalid_argument for bad ad behaviour and engine::SettingsError when the
     /// setting "studio.baseUrl" is not a usable studio address.
     StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
