@@ -75,7 +75,7 @@ BulletPhysics::BulletPhysics(engine::World& world) : world_(world) {
     auto triggerBroadphase = std::make_unique<btDbvtBroadphase>();
     // By default the tree of resting proxies is rebalanced by 1 % of its leaves every frame,
     // which makes a frame's cost grow with the number of pickups. Pickups do not move: the
-    // tree is rebuilt instead when it has changed by much (see rebalanceResting).
+    // tree is rebuilt instead when it has grown by much (see rebalanceResting).
     triggerBroadphase->m_fupdates = 0;
     triggerBroadphase_ = std::move(triggerBroadphase);
     triggers_ = std::make_unique<btCollisionWorld>(triggerDispatcher_.get(), triggerBroadphase_.get(),
