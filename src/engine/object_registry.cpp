@@ -1,5 +1,5 @@
-// The object registry: slots in creation order, holes closed once a frame, linear queries (the
-// game asks for a handful of objects at scene start, never per frame in a hot path).
+// The object registry: slots in creation order, holes closed at the end of a frame once they are
+// many, linear queries (the game asks for a handful of objects at scene start, never per frame).
 #include "engine/object_registry.h"
 
 namespace engine {
@@ -12,12 +12,13 @@ Object& ObjectRegistry::add(std::unique_ptr<Object> o) {
 }
 
 std::unique_ptr<Object> ObjectRegistry::release(Object& o) {
-    dirty_ = true;
+    ++holes_;
     return std::move(objects_[o.slotIndex_]);
 }
 
 void ObjectRegistry::compact() {
-    if (!dirty_) return;
+    constexpr std::size_t kShare = 8;  // holes are closed once they are 1/kShare of the slots
+    if (holes_ == 0 || holes_ * kShare < objects_.size()) return;
     std::size_t w = 0;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         if (!objects_[i]) continue;
@@ -26,7 +27,7 @@ void ObjectRegistry::compact() {
         ++w;
     }
     objects_.resize(w);
-    dirty_ = false;
+    holes_ = 0;
 }
 
 std::vector<Object*> ObjectRegistry::all() const {

@@ -11,18 +11,20 @@
 
 namespace engine {
 
-/// Owns every object of a world. A removed object leaves a hole that `compact()` closes at the end
-/// of the frame, so that positions stay valid while a phase walks the list.
+/// Owns every object of a world. A removed object leaves a hole, so that positions stay valid while
+/// a phase walks the list; `compact()` at the end of a frame closes the holes once they are many.
 class ObjectRegistry {
 public:
     /// Takes `o` at the end of the list.
     Object& add(std::unique_ptr<Object> o);
     /// Takes `o` out of its slot (the hole stays until compact()); the caller frees it.
     std::unique_ptr<Object> release(Object& o);
-    /// Closes the holes left by releases.
+    /// Closes the holes left by releases once they are an eighth of the slots or more: each close
+    /// moves every later object, so one removal a frame from a long list would cost a pass over
+    /// the list every frame. Fewer holes stay until more objects go.
     void compact();
 
-    /// Every slot, in creation order; a slot is null between a release and the next compact().
+    /// Every slot, in creation order; a released object's slot is null until compact() closes it.
     const std::vector<std::unique_ptr<Object>>& slots() const { return objects_; }
     /// Every live object, in creation order.
     std::vector<Object*> all() const;
@@ -37,7 +39,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Object>> objects_;
-    bool dirty_ = false;
+    std::size_t holes_ = 0;
 };
 
 }  // namespace engine

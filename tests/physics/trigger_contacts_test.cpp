@@ -115,6 +115,41 @@ TEST_F(PhysicsTest, RunnerEatsEveryPickupOfItsLaneOnceAlongALongTrack) {
     EXPECT_EQ(world.findAllWithTag("Food").size(), static_cast<std::size_t>(2 * kRows));
 }
 
+TEST_F(PhysicsTest, ATrackLaidAfterTheLastOneWasClearedIsEatenWhole) {
+    // The second track replaces the leftovers of the first in the resting tree, which is rebuilt
+    // on the way; every pickup of the new middle lane is still eaten once, none of the old ones.
+    constexpr int kRows = 120;
+    Object& runner = withCollider("Runner", {0, 1, 0}, ColliderShape::Capsule, false, "Player");
+    runner.getComponent<Collider>()->setRadius(0.35f).setHeight(1.8f);
+    runner.addComponent<Rigidbody>().setKinematic(true);
+    auto layAndRun = [&](const std::string& track) {
+        for (int row = 0; row < kRows; ++row)
+            for (int lane = -1; lane <= 1; ++lane) {
+                Object& p = withCollider(track + (lane == 0 ? "Middle" : "Side"), {lane * 1.2f, 0.5f, 5 + row * 1.5f},
+                                         ColliderShape::Sphere, true, "Food");
+                p.getComponent<Collider>()->setRadius(0.3f);
+                p.addComponent<EatenByPlayer>();
+            }
+        for (float z = 0; z < 5 + kRows * 1.5f + 2; z += 8.0f / 60) {
+            runner.setPosition({0, 1, z});
+            world.step(kStep);
+        }
+    };
+    layAndRun("First");
+    for (Object* o : world.findAllWithTag("Food")) world.destroy(*o);
+    runner.setPosition({0, 1, 0});
+    world.step(kStep);
+    ASSERT_TRUE(world.findAllWithTag("Food").empty());
+    layAndRun("Second");
+
+    EXPECT_EQ(toldTo("FirstMiddle").size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(toldTo("SecondMiddle").size(), static_cast<std::size_t>(kRows));
+    EXPECT_TRUE(toldTo("FirstSide").empty());
+    EXPECT_TRUE(toldTo("SecondSide").empty());
+    EXPECT_EQ(toldTo("Runner").size(), static_cast<std::size_t>(2 * kRows));
+    EXPECT_EQ(physics->colliderCount(), static_cast<std::size_t>(2 * kRows + 1));
+}
+
 // ---------------------------------------------------------------- the rule: a body and a trigger
 
 enum class Body { None, Kinematic, Dynamic };
