@@ -203,6 +203,7 @@ private:
         FramePhase phase;
         std::function<void()> fn;
         std::string name;
+        bool removed = false;  // removed while systems ran: skipped, erased once the run ends
     };
 
     // What Object and Component reach through their world.
@@ -234,8 +235,10 @@ private:
     std::map<std::type_index, void*> services_;
 
     // the frame loop
-    std::vector<System> systems_;
+    std::vector<std::unique_ptr<System>> systems_;  // boxed: one may be added while another runs
     int nextSystemId_ = 1;
+    int runningSystems_ = 0;      // depth of runSystems calls under way
+    bool systemsRemoved_ = false;  // some entries are marked removed
     FramePhase phase_ = FramePhase::Update;
 
     // the parts behind the facade, each in src/engine/
