@@ -83,8 +83,10 @@ public:
     /// Runs frames of `dt` until `seconds` of unscaled time have passed.
     void runFor(double seconds, double dt);
     /// Adds work to a phase (input, physics and render systems); returns an id for removeSystem.
-    /// `name` says what failed in the log line when the work throws.
+    /// `name` says what failed in the log line when the work throws. One added while its phase's
+    /// systems run waits for that phase's next run.
     int addSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
+    /// Stops a system at once: removed while systems run (even by itself), it does not run again.
     void removeSystem(int id);
     /// The phase running now (Update outside a frame).
     FramePhase phase() const { return phase_; }
