@@ -1,10 +1,58 @@
 // Component: the parts of the base class that need the world.
 #include "platform/component.h"
 
+#include <algorithm>
+#include <memory_resource>
+
 #include "platform/object.h"
 #include "platform/world.h"
 
 namespace engine {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the address sanitizer must see each component's own block
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+std::pmr::memory_resource& componentPool() {
+    // Never destroyed: a component may be freed after every static is gone (a world held by
+    // one). Components are made and freed on the main thread only, like their handles.
+    static auto* pool = new std::pmr::unsynchronized_pool_resource();
+    return *pool;
+}
+
+// The alignment a type of this size can need: its size is a multiple of its alignment, which
+// is at most the default new alignment (larger ones take the aligned overloads).
+std::size_t alignmentFor(std::size_t size) {
+    return std::min(size & (~size + 1), static_cast<std::size_t>(__STDCPP_DEFAULT_NEW_ALIGNMENT__));
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if constexpr (!kPooled) return ::operator new(size);
+    return componentPool().allocate(size, alignmentFor(size));
+}
+
+void* Component::operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if constexpr (!kPooled) return ::operator delete(p, size);
+    componentPool().deallocate(p, size, alignmentFor(size));
+}
+
+void Component::operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+}
 
 Component::~Component() = default;
 

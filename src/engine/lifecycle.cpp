@@ -15,9 +15,9 @@ void Lifecycle::call(Component& c, const char* what, Hook&& hook) {
 // ---------------------------------------------------------------- coming to life
 
 void Lifecycle::addToTicks(Component& c) {
-    c.updateIndex_ = static_cast<long>(updates_.size());
+    c.updateIndex_ = static_cast<std::int32_t>(updates_.size());
     updates_.push_back(&c);
-    c.lateIndex_ = static_cast<long>(lateUpdates_.size());
+    c.lateIndex_ = static_cast<std::int32_t>(lateUpdates_.size());
     lateUpdates_.push_back(&c);
 }
 
@@ -159,7 +159,7 @@ void Lifecycle::tick() {
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (!list[k]) continue;
         list[w] = list[k];
-        (Late ? list[w]->lateIndex_ : list[w]->updateIndex_) = static_cast<long>(w);
+        (Late ? list[w]->lateIndex_ : list[w]->updateIndex_) = static_cast<std::int32_t>(w);
         ++w;
     }
     list.resize(w);
@@ -190,6 +190,7 @@ void Lifecycle::sendTriggerEnter(Object& o, const Ref<Collider>& other) {
 // ---------------------------------------------------------------- going
 
 void Lifecycle::runRemovals(std::vector<Removal> dueFirst) {
+    if (dueFirst.empty() && removals_.empty()) return;
     std::vector<Removal> due = std::move(dueFirst);
     due.insert(due.end(), std::make_move_iterator(removals_.begin()), std::make_move_iterator(removals_.end()));
     removals_.clear();

@@ -114,6 +114,7 @@ void Scheduler::stopAllRoutines(Component& owner) {
 }
 
 void Scheduler::runRoutines(bool endOfFrame) {
+    if (routines_.empty()) return;
     const Time& t = world_.time();
     // Routines started during this walk wait for the next phase.
     const std::size_t n = routines_.size();

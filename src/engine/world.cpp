@@ -113,18 +113,40 @@ void World::runFor(double seconds, double dt) {
 
 int World::addSystem(FramePhase phase, std::function<void()> fn, std::string name) {
     if (name.empty()) name = std::to_string(nextSystemId_);
-    systems_.push_back({nextSystemId_, phase, std::move(fn), std::move(name)});
+    systems_.push_back(std::make_unique<System>(System{nextSystemId_, phase, std::move(fn), std::move(name)}));
     return nextSystemId_++;
 }
 
 void World::removeSystem(int id) {
-    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+    if (runningSystems_ == 0) {
+        std::erase_if(systems_, [id](const std::unique_ptr<System>& s) { return s->id == id; });
+        return;
+    }
+    // A system may remove itself or another while it runs: the entry stays (its function may be
+    // the one running) and is erased when the run is over.
+    for (auto& s : systems_)
+        if (s->id == id) {
+            s->removed = true;
+            systemsRemoved_ = true;
+        }
 }
 
 void World::runSystems(FramePhase phase) {
-    const std::vector<System> snapshot = systems_;
-    for (const System& s : snapshot) {
-        if (s.phase != phase) continue;
+    // Systems added during the run wait for the next phase that runs them; removed ones are
+    // skipped from then on.
+    struct Running {
+        World& w;
+        explicit Running(World& world) : w(world) { ++w.runningSystems_; }
+        ~Running() {
+            if (--w.runningSystems_ > 0 || !w.systemsRemoved_) return;
+            w.systemsRemoved_ = false;
+            std::erase_if(w.systems_, [](const std::unique_ptr<System>& s) { return s->removed; });
+        }
+    } running(*this);
+    const std::size_t n = systems_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        System& s = *systems_[i];
+        if (s.phase != phase || s.removed) continue;
         guarded([&] { return std::string(phaseName(phase)) + " system " + s.name; }, s.fn);
     }
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <typeindex>
 
@@ -37,6 +40,14 @@ struct CallKey {
 class Component : public Tracked {
 public:
     ~Component() override;
+
+    /// Components are allocated from a pool of their own, packed together rather than between
+    /// their objects, so that the update walk reads memory in long runs. Deleting through
+    /// Component* hands back the size of the real type (the destructor is virtual).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
     /// The object this component is attached to.
     Object& object() const { return *object_; }
@@ -111,17 +122,19 @@ private:
     void cancelCalls(const CallKey& key);
     bool hasCalls(const CallKey& key) const;
 
-    Object* object_ = nullptr;
-    bool enabled_ = true;
-    bool awoken_ = false;
+    // The flags the update walk reads come first, on the cache line of the vtable pointer; the
+    // whole base stays at 40 bytes so that small components fill one line.
     bool started_ = false;
     bool enableDelivered_ = false;  // onEnable ran and onDisable has not yet
-    bool destroyed_ = false;
     bool wantsUpdate_ = true;       // cleared by the base update(): the hook is not overridden
     bool wantsLateUpdate_ = true;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool destroyed_ = false;
     bool inStartQueue_ = false;
-    long updateIndex_ = -1;         // position in the world's tick lists, -1 when absent
-    long lateIndex_ = -1;
+    Object* object_ = nullptr;
+    std::int32_t updateIndex_ = -1;  // position in the world's tick lists, -1 when absent
+    std::int32_t lateIndex_ = -1;
 };
 
 }  // namespace engine

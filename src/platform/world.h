@@ -83,8 +83,10 @@ public:
     /// Runs frames of `dt` until `seconds` of unscaled time have passed.
     void runFor(double seconds, double dt);
     /// Adds work to a phase (input, physics and render systems); returns an id for removeSystem.
-    /// `name` says what failed in the log line when the work throws.
+    /// `name` says what failed in the log line when the work throws. One added while its phase's
+    /// systems run waits for that phase's next run.
     int addSystem(FramePhase phase, std::function<void()> fn, std::string name = {});
+    /// Stops a system at once: removed while systems run (even by itself), it does not run again.
     void removeSystem(int id);
     /// The phase running now (Update outside a frame).
     FramePhase phase() const { return phase_; }
@@ -203,6 +205,7 @@ private:
         FramePhase phase;
         std::function<void()> fn;
         std::string name;
+        bool removed = false;  // removed while systems ran: skipped, erased once the run ends
     };
 
     // What Object and Component reach through their world.
@@ -234,8 +237,10 @@ private:
     std::map<std::type_index, void*> services_;
 
     // the frame loop
-    std::vector<System> systems_;
+    std::vector<std::unique_ptr<System>> systems_;  // boxed: one may be added while another runs
     int nextSystemId_ = 1;
+    int runningSystems_ = 0;      // depth of runSystems calls under way
+    bool systemsRemoved_ = false;  // some entries are marked removed
     FramePhase phase_ = FramePhase::Update;
 
     // the parts behind the facade, each in src/engine/

@@ -147,11 +147,11 @@ TEST_F(AdsHub, BothLevelEndScreensAskForAnInterstitial) {
 
 TEST_F(AdsHub, ALaterRequestFrontRemovesItselfAndTheFirstStays) {
     startHub();
-    PluginManager* first = PluginManager::Instance.get();
-    ASSERT_EQ(first, plugin);
+    engine::Ref<PluginManager> first = PluginManager::Instance;  // a Ref: the same instance, not the same address
+    ASSERT_EQ(first.get(), plugin);
     world->loadSceneNow(2);  // the game scene again, with a new request front and hub
     run(0.1);
-    EXPECT_EQ(PluginManager::Instance.get(), first);
+    EXPECT_EQ(PluginManager::Instance, first);
     EXPECT_EQ(world->findObjectsOfType<PluginManager>().size(), 1u);
     EXPECT_EQ(AdmobHandler_Harlow::Instance.get(), hub) << "a later hub replaces the earlier one";
     first->RequestInterstitial();

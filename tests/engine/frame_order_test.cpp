@@ -92,3 +92,30 @@ TEST(FrameOrder, ComponentsWithoutAFrameHookAreNotTicked) {
     w->runFor(5 * enginetest::kStep, enginetest::kStep);
     EXPECT_EQ(updates, 5);
 }
+
+TEST(FrameOrder, SystemsAddedOrRemovedWhileSystemsRunWaitOrStopAtOnce) {
+    std::vector<std::string> j;
+    auto w = enginetest::makeWorld();
+    int self = 0, later = 0;
+    // Removes itself and a later system of its phase, adds one for this phase and one for a
+    // later phase; its captured text must survive its own removal (the function is still running).
+    self = w->addSystem(FramePhase::Input, [&, tag = std::string("self, a text longer than any short-string buffer")] {
+        w->removeSystem(self);
+        w->removeSystem(later);
+        w->addSystem(FramePhase::Input, [&] { j.push_back("added input"); });
+        w->addSystem(FramePhase::Render, [&] { j.push_back("added render"); });
+        j.push_back(tag.substr(0, 4));
+    });
+    // Its own state lives from frame to frame.
+    w->addSystem(FramePhase::Input, [&, frames = 0]() mutable { j.push_back("counter " + std::to_string(++frames)); });
+    later = w->addSystem(FramePhase::Input, [&] { j.push_back("later"); });
+    w->step(enginetest::kStep);
+    EXPECT_EQ(j, (std::vector<std::string>{"self", "counter 1", "added render"}));
+    j.clear();
+    w->step(enginetest::kStep);
+    EXPECT_EQ(j, (std::vector<std::string>{"counter 2", "added input", "added render"}));
+    w->removeSystem(later);  // already gone: nothing happens
+    j.clear();
+    w->step(enginetest::kStep);
+    EXPECT_EQ(j, (std::vector<std::string>{"counter 3", "added input", "added render"}));
+}

@@ -56,12 +56,12 @@ TEST(LoadingScreen, ASecondLoaderRemovesItselfAndTheFirstStays) {
     Level level;
     startAtLoader(level);
     level.run(1);
-    LOADINGSCREEN* first = LOADINGSCREEN::Instance.get();
-    ASSERT_NE(first, nullptr);
+    engine::Ref<LOADINGSCREEN> first = LOADINGSCREEN::Instance;  // a Ref: the same instance, not the same address
+    ASSERT_NE(first.get(), nullptr);
     level.prefs().deleteKey("LEVEL");
     level.world().loadScene(leveltest::kLoaderScene);
     level.run(1);
-    EXPECT_EQ(LOADINGSCREEN::Instance.get(), first);
+    EXPECT_EQ(LOADINGSCREEN::Instance, first);
     EXPECT_EQ(level.world().findObjectsOfType<LOADINGSCREEN>(true).size(), 1u);
     EXPECT_EQ(level.world().activeSceneIndex(), leveltest::kLoaderScene) << "the duplicate started no load";
     EXPECT_FALSE(level.prefs().hasKey("LEVEL")) << "nothing else happens for the duplicate";
@@ -72,14 +72,15 @@ TEST(LoadingScreen, NextLevelGoesThroughTheLoader) {
     startAtLoader(level);
     level.run(1);
     level.ui().showLC();
-    GAMEMANAGER* before = GAMEMANAGER::inst.get();
+    // A Ref, not an address: the new instance may be given the old one's memory.
+    engine::Ref<GAMEMANAGER> before = GAMEMANAGER::inst;
     level.ui().NEXT();
     EXPECT_FALSE(before->GAMERUNNING);
     level.frame();
     EXPECT_TRUE(panel().activeSelf());
     level.run(0.3);
     ASSERT_NE(GAMEMANAGER::inst.get(), nullptr);
-    EXPECT_NE(GAMEMANAGER::inst.get(), before) << "a new scene, a new GAMEMANAGER";
+    EXPECT_NE(GAMEMANAGER::inst, before) << "a new scene, a new GAMEMANAGER";
     EXPECT_EQ(level.mm().weightrequired, 50) << "level 1 was built";
     EXPECT_EQ(level.times("sound", "clip", "buttonsound").size(), 1u);
 }

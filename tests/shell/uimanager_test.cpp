@@ -140,12 +140,13 @@ TEST(UiManager, RetryReloadsTheSameLevelAtOnce) {
     level.load();
     level.run(5.5);
     level.ui().starttoplay();
-    GAMEMANAGER* before = GAMEMANAGER::inst.get();
+    // A Ref, not an address: the new instance may be given the old one's memory.
+    engine::Ref<GAMEMANAGER> before = GAMEMANAGER::inst;
     level.ui().retry();
     EXPECT_FALSE(before->GAMERUNNING);
     level.frame();
     ASSERT_NE(GAMEMANAGER::inst.get(), nullptr);
-    EXPECT_NE(GAMEMANAGER::inst.get(), before);
+    EXPECT_NE(GAMEMANAGER::inst, before);
     EXPECT_EQ(level.world().activeSceneIndex(), leveltest::kGameScene);
     EXPECT_EQ(level.prefs().getInt("LEVEL", -1), 1);
     EXPECT_EQ(level.mm().weightrequired, 50);
