@@ -1,5 +1,13 @@
-# Helpers shared by every folder: warnings for our own targets and a way to add every
-# child folder that has a CMakeLists.txt, so folders can be added without editing parents.
+# Helpers shared by every folder: warnings for our own targets, trimmed programs and a way to add
+# every child folder that has a CMakeLists.txt, so folders can be added without editing parents.
+
+# Every function and data object goes in a section of its own, so that a program linked with
+# weighin_trim_program() leaves out what it cannot reach and maps fewer pages of code.
+add_compile_options(-ffunction-sections -fdata-sections)
+
+function(weighin_trim_program target)
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
+endfunction()
 
 function(weighin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)

@@ -20,8 +20,23 @@ echo "== headless level frames"
 $b/bench/level/level_bench
 
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1; }
-echo "== peak memory (kB)"
-echo "weighin sim --levels 5 --autopilot --fresh: $(peak $b/src/app/weighin sim --levels 5 --autopilot --fresh)"
+median() { tr ' ' '\n' | sort -n | sed -n 3p; }
+echo "== peak memory of a headless run (kB), beside its floors: an empty C program, the C++ runtime"
+echo "   started, and libcurl making one request like the game's first (the sim's studio address)"
+studio=http://127.0.0.1:8080
+sims="" curls="" empties="" cxxs="" helps=""
+for run in 1 2 3 4 5; do
+  sim=$(peak $b/src/app/weighin sim --levels 5 --autopilot --fresh --studio $studio)
+  curl=$(peak $b/bench/memory/curl_floor $studio/orbel/mobile/db/getgamesettings.php)
+  empty=$(peak $b/bench/memory/empty_floor)
+  cxx=$(peak $b/bench/memory/cxx_floor)
+  help=$(peak $b/src/app/weighin --help)
+  echo "sim $sim, curl floor $curl, game's own share $((sim - curl)); empty C $empty, C++ runtime $cxx, weighin --help $help"
+  sims+=" $sim" curls+=" $curl" empties+=" $empty" cxxs+=" $cxx" helps+=" $help"
+done
+sim=$(echo $sims | median) curl=$(echo $curls | median) cxx=$(echo $cxxs | median) empty=$(echo $empties | median)
+echo "median: weighin sim --levels 5 --autopilot --fresh $sim, curl floor $curl, game's own share $((sim - curl))" \
+  "(of which the C++ runtime $((cxx - empty))), weighin --help $(echo $helps | median)"
 if [ -n "${DISPLAY:-}" ]; then
   data=$(mktemp -d)
   for run in 1 2 3; do

@@ -14,7 +14,7 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/net/curl_http_client.h"
+#include "backends/net/lazy_http_client.h"
 #include "content/demo_scene.h"
 #include "platform/class_state.h"
 #include "platform/engine.h"
@@ -109,7 +109,7 @@ int runSim(const SimOptions& o) {
             // Replies reach the game on the game clock, a set latency after the request, so
             // the same seed and server data give the same trace however fast the machine is.
             const double latency = GameClockHttpClient::latencyFrom(world.settings());
-            auto onGameClock = [&world, latency](backends::CurlHttpClient& real) {
+            auto onGameClock = [&world, latency](backends::LazyHttpClient& real) {
                 return std::make_unique<GameClockHttpClient>(
                     real, [&world] { return world.time().unscaledTime; }, latency,
                     [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });

@@ -6,6 +6,7 @@
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
+#include "backends/net/lazy_http_client.h"
 #include "platform/http.h"
 #include "platform/settings.h"
 #include "promo/studio_address.h"
@@ -28,7 +29,7 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
             throw engine::SettingsError(std::string("setting \"") + kStudioBaseUrlKey + "\": " + problem);
         }
     }
-    http_ = std::make_unique<backends::CurlHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
+    http_ = std::make_unique<backends::LazyHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
     if (decorate) decorated_ = decorate(*http_);
     served_ = decorated_ ? decorated_.get() : http_.get();
     engine::World* w = &world;

@@ -1,5 +1,6 @@
-// The studio's services for a world: the HTTP client over libcurl and the ad network, both polled
-// once per frame in the input phase. The same for headless and windowed runs.
+// The studio's services for a world: the HTTP client over libcurl (loaded with the first request)
+// and the ad network, both polled once per frame in the input phase. The same for headless and
+// windowed runs.
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,7 @@
 #include "platform/world.h"
 
 namespace backends {
-class CurlHttpClient;
+class LazyHttpClient;
 }
 namespace ads_sim {
 class SimAdNetwork;
@@ -23,7 +24,7 @@ namespace app {
 
 /// Puts a client of its own in front of the real one (which it may keep using; the real one lives
 /// longer), e.g. to hand replies to the game on the game clock.
-using HttpDecorator = std::function<std::unique_ptr<engine::HttpClient>(backends::CurlHttpClient& real)>;
+using HttpDecorator = std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)>;
 
 /// Owns the HTTP client and the simulated ad network of one world. Make it before the world's
 /// first scene and destroy it after the world's objects are gone (ad objects and requests hold
@@ -53,7 +54,7 @@ private:
 
     engine::World& world_;
     bool stalled_ = false;
-    std::unique_ptr<backends::CurlHttpClient> http_;
+    std::unique_ptr<backends::LazyHttpClient> http_;
     std::unique_ptr<engine::HttpClient> decorated_;  // declared after http_: it goes first
     engine::HttpClient* served_ = nullptr;           // the client the world is given
     std::unique_ptr<ads_sim::SimAdNetwork> ads_;

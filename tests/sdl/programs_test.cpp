@@ -1,5 +1,6 @@
-// The two programs: `weighin` runs headless without mapping any window library and hands play
-// and shot to `weighin-window`; both find the per-user data folder where SDL would.
+// The two programs: `weighin` runs headless without mapping any window library (nor libcurl, until
+// its first request) and hands play and shot to `weighin-window`; both find the per-user data
+// folder where SDL would.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -28,9 +29,14 @@ std::pair<std::string, int> run(const std::string& command) {
 TEST(Programs, HeadlessProgramMapsNoWindowLibraries) {
     const auto [libraries, status] = run(std::string("ldd ") + WEIGHIN_PROGRAM);
     ASSERT_EQ(status, 0) << libraries;
-    EXPECT_NE(libraries.find("libcurl"), std::string::npos) << libraries;
     for (const char* window : {"libSDL2", "libGL", "libEGL", "libepoxy", "libX11", "libwayland"})
         EXPECT_EQ(libraries.find(window), std::string::npos) << window << " in\n" << libraries;
+    // libcurl and its TLS libraries come with the HTTP client module, at the first request.
+    for (const char* network : {"libcurl", "libssl", "libcrypto", "libgnutls"})
+        EXPECT_EQ(libraries.find(network), std::string::npos) << network << " in\n" << libraries;
+    const auto [module, moduleStatus] = run(std::string("ldd ") + WEIGHIN_HTTP_CLIENT_MODULE);
+    ASSERT_EQ(moduleStatus, 0) << module;
+    EXPECT_NE(module.find("libcurl"), std::string::npos) << module;
 }
 
 TEST(Programs, HeadlessProgramHandsShotToTheWindowProgram) {

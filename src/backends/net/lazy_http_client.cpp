@@ -1,0 +1,72 @@
+// Loading the HTTP client module on the first request, with dlopen.
+#include "backends/net/lazy_http_client.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+#include <utility>
+
+#include "backends/net/http_client_module.h"
+
+namespace backends {
+
+LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings)
+    : LazyHttpClient(std::move(settings), WEIGHIN_HTTP_CLIENT_MODULE) {}
+
+LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings, std::string modulePath)
+    : settings_(std::move(settings)), path_(std::move(modulePath)) {}
+
+LazyHttpClient::~LazyHttpClient() {
+    // The module stays mapped: libcurl's TLS library keeps exit handlers in it until the process ends.
+    if (client_) destroy_(client_);
+}
+
+bool LazyHttpClient::load() {
+    if (tried_) return client_ != nullptr;
+    tried_ = true;
+    void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = ::dlerror();
+        loadError_ = "cannot load the HTTP client " + path_ + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    auto create = reinterpret_cast<HttpClientCreate>(::dlsym(module, kHttpClientCreate));
+    destroy_ = reinterpret_cast<HttpClientDestroy>(::dlsym(module, kHttpClientDestroy));
+    wait_ = reinterpret_cast<HttpClientWait>(::dlsym(module, kHttpClientWait));
+    if (!create || !destroy_ || !wait_) {
+        loadError_ = "the HTTP client " + path_ + " lacks its entry points";
+        return false;
+    }
+    client_ = create(&settings_);
+    if (!client_) loadError_ = "the HTTP client " + path_ + " could not start";
+    return client_ != nullptr;
+}
+
+engine::HttpRequest LazyHttpClient::failed(std::string method, std::string url) const {
+    auto state = std::make_shared<engine::HttpTransfer>(std::move(method), std::move(url));
+    state->fail(loadError_);
+    return engine::HttpRequest(std::move(state));
+}
+
+engine::HttpRequest LazyHttpClient::postForm(std::string url, std::vector<engine::FormField> form,
+                                             engine::HttpRequestLimits limits) {
+    if (!load()) return failed("POST", std::move(url));
+    return client_->postForm(std::move(url), std::move(form), limits);
+}
+
+engine::HttpRequest LazyHttpClient::get(std::string url, engine::HttpRequestLimits limits) {
+    if (!load()) return failed("GET", std::move(url));
+    return client_->get(std::move(url), limits);
+}
+
+void LazyHttpClient::poll() {
+    if (client_) client_->poll();
+}
+
+std::size_t LazyHttpClient::pendingCount() const { return client_ ? client_->pendingCount() : 0; }
+
+void LazyHttpClient::waitForActivity(std::chrono::milliseconds timeout) {
+    if (client_) wait_(client_, static_cast<long>(timeout.count()));
+}
+
+}  // namespace backends
