@@ -31,10 +31,17 @@ int Localization::currentLanguageIndex() {
     if (stored >= 0 && stored < static_cast<int>(languages().size())) return stored;
     if (!reportedIndex_) {
         reportedIndex_ = true;
-        world_.log().error(std::string("localization: the stored \"") + kLanguageIndexKey + "\" " +
-                           (stored == INT_MIN ? std::string("is not a whole number")
-                                              : "(" + std::to_string(stored) + ") names no language") +
-                           "; " + languages().front().name + " is shown");
+        // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "(" + std::string.
+        std::string line = std::string("localization: the stored \"") + kLanguageIndexKey + "\" ";
+        if (stored == INT_MIN) {
+            line += "is not a whole number";
+        } else {
+            line += '(';
+            line += std::to_string(stored);
+            line += ") names no language";
+        }
+        line += "; " + languages().front().name + " is shown";
+        world_.log().error(line);
     }
     return 0;
 }
