@@ -39,11 +39,19 @@ echo "median: weighin sim --levels 5 --autopilot --fresh $sim, curl floor $curl,
   "(of which the C++ runtime $((cxx - empty))), weighin --help $(echo $helps | median)"
 if [ -n "${DISPLAY:-}" ]; then
   data=$(mktemp -d)
+  # The game's peak is taken inside a running level: the autopilot taps through the splash, the
+  # app-open test ad and the start panel (about 10 s) and is steering through food when the play
+  # ends at 22 s. The bare window runs as long. The game's sound goes to SDL's dummy output
+  # where there is no sound card, so that its clips and mixer are counted as on a phone.
+  seconds=22
+  echo "== peak memory (kB) of play at a running level ($seconds s, autopilot) beside a bare SDL2 + GL window"
   for run in 1 2 3; do
-    # SDL turns SIGTERM into a request to quit, so both end as if their window were closed.
-    game=$( { /usr/bin/time -f "%M" timeout -s TERM 8 $b/src/app/weighin play --data "$data" 2>&1 >/dev/null || true; } 2>&1 | tail -n 1)
-    bare=$( { /usr/bin/time -f "%M" $b/bench/window/bare_window 8 >/dev/null; } 2>&1 | tail -n 1)
-    echo "play $game, bare window $bare, difference $((game - bare))"
+    fresh=$(mktemp -d)
+    game=$( { SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} /usr/bin/time -f "%M" $b/src/app/weighin play --autopilot \
+              --seconds $seconds --data "$fresh" 2>&1 >/dev/null; } 2>&1 | tail -n 1)
+    rm -rf "$fresh"
+    bare=$( { /usr/bin/time -f "%M" $b/bench/window/bare_window $seconds >/dev/null; } 2>&1 | tail -n 1)
+    echo "play $game, bare window $bare, difference $((game - bare)) kB ($(( (game - bare) / 1024 )) MiB)"
   done
   echo "== start to the first drawn frame (ms)"
   for run in 1 2 3 4 5; do

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     playCmd->add_option("--seed", play.seed, "Seed of the random generator");
     playCmd->add_option("--settings", play.settings, "Settings file (JSON)")->check(CLI::ExistingFile);
     playCmd->add_flag("--editor", play.editor, "Write development log lines");
+    playCmd->add_flag("--autopilot", play.autopilot, "Let the autopilot play");
+    playCmd->add_option("--seconds", play.seconds, "Seconds of wall time to play, then end as if the window closed")
+        ->check(CLI::PositiveNumber);
 
     app::ShotOptions shot;
     CLI::App* shotCmd = cli.add_subcommand("shot", "Run to a moment on the fixed step and save the picture as PNG");

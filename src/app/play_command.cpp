@@ -14,12 +14,14 @@
 #include <epoxy/gl.h>
 
 #include "app/app_settings.h"
+#include "app/autopilot.h"
 #include "app/data_folder.h"
 #include "app/game_world.h"
 #include "app/preference_store.h"
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
+#include "backends/ads_sim/sim_network.h"
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
@@ -111,7 +113,16 @@ int runPlay(const PlayOptions& o) {
         world.provide<engine::NativeShare>(&shareSheet);
         auto input = std::make_unique<backends::sdl::SdlInput>(window);
         backends::sdl::SdlInput& events = *input;
-        world.setInputSource(std::move(input));
+        Autopilot* autopilot = nullptr;
+        if (o.autopilot) {
+            // The autopilot plays over the window's input, which still closes the window.
+            auto pilot = std::make_unique<Autopilot>(world, AutopilotOptions{}, std::move(input));
+            autopilot = pilot.get();
+            autopilot->onLevel([&world](const LevelReport& r) { world.log().info("play: " + r.line()); });
+            world.setInputSource(std::move(pilot));
+        } else {
+            world.setInputSource(std::move(input));
+        }
 
         backends::sdl::RendererOptions ro;
         ro.dialect = window.dialect();
@@ -123,8 +134,14 @@ int runPlay(const PlayOptions& o) {
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                          reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-        // In the window the player closes the test ads, as on a phone.
-        game.enableStudio(nlohmann::json{{"player", "manual"}}, false);
+        // In the window the player closes the test ads, as on a phone; under the autopilot the
+        // network's simulated player watches them to the end and closes them.
+        game.enableStudio(o.autopilot ? nlohmann::json::object() : nlohmann::json{{"player", "manual"}}, false);
+        if (autopilot)
+            autopilot->setFullScreenAd([&game] {
+                StudioServices* studio = game.studio();
+                return studio && studio->ads().view().fullScreen.has_value();
+            });
         installSimAdOverlay(world, game.studio()->ads());
         GameConstants_Harlow::persistentDataPath = dataDir;
         game.startApplication();
@@ -133,8 +150,11 @@ int runPlay(const PlayOptions& o) {
         // it from spinning where it does not (virtual displays, some drivers).
         const double shortestFrameMs = 1000.0 / std::max(30, window.refreshRate()) - 0.5;
         Clock::time_point last = Clock::now();
+        const Clock::time_point deadline =
+            o.seconds ? started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*o.seconds))
+                      : Clock::time_point::max();
         bool first = true;
-        while (!events.quitRequested() && !game.quitRequested()) {
+        while (!events.quitRequested() && !game.quitRequested() && Clock::now() < deadline) {
             const Clock::time_point begin = Clock::now();
             world.step(std::chrono::duration<double>(begin - last).count());
             last = begin;

@@ -1,6 +1,7 @@
 // The two programs: `weighin` runs headless without mapping any window library (nor libcurl, until
 // its first request) and hands play and shot to `weighin-window`; both find the per-user data
-// folder where SDL would.
+// folder where SDL would. play can be left to the autopilot for a set time (what the memory
+// benchmark measures).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,22 @@ TEST(Programs, HeadlessProgramHandsShotToTheWindowProgram) {
     EXPECT_NE(out.find("shot: " + picture.string() + ", 90x160"), std::string::npos) << out;
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_GT(std::filesystem::file_size(picture), 100u);
+}
+
+TEST(Programs, PlayUnderTheAutopilotEndsAfterItsSeconds) {
+    testsupport::TempFolder dir;
+    const std::string quietDriver = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    const auto [out, status] = run(quietDriver + WEIGHIN_PROGRAM + " play --autopilot --seconds 3 --data " + dir.path().string());
+    ASSERT_EQ(status, 0) << out;
+    // It drew frames in the window and ended as a closed window does, with the closing line.
+    EXPECT_NE(out.find("play: first frame drawn"), std::string::npos) << out;
+    EXPECT_NE(out.find(" frames, median frame time "), std::string::npos) << out;
+    // A play time that is not a positive number is refused before a window opens.
+    for (const char* bad : {"0", "-1", "soon"}) {
+        const auto [refused, code] = run(std::string(WEIGHIN_PROGRAM) + " play --seconds " + bad);
+        EXPECT_NE(code, 0) << bad;
+        EXPECT_EQ(refused.find("first frame drawn"), std::string::npos) << bad << "\n" << refused;
+    }
 }
 
 /// Sets an environment variable for one scope, restoring what was there.

@@ -74,17 +74,26 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
         return nullptr;
     }
     const std::size_t bytes = samples.size() * sizeof(float);
-    c.samples.resize(bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(c.samples.data(), samples.data(), bytes);
-    cvt.buf = c.samples.data();
-    cvt.len = static_cast<int>(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        log_.error("audio: cannot convert the clip \"" + clip->name() + "\": " + SDL_GetError());
-        c.samples.clear();
-        return nullptr;
+    const auto* source = reinterpret_cast<const std::uint8_t*>(samples.data());
+    if (!cvt.needed) {
+        c.samples.assign(source, source + bytes);
+    } else {
+        // SDL converts in place in a buffer len_mult times the clip's size (several times for
+        // mono 22 kHz to stereo 48 kHz). That buffer is left uninitialised, so only the pages
+        // the conversion writes are touched, and is freed once the result is copied out at its
+        // own size: a clip keeps only its converted samples.
+        const std::size_t room = bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1));
+        const std::unique_ptr<std::uint8_t[]> work(new std::uint8_t[room]);
+        std::memcpy(work.get(), source, bytes);
+        cvt.buf = work.get();
+        cvt.len = static_cast<int>(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            log_.error("audio: cannot convert the clip \"" + clip->name() + "\": " + SDL_GetError());
+            return nullptr;
+        }
+        c.samples.assign(work.get(), work.get() + cvt.len_cvt);
     }
-    const std::size_t converted = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
-    c.samples.resize(converted);
+    const std::size_t converted = c.samples.size();
     // The chunk reads our buffer; it does not own it.
     c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(converted));
     if (!c.chunk) log_.error("audio: cannot load the clip \"" + clip->name() + "\": " + Mix_GetError());

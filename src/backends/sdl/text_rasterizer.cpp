@@ -1,8 +1,9 @@
-// SDL2_ttf fonts by size, text rendered blended (anti-aliased) into RGBA rows.
+// The SDL2_ttf font, resized per text, text rendered blended (anti-aliased) into RGBA rows.
 #include "backends/sdl/text_rasterizer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -19,7 +20,7 @@ TextRasterizer::TextRasterizer(std::string fontPath, engine::Log& log) : path_(s
 }
 
 TextRasterizer::~TextRasterizer() {
-    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (font_) TTF_CloseFont(font_);
     if (started_) TTF_Quit();
 }
 
@@ -28,16 +29,26 @@ bool TextRasterizer::usable() { return font(32) != nullptr; }
 TTF_Font* TextRasterizer::font(int pixelSize) {
     if (failed_) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixels, kMaxPixels);
-    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path_.c_str(), pixelSize);
-    if (!f) {
-        log_.error("text: cannot open the font \"" + path_ + "\": " + TTF_GetError() + "; texts are not drawn");
-        failed_ = true;
-        return nullptr;
+    if (!font_) {
+        font_ = TTF_OpenFont(path_.c_str(), pixelSize);
+        if (!font_) {
+            log_.error("text: cannot open the font \"" + path_ + "\": " + TTF_GetError() + "; texts are not drawn");
+            failed_ = true;
+            return nullptr;
+        }
+        TTF_SetFontHinting(font_, TTF_HINTING_LIGHT);
+        size_ = pixelSize;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_.emplace(pixelSize, f);
-    return f;
+    if (size_ != pixelSize) {
+        if (TTF_SetFontSize(font_, pixelSize) != 0) {
+            log_.error("text: cannot set the font to " + std::to_string(pixelSize) + " pixels: " + TTF_GetError() +
+                       "; that text is not drawn");
+            size_ = 0;  // set it again next time, whatever state the failure left
+            return nullptr;
+        }
+        size_ = pixelSize;
+    }
+    return font_;
 }
 
 int TextRasterizer::lineSkip(int pixelSize) {

@@ -1,9 +1,8 @@
-// Text to pixels through SDL2_ttf: one font file (a setting), opened once per pixel size,
-// lines wrapped to a width and aligned left, centred or right.
+// Text to pixels through SDL2_ttf: one font file (a setting), opened once and set to each pixel
+// size as it is asked for, lines wrapped to a width and aligned left, centred or right.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,12 +45,18 @@ public:
     bool usable();
 
 private:
+    /// The font at `pixelSize` (clamped), or null when it cannot be opened.
     _TTF_Font* font(int pixelSize);
     std::string path_;
     engine::Log& log_;
     bool started_ = false;
     bool failed_ = false;
-    std::map<int, _TTF_Font*> fonts_;
+    // One face for every size: each opened face keeps its own tables, shaping data and glyph
+    // cache (about half a megabyte), and texts are drawn at a few dozen sizes. Texts become
+    // textures that are kept while drawn, so changing the size (which empties the glyph cache)
+    // happens only when a new text or size is drawn.
+    _TTF_Font* font_ = nullptr;
+    int size_ = 0;
 };
 
 }  // namespace backends::sdl
