@@ -1,5 +1,7 @@
 // Synthesis of the game's clips: a few simple voices (soft square, triangle, bell, noise drums)
 // laid out on a sample buffer, then normalised. No randomness but a fixed-seed noise source.
+// Each clip's length is fixed before anything is synthesised, so a clip is made only when its
+// samples are first needed: a headless run, which only times its sounds, never makes them.
 #include "content/generated_audio.h"
 
 #include <algorithm>
@@ -22,7 +24,12 @@ double midiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 // A mono buffer that voices are mixed into.
 class Mix {
 public:
-    explicit Mix(double seconds) : samples_(static_cast<std::size_t>(std::lround(seconds * kClipSampleRate)), 0.0f) {}
+    explicit Mix(double seconds) : samples_(framesFor(seconds), 0.0f) {}
+
+    // How many samples a mix of `seconds` has: its length never changes after it is made.
+    static std::size_t framesFor(double seconds) {
+        return static_cast<std::size_t>(std::lround(seconds * kClipSampleRate));
+    }
 
     std::size_t size() const { return samples_.size(); }
 
@@ -73,7 +80,7 @@ public:
         });
     }
 
-    // Scales the whole buffer so its peak is `peak`.
+    // Scales the whole buffer so its peak is `peak`; the length stays the same.
     std::vector<float> finish(float peak) {
         float top = 0;
         for (float s : samples_) top = std::max(top, std::fabs(s));
@@ -126,9 +133,11 @@ struct LoopScore {
     int melody[4][8];   // MIDI notes, -1 for a rest
 };
 
-std::vector<float> renderLoop(const LoopScore& s) {
+// Four bars.
+double loopSeconds(const LoopScore& s) { return 60.0 / s.bpm * 4 * 4; }
+
+void composeLoop(Mix& mix, const LoopScore& s) {
     const double beat = 60.0 / s.bpm, eighth = beat / 2, bar = beat * 4;
-    Mix mix(bar * 4);
     for (int b = 0; b < 4; ++b) {
         const double t0 = b * bar;
         const int root = s.chordRoots[b];
@@ -149,29 +158,23 @@ std::vector<float> renderLoop(const LoopScore& s) {
         }
         for (int k = 0; k < 8; ++k) mix.noise(t0 + k * eighth, 0.03, 0.05f, 120.0);  // hats
     }
-    return mix.finish(0.7f);
 }
 
-std::vector<float> renderLevelComplete() {
-    Mix mix(1.7);
+void composeLevelComplete(Mix& mix) {
     const int rise[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i) mix.note(i * 0.12, 0.14, midiToHz(rise[i]), 0.3f, Voice::SoftSquare);
     for (int n : {72, 76, 79, 84}) mix.note(0.36, 1.3, midiToHz(n), 0.18f, Voice::SoftSquare);
     mix.kick(0.36, 0.4f);
     mix.noise(0.36, 0.5, 0.1f, 6.0);  // a cymbal wash under the chord
-    return mix.finish(0.8f);
 }
 
-std::vector<float> renderLevelFail() {
-    Mix mix(1.7);
+void composeLevelFail(Mix& mix) {
     const int fall[] = {67, 66, 65};
     for (int i = 0; i < 3; ++i) mix.note(i * 0.3, 0.28, midiToHz(fall[i]), 0.3f, Voice::Triangle);
     mix.slide(0.9, 0.75, midiToHz(64), midiToHz(62), 0.32f, Voice::Triangle, 6.0, 0.02);
-    return mix.finish(0.8f);
 }
 
-std::vector<float> renderWeightCheck() {
-    Mix mix(2.3);
+void composeWeightCheck(Mix& mix) {
     // A ratchet that speeds up while the needle swings, over a rising hum, and a ding at the end.
     double t = 0, gap = 0.16;
     while (t < 1.9) {
@@ -182,28 +185,32 @@ std::vector<float> renderWeightCheck() {
     }
     mix.slide(0.0, 2.0, 180.0, 420.0, 0.12f, Voice::Triangle);
     mix.note(2.0, 0.3, midiToHz(88), 0.35f, Voice::Bell);
-    return mix.finish(0.8f);
 }
 
-std::vector<float> renderButton() {
-    Mix mix(0.07);
+void composeButton(Mix& mix) {
     mix.noise(0.0, 0.004, 0.3f, 800.0);
     mix.note(0.0, 0.06, 1500.0, 0.5f, Voice::Bell);
-    return mix.finish(0.6f);
 }
 
-std::vector<float> renderUnlock() {
-    Mix mix(1.3);
+void composeUnlock(Mix& mix) {
     const int sparkle[] = {84, 88, 91, 96, 100};
     for (int i = 0; i < 5; ++i) mix.note(i * 0.07, 0.9, midiToHz(sparkle[i]), 0.22f, Voice::Bell);
     mix.slide(0.3, 0.9, 2400.0, 3200.0, 0.04f, Voice::Sine, 9.0, 0.01);
-    return mix.finish(0.75f);
 }
 
-// The synthesis above always yields a valid format and finite samples, so this never returns
-// null; if it did, the sources would refuse the null clip with a log line.
-std::shared_ptr<engine::AudioClip> clip(const char* name, std::vector<float> samples) {
-    return engine::AudioClip::fromFloat(name, 1, kClipSampleRate, std::move(samples));
+// A mono clip of `seconds`, composed into a mix and normalised to `peak` when its samples are
+// first needed. The frame count is the mix's own, from the same `seconds`, so the length known
+// up front is the length made. The format is always valid, so this never returns null; if it
+// did, the sources would refuse the null clip with a log line. Samples that failed the clip's
+// checks would leave the clip silent, and the windowed device says so.
+template <class Compose>
+std::shared_ptr<engine::AudioClip> clip(const char* name, double seconds, float peak, Compose compose) {
+    return engine::AudioClip::fromRenderer(name, 1, kClipSampleRate, Mix::framesFor(seconds),
+                                           [seconds, peak, compose] {
+                                               Mix mix(seconds);
+                                               compose(mix);
+                                               return mix.finish(peak);
+                                           });
 }
 
 }  // namespace
@@ -224,13 +231,13 @@ GameClips makeGameClips() {
                             {72, 76, 79, 76, 72, 76, 74, 72},
                             {74, 78, 81, 78, 74, 73, 74, -1}}};
     GameClips c;
-    c.bg = clip("bg", renderLoop(bright));
-    c.bg2 = clip("bg2", renderLoop(bouncy));
-    c.lc = clip("lc", renderLevelComplete());
-    c.lf = clip("lf", renderLevelFail());
-    c.weightcheck = clip("weightcheck", renderWeightCheck());
-    c.buttonsound = clip("buttonsound", renderButton());
-    c.unlockfood = clip("unlockfood", renderUnlock());
+    c.bg = clip("bg", loopSeconds(bright), 0.7f, [bright](Mix& mix) { composeLoop(mix, bright); });
+    c.bg2 = clip("bg2", loopSeconds(bouncy), 0.7f, [bouncy](Mix& mix) { composeLoop(mix, bouncy); });
+    c.lc = clip("lc", 1.7, 0.8f, composeLevelComplete);
+    c.lf = clip("lf", 1.7, 0.8f, composeLevelFail);
+    c.weightcheck = clip("weightcheck", 2.3, 0.8f, composeWeightCheck);
+    c.buttonsound = clip("buttonsound", 0.07, 0.6f, composeButton);
+    c.unlockfood = clip("unlockfood", 1.3, 0.75f, composeUnlock);
     return c;
 }
 

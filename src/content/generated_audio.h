@@ -22,7 +22,8 @@ struct GameClips {
 /// Sample rate of the generated clips.
 constexpr int kClipSampleRate = 22050;
 
-/// Synthesises the clips. Deterministic: the same samples on every run and platform.
+/// Makes the clips, their lengths known at once; each clip synthesises its samples the first
+/// time they are needed. Deterministic: the same samples on every run and platform.
 GameClips makeGameClips();
 
 }  // namespace content

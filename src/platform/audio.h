@@ -2,7 +2,9 @@
 // the device interface that makes them heard. Headless runs use a silent device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,14 @@
 
 namespace engine {
 
-/// A sound in memory: interleaved PCM samples from −1 to 1, one or two channels.
+/// Makes a clip's interleaved samples, −1 to 1, when they are first needed.
+using AudioRenderer = std::function<std::vector<float>()>;
+
+/// A sound: interleaved PCM samples from −1 to 1, one or two channels. Its samples are either
+/// given when it is made or made by a renderer on the first call that needs them; its length is
+/// known from the start either way, so timing a sound never makes its samples.
+///
+/// Like the devices that read it, a clip is used from the main thread only.
 class AudioClip {
 public:
     /// The lowest sample rate a clip may have, in samples per second.
@@ -29,6 +38,16 @@ public:
     static std::shared_ptr<AudioClip> fromInt16(std::string name, int channels, int sampleRate,
                                                 const std::vector<std::int16_t>& samples,
                                                 std::string* error = nullptr);
+    /// A clip of `frameCount` frames whose samples `render` makes when they are first needed.
+    /// The renderer must be deterministic: samples given back with `releaseSamples` are made
+    /// again by calling it again. Returns null, with a reason in `error`, for a bad channel count
+    /// or sample rate (as `fromFloat`), a frame count too large to hold, or no renderer. What the
+    /// renderer makes gets the checks of `fromFloat` and must be exactly `frameCount` frames; a
+    /// clip whose renderer fails that (or throws) keeps its length, has no samples and says why
+    /// in `renderError`.
+    static std::shared_ptr<AudioClip> fromRenderer(std::string name, int channels, int sampleRate,
+                                                   std::size_t frameCount, AudioRenderer render,
+                                                   std::string* error = nullptr);
 
     /// The clip's name (traced when it plays).
     const std::string& name() const { return name_; }
@@ -37,18 +56,34 @@ public:
     /// Samples per second per channel.
     int frequency() const { return sampleRate_; }
     /// Number of sample frames (samples per channel).
-    std::size_t frameCount() const { return samples_.size() / static_cast<std::size_t>(channels_); }
+    std::size_t frameCount() const { return frames_; }
     /// Length in seconds.
     double length() const { return static_cast<double>(frameCount()) / sampleRate_; }
-    /// The interleaved samples, −1 to 1.
-    const std::vector<float>& samples() const { return samples_; }
+    /// The interleaved samples, −1 to 1: `frameCount() × channels()` of them, or none for a clip
+    /// whose renderer failed. A rendered clip makes them here on the first call.
+    const std::vector<float>& samples() const;
+    /// Why the renderer's samples were refused; empty while nothing went wrong.
+    const std::string& renderError() const { return renderError_; }
+    /// True while the samples are held in memory (always for a clip made from samples).
+    bool holdsSamples() const { return !render_ || rendered_; }
+    /// Frees a rendered clip's samples, for a reader that has taken its own copy; they are made
+    /// again if asked for. A clip made from samples keeps them: nothing could make them again.
+    void releaseSamples() const;
 
 private:
-    AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    AudioClip(std::string name, int channels, int sampleRate, std::size_t frames, std::vector<float> samples,
+              AudioRenderer render);
+    void render() const;
+
     std::string name_;
     int channels_;
     int sampleRate_;
-    std::vector<float> samples_;
+    std::size_t frames_;
+    AudioRenderer render_;  // null for a clip made from samples
+    // Made on demand from a renderer; logically part of the clip, so filled in by const calls.
+    mutable std::vector<float> samples_;
+    mutable bool rendered_ = false;
+    mutable std::string renderError_;
 };
 
 /// Identifies one playing voice on a device; 0 means none.

@@ -1,6 +1,9 @@
-// Audio: clip formats are checked, one-shots overlap, volume and loop reach the trace and the
-// device, sounds end after their clip's length, and a source that goes off falls silent.
+// Audio: clip formats are checked, rendered clips are made only when read, one-shots overlap,
+// volume and loop reach the trace and the device, sounds end after their clip's length, and a
+// source that goes off falls silent.
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,132 @@ TEST(AudioClip, SamplesAreScaledAndTimed) {
     EXPECT_FLOAT_EQ(stereo->samples()[1], 0.5f);
     auto loud = AudioClip::fromFloat("loud", 1, 8000, {3.0f, -2.0f});
     EXPECT_EQ(loud->samples(), (std::vector<float>{1.0f, -1.0f}));
+}
+
+// A renderer that counts its calls and makes `frames` mono frames of a ramp that starts past −1
+// (so clamping shows) and ends past 1.
+struct CountingRenderer {
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    std::size_t frames = 0;
+    std::vector<float> operator()() const {
+        ++*calls;
+        std::vector<float> out(frames);
+        for (std::size_t i = 0; i < frames; ++i) out[i] = -1.5f + 3.0f * static_cast<float>(i) / static_cast<float>(frames);
+        return out;
+    }
+};
+
+TEST(AudioClip, ARenderedClipIsMadeWhenFirstReadAndEqualsTheSamePcmGivenUpFront) {
+    const CountingRenderer ramp{.frames = 4000};
+    std::string error;
+    auto lazy = AudioClip::fromRenderer("ramp", 1, 8000, ramp.frames, ramp, &error);
+    ASSERT_NE(lazy, nullptr) << error;
+    EXPECT_EQ(lazy->frameCount(), 4000u);
+    EXPECT_DOUBLE_EQ(lazy->length(), 0.5);
+    EXPECT_FALSE(lazy->holdsSamples());
+    EXPECT_EQ(*ramp.calls, 0) << "its length is known without making it";
+
+    // Sample for sample what the same PCM gives when handed over at once, clamping included.
+    auto eager = AudioClip::fromFloat("ramp", 1, 8000, ramp());
+    *ramp.calls = 0;
+    ASSERT_NE(eager, nullptr);
+    EXPECT_EQ(lazy->samples(), eager->samples());
+    EXPECT_EQ(lazy->samples().front(), -1.0f);
+    EXPECT_EQ(*ramp.calls, 1) << "made once, then kept";
+    EXPECT_TRUE(lazy->holdsSamples());
+
+    // Given back, and made again only when asked for.
+    lazy->releaseSamples();
+    EXPECT_FALSE(lazy->holdsSamples());
+    EXPECT_EQ(*ramp.calls, 1);
+    EXPECT_EQ(lazy->samples(), eager->samples());
+    EXPECT_EQ(*ramp.calls, 2);
+
+    // A clip made from samples cannot make them again, so it keeps them.
+    eager->releaseSamples();
+    EXPECT_TRUE(eager->holdsSamples());
+    EXPECT_EQ(eager->samples().size(), 4000u);
+
+    // Stereo: frames are pairs of samples.
+    auto stereo = AudioClip::fromRenderer("st", 2, 8000, 2, [] { return std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}; });
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(stereo->frameCount(), 2u);
+    EXPECT_EQ(stereo->samples(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+}
+
+TEST(AudioClip, ARendererThatFailsLeavesASilentClipOfTheSameLength) {
+    // Refused before anything is made.
+    struct Refused {
+        const char* what;
+        int channels, rate;
+        std::size_t frames;
+        bool renderer;
+    };
+    const Refused refused[] = {
+        {"three channels", 3, 8000, 10, true},
+        {"rate too low", 1, 100, 10, true},
+        {"no renderer", 1, 8000, 10, false},
+        {"more frames than memory", 2, 8000, static_cast<std::size_t>(-1) / 4, true},
+    };
+    for (const Refused& r : refused) {
+        std::string error;
+        AudioRenderer render;
+        if (r.renderer) render = [] { return std::vector<float>(10); };
+        EXPECT_EQ(AudioClip::fromRenderer("c", r.channels, r.rate, r.frames, render, &error), nullptr) << r.what;
+        EXPECT_NE(error.find("audio clip c: "), std::string::npos) << r.what << ": " << error;
+    }
+
+    // Refused once made: the clip keeps its length, has no samples, says why, and its renderer
+    // is not asked again.
+    struct Bad {
+        const char* what;
+        std::size_t frames;
+        std::function<std::vector<float>()> make;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {"too short", 4, [] { return std::vector<float>(3, 0.5f); }, "its renderer made 3 samples, 4 expected"},
+        {"too long", 2, [] { return std::vector<float>(3, 0.5f); }, "its renderer made 3 samples, 2 expected"},
+        {"not a number", 2, [] { return std::vector<float>{0.5f, std::nanf("")}; }, "a sample is not a finite number"},
+        {"infinite", 2, [] { return std::vector<float>{HUGE_VALF, 0}; }, "a sample is not a finite number"},
+        {"throws", 2, []() -> std::vector<float> { throw std::runtime_error("out of notes"); },
+         "its renderer failed: out of notes"},
+    };
+    for (const Bad& b : bad) {
+        int calls = 0;
+        auto clip = AudioClip::fromRenderer("c", 1, 8000, b.frames, [&] {
+            ++calls;
+            return b.make();
+        });
+        ASSERT_NE(clip, nullptr) << b.what;
+        EXPECT_TRUE(clip->renderError().empty()) << b.what;
+        EXPECT_TRUE(clip->samples().empty()) << b.what;
+        EXPECT_EQ(clip->renderError(), b.reason) << b.what;
+        EXPECT_EQ(clip->frameCount(), b.frames) << b.what;
+        clip->releaseSamples();
+        EXPECT_TRUE(clip->samples().empty()) << b.what;
+        EXPECT_EQ(calls, 1) << b.what;
+    }
+}
+
+TEST_F(AudioTest, HeadlessSoundsAreTimedAndTracedWithoutMakingTheirSamples) {
+    const CountingRenderer music{.frames = 800}, pop{.frames = 1600};
+    auto bg = AudioClip::fromRenderer("bg", 1, 8000, music.frames, music);
+    auto one = AudioClip::fromRenderer("pop", 1, 8000, pop.frames, pop);
+    as.setClip(bg);
+    as.setLoop(true);
+    as.play();
+    as.playOneShot(one, 0.5f);
+    ASSERT_EQ(sounds().size(), 2u);
+    EXPECT_EQ(sounds()[1]["clip"], "pop");
+    w->runFor(0.15, testworld::kStep);
+    EXPECT_EQ(as.oneShotsPlaying(), 1);
+    w->runFor(0.1, testworld::kStep);
+    EXPECT_EQ(as.oneShotsPlaying(), 0) << "over after its 0.2 s";
+    EXPECT_TRUE(as.isPlaying());
+    as.stop();
+    EXPECT_EQ(device.requestCount(), 3u);
+    EXPECT_EQ(*music.calls + *pop.calls, 0) << "the silent device never reads samples";
 }
 
 TEST_F(AudioTest, OneShotsOverlapAndEndAfterTheirLength) {

@@ -1,11 +1,14 @@
 // Sound through SDL_mixer on SDL's silent "dummy" output: voices start with their volume,
-// overlap, change volume, stop, loop; sources drive the device; a missing output is survived.
+// overlap, change volume, stop, loop; rendered clips sound like the same samples given up front
+// and are let go once converted; sources drive the device; a missing output is survived.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -114,6 +117,76 @@ TEST_F(MixerAudio, SourcesPlayMusicAndOneShotsThroughTheDevice) {
     world->step(1.0 / 60);
     o.setActive(false);
     EXPECT_EQ(device->voicesPlaying(), 0) << "a source switched off stops its sounds";
+}
+
+// What the mixer reads of the voice on channel 0, in the output's format, before its volume is
+// applied: the clip as converted for the output. Filled in on the audio thread.
+struct ChannelCapture {
+    std::vector<std::uint8_t> bytes;
+    static void take(int, void* stream, int len, void* self) {
+        auto& b = static_cast<ChannelCapture*>(self)->bytes;
+        const auto* p = static_cast<const std::uint8_t*>(stream);
+        b.insert(b.end(), p, p + len);
+    }
+};
+
+// Plays `clip` once on channel 0 (the first free one) and returns what the mixer read of it.
+std::vector<std::uint8_t> mixerInputOf(backends::sdl::SdlMixerAudio& device,
+                                       const std::shared_ptr<engine::AudioClip>& clip) {
+    ChannelCapture capture;
+    EXPECT_NE(Mix_RegisterEffect(0, &ChannelCapture::take, nullptr, &capture), 0) << Mix_GetError();
+    const engine::VoiceId v = device.play(clip, 1, false);
+    EXPECT_NE(v, 0u) << clip->name();
+    for (int waited = 0; device.isPlaying(v) && waited < 5000; waited += 10) SDL_Delay(10);
+    EXPECT_FALSE(device.isPlaying(v)) << clip->name() << " should have ended";
+    SDL_LockAudio();
+    std::vector<std::uint8_t> bytes = std::move(capture.bytes);
+    SDL_UnlockAudio();
+    return bytes;
+}
+
+TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontAndLetsThemGo) {
+    auto pcm = [] {
+        std::vector<float> samples(2205);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 1.3f * static_cast<float>(std::sin(static_cast<double>(i) * 0.07));  // clamped at the peaks
+        return samples;
+    };
+    int renders = 0;
+    auto lazy = engine::AudioClip::fromRenderer("lazy", 1, 22050, 2205, [&] {
+        ++renders;
+        return pcm();
+    });
+    auto eager = engine::AudioClip::fromFloat("eager", 1, 22050, pcm());
+    ASSERT_TRUE(lazy && eager);
+
+    const std::vector<std::uint8_t> heardEager = mixerInputOf(*device, eager);
+    const std::vector<std::uint8_t> heardLazy = mixerInputOf(*device, lazy);
+    ASSERT_FALSE(heardEager.empty());
+    EXPECT_EQ(heardLazy, heardEager) << "the same sound, byte for byte";
+    EXPECT_EQ(renders, 1);
+    EXPECT_FALSE(lazy->holdsSamples()) << "the device keeps only its converted copy";
+    EXPECT_TRUE(eager->holdsSamples()) << "a clip made from samples keeps them";
+
+    // Played again, the converted copy serves: nothing is made again.
+    const engine::VoiceId again = device->play(lazy, 1, false);
+    EXPECT_NE(again, 0u);
+    EXPECT_EQ(renders, 1);
+}
+
+TEST_F(MixerAudio, AClipThatCannotBeMadeIsNotPlayedAndSaysSoOnce) {
+    auto bad = engine::AudioClip::fromRenderer("bad", 1, 22050, 100, [] { return std::vector<float>(100, std::nanf("")); });
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(device->play(bad, 1, false), 0u);
+    EXPECT_EQ(device->play(bad, 1, true), 0u);
+    EXPECT_EQ(device->voicesPlaying(), 0);
+    EXPECT_NE(device->play(tone("good", 1, 22050, 0.2), 1, false), 0u) << "other clips still play";
+    int lines = 0;
+    for (const auto& line : world->trace().linesOf("log"))
+        if (line.value("msg", "") ==
+            "audio: cannot make the clip \"bad\": a sample is not a finite number; it is not played")
+            ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(MixerAudioDeferred, OpensAtTheFirstSoundOrWhenAskedAndOnlyOnce) {

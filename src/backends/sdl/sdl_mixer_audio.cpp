@@ -1,5 +1,5 @@
-// Mixer set-up, clip conversion (float PCM to the output's format and rate) and voices on
-// channels. A voice is known by its id; a channel remembers the id it was last given, so a
+// Mixer set-up, clip conversion (float PCM to the output's format and rate, after which a
+// rendered clip lets go of its float samples) and voices on channels. A voice is known by its id; a channel remembers the id it was last given, so a
 // finished or replaced voice is ignored by later calls.
 #include "backends/sdl/sdl_mixer_audio.h"
 
@@ -66,6 +66,17 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
     if (!added) return c.chunk;
     c.clip = clip;
     const std::vector<float>& samples = clip->samples();
+    // Only the converted copy is read from here on (or nothing, when converting fails): a
+    // rendered clip need not keep its float samples once this returns.
+    struct ReleaseSamples {
+        const engine::AudioClip& clip;
+        ~ReleaseSamples() { clip.releaseSamples(); }
+    } release{*clip};
+    if (!clip->renderError().empty()) {
+        log_.error("audio: cannot make the clip \"" + clip->name() + "\": " + clip->renderError() +
+                   "; it is not played");
+        return nullptr;
+    }
     if (samples.empty()) return nullptr;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip->channels()), clip->frequency(), format_,
