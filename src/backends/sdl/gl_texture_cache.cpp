@@ -31,8 +31,11 @@ GlTextureCache::GlTextureCache(engine::Log& log) : log_(log) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         maxAnisotropy_ = std::min(most, 4.0f);
     }
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = uploadRgba(1, 1, white);
+    // White is white at any size; 3x3 rather than 1x1 because a software renderer compiles a
+    // shader variant per power-of-two-ness of the bound texture, and the text textures drawn
+    // beside it in the UI are hardly ever a power of two.
+    const std::vector<std::uint8_t> white(3 * 3 * 4, 255);
+    white_ = uploadRgba(3, 3, white.data());
 
     constexpr int kDot = 64;
     std::vector<std::uint8_t> dot(kDot * kDot * 4);

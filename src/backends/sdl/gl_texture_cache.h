@@ -18,7 +18,7 @@ public:
 
     /// The GL texture for `texture` (white for null or for one that cannot be uploaded).
     GLuint get(const std::shared_ptr<const engine::Texture>& texture);
-    /// A 1×1 white texture: surfaces without a picture multiply by it.
+    /// A small white texture: surfaces without a picture multiply by it.
     GLuint white() const { return white_.get(); }
     /// A round dot with soft edges: the default particle.
     GLuint softDot() const { return softDot_.get(); }
