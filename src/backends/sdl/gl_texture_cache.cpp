@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
+
+#include "backends/sdl/mip_chain.h"
 
 namespace backends::sdl {
 
@@ -28,8 +31,11 @@ GlTextureCache::GlTextureCache(engine::Log& log) : log_(log) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         maxAnisotropy_ = std::min(most, 4.0f);
     }
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = uploadRgba(1, 1, white);
+    // White is white at any size; 3x3 rather than 1x1 because a software renderer compiles a
+    // shader variant per power-of-two-ness of the bound texture, and the text textures drawn
+    // beside it in the UI are hardly ever a power of two.
+    const std::vector<std::uint8_t> white(3 * 3 * 4, 255);
+    white_ = uploadRgba(3, 3, white.data());
 
     constexpr int kDot = 64;
     std::vector<std::uint8_t> dot(kDot * kDot * 4);
@@ -64,6 +70,7 @@ GLuint GlTextureCache::get(const std::shared_ptr<const engine::Texture>& texture
 
 void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
     e.revision = t.revision();
+    e.mipmapped = false;
     if (t.width() > maxSize_ || t.height() > maxSize_) {
         log_.error("renderer: texture \"" + t.name() + "\" is " + std::to_string(t.width()) + "x" +
                    std::to_string(t.height()) + ", larger than this GPU takes (" + std::to_string(maxSize_) +
@@ -79,6 +86,27 @@ void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
     applySampling(e, t);
 }
 
+void GlTextureCache::makeMipmaps(Entry& e, const engine::Texture& t) {
+    e.mipmapped = true;
+    if (!halvesEvenly(t.width(), t.height())) {
+        // Odd sides need a wider filter than 2x2 blocks: the driver's own.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    // Made here rather than by glGenerateMipmap, which on a software renderer compiles (and
+    // keeps) shaders of its own for the copies; the filter is the one the driver uses there.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    MipLevel level{t.width(), t.height(), {}};
+    static_assert(sizeof(engine::Rgba8) == 4);
+    std::span<const std::uint8_t> above(reinterpret_cast<const std::uint8_t*>(t.pixels().data()), t.pixels().size() * 4);
+    for (int n = 1; level.width > 1 || level.height > 1; ++n) {
+        level = halfLevel(level.width, level.height, above);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.rgba.data());
+        above = level.rgba;
+    }
+}
+
 void GlTextureCache::applySampling(Entry& e, const engine::Texture& t) {
     e.wrap = t.wrap();
     e.filter = t.filter();
@@ -90,7 +118,7 @@ void GlTextureCache::applySampling(Entry& e, const engine::Texture& t) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     } else {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (!e.mipmapped) makeMipmaps(e, t);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy_);

@@ -18,7 +18,7 @@ public:
 
     /// The GL texture for `texture` (white for null or for one that cannot be uploaded).
     GLuint get(const std::shared_ptr<const engine::Texture>& texture);
-    /// A 1×1 white texture: surfaces without a picture multiply by it.
+    /// A small white texture: surfaces without a picture multiply by it.
     GLuint white() const { return white_.get(); }
     /// A round dot with soft edges: the default particle.
     GLuint softDot() const { return softDot_.get(); }
@@ -33,10 +33,14 @@ private:
         std::uint64_t revision = 0;
         engine::TextureWrap wrap = engine::TextureWrap::Repeat;
         engine::TextureFilter filter = engine::TextureFilter::Bilinear;
+        /// The smaller levels exist for the current pixels.
+        bool mipmapped = false;
         GlTexture gl;
     };
     void upload(Entry& e, const engine::Texture& t);
     void applySampling(Entry& e, const engine::Texture& t);
+    /// Fills the levels below 0 of the bound texture from `t`'s pixels.
+    void makeMipmaps(Entry& e, const engine::Texture& t);
 
     engine::Log& log_;
     GLint maxSize_ = 0;
