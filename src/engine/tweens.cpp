@@ -186,22 +186,21 @@ void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, 
                 Record<T>& r = records[i];
                 const std::uint8_t flags = r.flags;
                 const double now = clocks[flags & kUnscaled];
-                // The common case first: started, alive, no onUpdate, strictly between start and end.
-                if ((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < r.end &&
-                    targetAlive(r)) {
-                    const float t = static_cast<float>((now - r.start) * r.inverseDuration);
-                    if (t < 1.0f) {
-                        // Linear and out-quad in place, without a branch between them.
-                        const float quad = t * (2.0f - t);
-                        float e = r.ease == static_cast<std::uint8_t>(Ease::OutQuad) ? quad : t;
-                        if ((r.ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
-                            e = evaluateEase(static_cast<Ease>(r.ease), t);
-                        r.set(interpolate(r, e));
-                        continue;
-                    }
+                // The common case is the straight line: started, alive, no onUpdate, strictly
+                // between start and end. Everything else goes the long way.
+                const float t = static_cast<float>((now - r.start) * r.inverseDuration);
+                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < r.end &&
+                      t < 1.0f && targetAlive(r))) [[unlikely]] {
+                    if (!advance(r, now, stage)) anyDone = true;
+                    stage = "value";
+                    continue;
                 }
-                if (!advance(r, now, stage)) anyDone = true;
-                stage = "value";
+                // Linear (0) and out-quad (2) in place and without a branch: t + t(1 - t) is
+                // out-quad's t(2 - t), and the ease's second bit says whether to add it.
+                float e = t + static_cast<float>(r.ease >> 1) * (t * (1.0f - t));
+                if ((r.ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
+                    e = evaluateEase(static_cast<Ease>(r.ease), t);
+                r.set(interpolate(r, e));
             }
         } catch (...) {
             Record<T>& r = records[i];
