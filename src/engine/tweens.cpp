@@ -1,5 +1,6 @@
 // Tweens: typed value tweens, the stepping rule and the transform helpers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -81,6 +82,14 @@ template <class T>
 struct Arrays {
     std::vector<Record<T>> live, pending;
 };
+
+// Out-quad's t(2 - t) is t + t(1 - t): linear plus a part that this table, indexed by the ease,
+// weighs in (1 for out-quad, 0 for linear). The step evaluates both without a branch between them.
+constexpr auto kOutQuadPart = [] {
+    std::array<float, 32> part{};
+    part[static_cast<std::size_t>(Ease::OutQuad)] = 1.0f;
+    return part;
+}();
 
 // The liveness check of Tracked::isAlive without its generation test: no record holds
 // generation 0 (see Common), and a free slot holds 0.
@@ -195,11 +204,11 @@ void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, 
                     stage = "value";
                     continue;
                 }
-                // Linear (0) and out-quad (2) in place and without a branch: t + t(1 - t) is
-                // out-quad's t(2 - t), and the ease's second bit says whether to add it.
-                float e = t + static_cast<float>(r.ease >> 1) * (t * (1.0f - t));
-                if ((r.ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
-                    e = evaluateEase(static_cast<Ease>(r.ease), t);
+                // Linear and out-quad, the two eases most tweens use, are one formula.
+                const std::uint8_t ease = r.ease;
+                float e = t + kOutQuadPart[ease & 31u] * (t * (1.0f - t));
+                if ((ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
+                    e = evaluateEase(static_cast<Ease>(ease), t);
                 r.set(interpolate(r, e));
             }
         } catch (...) {
