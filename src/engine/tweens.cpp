@@ -85,6 +85,7 @@ struct Arrays {
 
 // Out-quad's t(2 - t) is t + t(1 - t): linear plus a part that this table, indexed by the ease,
 // weighs in (1 for out-quad, 0 for linear). The step evaluates both without a branch between them.
+static_assert(static_cast<int>(Ease::InOutBounce) < 32, "every ease indexes the table below");
 constexpr auto kOutQuadPart = [] {
     std::array<float, 32> part{};
     part[static_cast<std::size_t>(Ease::OutQuad)] = 1.0f;
@@ -196,10 +197,12 @@ void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, 
                 const std::uint8_t flags = r.flags;
                 const double now = clocks[flags & kUnscaled];
                 // The common case is the straight line: started, alive, no onUpdate, strictly
-                // between start and end. Everything else goes the long way.
-                const float t = static_cast<float>((now - r.start) * r.inverseDuration);
+                // between start and end. Everything else goes the long way. t is computed once
+                // the clock is known to be before the end, so it is below 1 there.
+                float t = 0;
                 if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < r.end &&
-                      t < 1.0f && targetAlive(r))) [[unlikely]] {
+                      (t = static_cast<float>((now - r.start) * r.inverseDuration)) < 1.0f && targetAlive(r)))
+                    [[unlikely]] {
                     if (!advance(r, now, stage)) anyDone = true;
                     stage = "value";
                     continue;
