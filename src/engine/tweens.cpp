@@ -1,5 +1,6 @@
 // Tweens: typed value tweens, the stepping rule and the transform helpers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -12,23 +13,29 @@ namespace engine {
 
 namespace {
 
-// Bits of a tween's state word.
+// Bits of a tween's state word. kUnscaled is bit 0 so that it indexes the pair of clocks.
 enum : std::uint8_t {
-    kStarted = 1,
-    kFinished = 2,
-    kUnscaled = 4,
-    kHasStart = 8,
-    kHasUpdate = 16,
+    kUnscaled = 1,
+    kStarted = 2,
+    kFinished = 4,
+    kHasUpdate = 8,
+    kHasStart = 16,
     kHasComplete = 32,
 };
 
-// What a step seldom touches: read at the start, by callbacks or for a failure line. Kept on the
-// heap so that the running records stay small; its address does not move with the array.
+// How far a clock may sit before the start or short of the end and still count as there: the
+// clocks are sums of frame steps, which do not land exactly on a tween's times.
+constexpr double kSlack = 1e-6;
+
+// What a step seldom touches: read at the start, by callbacks, for a failure line or when the
+// delay or clock changes. Kept on the heap so that the running records stay small; its address
+// does not move with the array.
 struct Cold {
     virtual ~Cold() = default;
     Ref<Tracked> target;
     std::function<void()> onStart, onUpdate, onComplete;
     double createdScaled = 0, createdUnscaled = 0;  // both clocks, for a later setUnscaled()
+    float duration = 0, delay = 0;
 };
 
 template <class T>
@@ -36,16 +43,28 @@ struct ColdOf final : Cold {
     std::function<T()> get;
 };
 
-// What every record has, whatever its value type; what a handle reads and writes. Small, so
-// that the running tweens of a busy scene stay in the core's own cache.
+// What every record has, whatever its value type; what a handle reads and writes. The times are
+// kept ready for the step (start and end on the tween's own clock, the inverse duration), so a
+// running tween costs two compares and a multiply; the fields they come from are in Cold.
 struct Common {
-    std::uint32_t slot = 0, generation = 0;  // the target's handle, checked inline every step
-    std::uint32_t id = 0;
-    std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
+    double start = 0;  // created + delay
+    double end = 0;    // start + duration - kSlack: from here the tween is over
+    double inverseDuration = 0;  // 0 for a tween of no length, which is over at its start
+    // The target's handle, checked inline every step. A tween without a target has generation 1
+    // in slot 0, which is never in use, so it is never alive.
+    std::uint32_t slot = 0, generation = 1;
     std::uint8_t flags = 0;
-    float duration = 0, delay = 0;
-    double created = 0;  // the creation time on the clock the tween runs on
+    std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
+    std::uint32_t id = 0;
     std::unique_ptr<Cold> cold;
+
+    // Recomputes the step's times after the delay or the clock changed.
+    void retime() {
+        const double created = (flags & kUnscaled) ? cold->createdUnscaled : cold->createdScaled;
+        start = created + cold->delay;
+        end = start + cold->duration - kSlack;
+        inverseDuration = cold->duration > 0 ? 1.0 / cold->duration : 0.0;
+    }
 };
 
 struct NoPath {};
@@ -63,6 +82,21 @@ template <class T>
 struct Arrays {
     std::vector<Record<T>> live, pending;
 };
+
+// Out-quad's t(2 - t) is t + t(1 - t): linear plus a part that this table, indexed by the ease,
+// weighs in (1 for out-quad, 0 for linear). The step evaluates both without a branch between them.
+static_assert(static_cast<int>(Ease::InOutBounce) < 32, "every ease indexes the table below");
+constexpr auto kOutQuadPart = [] {
+    std::array<float, 32> part{};
+    part[static_cast<std::size_t>(Ease::OutQuad)] = 1.0f;
+    return part;
+}();
+
+// The liveness check of Tracked::isAlive without its generation test: no record holds
+// generation 0 (see Common), and a free slot holds 0.
+inline bool targetAlive(const Common& r) {
+    return r.slot < detail::liveSlots && detail::liveGenerations[r.slot] == r.generation;
+}
 
 template <class T>
 T interpolate(const Record<T>& r, float e) {
@@ -99,7 +133,7 @@ template <class T>
         r.cold->onStart();
     }
     // The getter or onStart may have stopped the tween or destroyed its target.
-    if ((r.flags & kFinished) || !Tracked::isAlive(r.slot, r.generation)) {
+    if ((r.flags & kFinished) || !targetAlive(r)) {
         r.flags |= kFinished;
         return false;
     }
@@ -108,26 +142,27 @@ template <class T>
 
 template <class T>
 [[gnu::noinline]] void complete(Record<T>& r, const char*& stage) {
-    if ((r.flags & kHasComplete) && Tracked::isAlive(r.slot, r.generation)) {
+    if ((r.flags & kHasComplete) && targetAlive(r)) {
         stage = "onComplete";
         r.cold->onComplete();
     }
 }
 
-// Advances one tween to the clocks; false when it is finished or its target is gone.
+// Advances one tween to its clock, for every case the step's fast path leaves out: waiting for
+// its delay, starting, ending, with onUpdate, stopped or without its target. False when it is
+// finished or its target is gone. Out of line, so the fast path stays a short loop.
 template <class T>
-inline bool advance(Record<T>& r, double scaledNow, double unscaledNow, const char*& stage) {
+[[gnu::noinline]] bool advance(Record<T>& r, double now, const char*& stage) {
     if (r.flags & kFinished) return false;
-    if (!Tracked::isAlive(r.slot, r.generation)) {  // the target is gone: stop without callbacks
+    if (!targetAlive(r)) {  // the target is gone: stop without callbacks
         r.flags |= kFinished;
         return false;
     }
-    double elapsed = ((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created;
-    double local = elapsed - r.delay;
-    if (local < -1e-6) return true;
+    const double local = now - r.start;
+    if (local < -kSlack) return true;
     if (!(r.flags & kStarted) && !begin(r, stage)) return false;
-    float t = r.duration <= 0 ? 1.0f : static_cast<float>(std::clamp(local / r.duration, 0.0, 1.0));
-    if (local >= r.duration - 1e-6) t = 1.0f;
+    float t = static_cast<float>(std::clamp(local * r.inverseDuration, 0.0, 1.0));
+    if (r.inverseDuration == 0 || now >= r.end) t = 1.0f;
     stage = "value";
     r.set(interpolate(r, t >= 1.0f ? 1.0f : easeInline(static_cast<Ease>(r.ease), t)));
     if (r.flags & kHasUpdate) {
@@ -145,34 +180,48 @@ inline bool advance(Record<T>& r, double scaledNow, double unscaledNow, const ch
 template <class T>
 void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, const FailureReporter& onFailure) {
     const std::size_t n = v.size();
+    // Callbacks never move this array (tweens they make wait in the pending one), so its start
+    // is read once, not after every setter call.
+    Record<T>* const records = v.data();
+    const double clocks[2] = {scaledNow, unscaledNow};  // indexed by the kUnscaled bit
     bool anyDone = false;
-    const char* stage = "value";  // what is running, for the failure line
+    // What is running, for the failure line. The fast path only sets values, so it leaves this
+    // at "value"; the slow path and the failure handler put it back.
+    const char* stage = "value";
     std::size_t i = 0;
     // The try sits outside the loop; after a failure the loop resumes with the next tween.
     while (i < n) {
         try {
             for (; i < n; ++i) {
-                Record<T>& r = v[i];
-                // The common case first: started, alive, no onUpdate, strictly between start and end.
-                if ((r.flags & (kStarted | kFinished | kHasUpdate)) == kStarted && Tracked::isAlive(r.slot, r.generation)) {
-                    double local = (((r.flags & kUnscaled) ? unscaledNow : scaledNow) - r.created) - r.delay;
-                    if (local >= 0 && local < r.duration - 1e-6) {
-                        float t = static_cast<float>(local / r.duration);
-                        if (t < 1.0f) {
-                            stage = "value";
-                            r.set(interpolate(r, easeInline(static_cast<Ease>(r.ease), t)));
-                            continue;
-                        }
-                    }
+                Record<T>& r = records[i];
+                const std::uint8_t flags = r.flags;
+                const double now = clocks[flags & kUnscaled];
+                // The common case is the straight line: started, alive, no onUpdate, strictly
+                // between start and end. Everything else goes the long way. t is computed once
+                // the clock is known to be before the end, so it is below 1 there.
+                float t = 0;
+                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < r.end &&
+                      (t = static_cast<float>((now - r.start) * r.inverseDuration)) < 1.0f && targetAlive(r)))
+                    [[unlikely]] {
+                    if (!advance(r, now, stage)) anyDone = true;
+                    stage = "value";
+                    continue;
                 }
-                if (!advance(r, scaledNow, unscaledNow, stage)) anyDone = true;
+                // Linear and out-quad, the two eases most tweens use, are one formula.
+                const std::uint8_t ease = r.ease;
+                float e = t + kOutQuadPart[ease & 31u] * (t * (1.0f - t));
+                if ((ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
+                    e = evaluateEase(static_cast<Ease>(ease), t);
+                r.set(interpolate(r, e));
             }
         } catch (...) {
-            Record<T>& r = v[i];
+            Record<T>& r = records[i];
             r.flags |= kFinished;  // stopped: one log line, not one every frame
             anyDone = true;
             ++i;
-            if (onFailure) onFailure(std::string(stage) + " of tween on " + targetName(*r.cold), currentErrorText());
+            const std::string what = std::string(stage) + " of tween on " + targetName(*r.cold);
+            stage = "value";
+            if (onFailure) onFailure(what, currentErrorText());
         }
     }
     if (anyDone) std::erase_if(v, [](const Common& r) { return (r.flags & kFinished) != 0; });
@@ -238,7 +287,10 @@ void setFlag(Common& r, std::uint8_t bit, bool on) {
 }  // namespace
 
 TweenHandle& TweenHandle::setDelay(float seconds) {
-    withRecord(store_, kind_, id_, [&](Common& r) { r.delay = seconds; });
+    withRecord(store_, kind_, id_, [&](Common& r) {
+        r.cold->delay = seconds;
+        r.retime();
+    });
     return *this;
 }
 TweenHandle& TweenHandle::setEase(Ease e) {
@@ -248,7 +300,7 @@ TweenHandle& TweenHandle::setEase(Ease e) {
 TweenHandle& TweenHandle::setUnscaled(bool on) {
     withRecord(store_, kind_, id_, [&](Common& r) {
         setFlag(r, kUnscaled, on);
-        r.created = on ? r.cold->createdUnscaled : r.cold->createdScaled;
+        r.retime();
     });
     return *this;
 }
@@ -294,10 +346,8 @@ TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::functi
     if (Tracked* p = target.get()) {
         r.slot = p->handleSlot();
         r.generation = p->handleGeneration();
-    }  // else 0/0: never alive, so the tween stops at its first step
+    }  // else never alive (see Common), so the tween stops at its first step
     r.id = store_->nextId++;
-    r.duration = duration;
-    r.created = scaledNow_;
     r.to = to;
     if constexpr (std::is_same_v<T, Quat>) r.path = path;
     r.set = std::move(set);
@@ -305,8 +355,10 @@ TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::functi
     cold->target = target;
     cold->createdScaled = scaledNow_;
     cold->createdUnscaled = unscaledNow_;
+    cold->duration = duration;
     cold->get = std::move(get);
     r.cold = std::move(cold);
+    r.retime();
     const std::uint32_t id = r.id;
     Arrays<T>& a = std::get<Arrays<T>>(store_->arrays);
     (store_->stepping > 0 ? a.pending : a.live).push_back(std::move(r));

@@ -75,6 +75,36 @@ TEST(Tweens, DestroyedTargetDiesSilently) {
     EXPECT_EQ(w->tweens().size(), 0u);
 }
 
+TEST(Tweens, ARunningTweenStopsWhenItsTargetGoesEvenIfANewObjectTakesItsSlotAndOneWithoutATargetNeverRuns) {
+    auto w = enginetest::makeWorld();
+    Object& doomed = w->createObject("doomed");
+    int sets = 0, completes = 0;
+    float v = 0;
+    w->tweens()
+        .value(Ref<Tracked>(&doomed), std::function<float()>([&] { return v; }),
+               std::function<void(float)>([&](float x) {
+                   v = x;
+                   ++sets;
+               }),
+               1.0f, 1.0f)
+        .setOnComplete([&] { ++completes; });
+    w->runFor(0.3, 0.05);
+    const int setsBefore = sets;
+    ASSERT_GT(setsBefore, 2);  // running, with no onUpdate: the common case of the step
+    w->destroyImmediate(doomed);
+    for (int i = 0; i < 4; ++i) w->createObject("newcomer").addComponent<Holder>();
+    int orphanSets = 0;
+    w->tweens()
+        .value(Ref<Tracked>(), std::function<float()>([] { return 0.0f; }),
+               std::function<void(float)>([&](float) { ++orphanSets; }), 1.0f, 0.5f)
+        .setOnComplete([&] { ++completes; });
+    w->runFor(1.0, 0.05);
+    EXPECT_EQ(sets, setsBefore);
+    EXPECT_EQ(orphanSets, 0);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(w->tweens().size(), 0u);
+}
+
 TEST(Tweens, ANewTweenDoesNotCancelAnotherOnTheSameTarget) {
     auto w = enginetest::makeWorld();
     auto& h = w->createObject("h").addComponent<Holder>();
@@ -295,4 +325,51 @@ TEST(Tweens, EveryValueTypeRunsAndStopsWithItsTarget) {
     EXPECT_NEAR(Quat::angle(q, Quat::euler({0, 90, 0})), 0.0f, 0.01f);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(w->tweens().size(), 0u);
+}
+
+TEST(Tweens, AFailingSetterOrCallbackStopsOnlyItsTweenWithOneLineNamingWhatFailed) {
+    auto w = enginetest::makeWorld();
+    std::vector<std::string> lines;
+    Tweens tweens([&](const std::string& what, const std::string& error) { lines.push_back(what + ": " + error); });
+    auto& a = w->createObject("a").addComponent<Holder>();
+    auto& b = w->createObject("b").addComponent<Holder>();
+    auto& c = w->createObject("c").addComponent<Holder>();
+    auto& d = w->createObject("d").addComponent<Holder>();
+    int cUpdates = 0, bSets = 0, dCompletes = 0;
+    auto floatTo = [&](Holder& h, std::function<void(float)> set) {
+        return tweens.value(Ref<Tracked>(&h), std::function<float()>([&h] { return h.f; }), std::move(set), 1.0f, 1.0f)
+            .setEase(Ease::Linear);
+    };
+    floatTo(a, [&a](float v) { a.f = v; });
+    // In the second frame c fails in a callback, then b's setter fails while running; d fails at its end.
+    floatTo(c, [&c](float v) { c.f = v; }).setOnUpdate([&] {
+        if (++cUpdates == 2) throw std::runtime_error("c broke");
+    });
+    floatTo(b, [&](float v) {
+        if (++bSets == 2) throw std::runtime_error("b broke");
+        b.f = v;
+    });
+    floatTo(d, [&d](float v) { d.f = v; }).setOnComplete([&] {
+        ++dCompletes;
+        throw std::runtime_error("d broke");
+    });
+    double now = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        now += 0.05;
+        tweens.step(now, now);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("onUpdate of tween on c: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("c broke"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("value of tween on b: ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("b broke"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("onComplete of tween on d: ", 0), 0u) << lines[2];
+    EXPECT_FLOAT_EQ(a.f, 1.0f);
+    EXPECT_FLOAT_EQ(d.f, 1.0f);
+    EXPECT_EQ(dCompletes, 1);
+    EXPECT_EQ(cUpdates, 2);  // stopped where its callback failed
+    EXPECT_NEAR(c.f, 0.1f, 1e-4f);
+    EXPECT_EQ(bSets, 2);
+    EXPECT_NEAR(b.f, 0.05f, 1e-4f);  // the last value it took
+    EXPECT_EQ(tweens.size(), 0u);
 }
