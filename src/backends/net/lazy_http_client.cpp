@@ -1,11 +1,10 @@
 // Loading the HTTP client module on the first request, with dlopen.
 #include "backends/net/lazy_http_client.h"
 
-#include <dlfcn.h>
-
 #include <memory>
 #include <utility>
 
+#include "backends/loadable_module.h"
 #include "backends/net/http_client_module.h"
 
 namespace backends {
@@ -24,15 +23,11 @@ LazyHttpClient::~LazyHttpClient() {
 bool LazyHttpClient::load() {
     if (tried_) return client_ != nullptr;
     tried_ = true;
-    void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* why = ::dlerror();
-        loadError_ = "cannot load the HTTP client " + path_ + ": " + (why ? why : "unknown error");
-        return false;
-    }
-    auto create = reinterpret_cast<HttpClientCreate>(::dlsym(module, kHttpClientCreate));
-    destroy_ = reinterpret_cast<HttpClientDestroy>(::dlsym(module, kHttpClientDestroy));
-    wait_ = reinterpret_cast<HttpClientWait>(::dlsym(module, kHttpClientWait));
+    void* module = openModule(path_, "HTTP client", loadError_);
+    if (!module) return false;
+    auto create = moduleEntry<HttpClientCreate>(module, kHttpClientCreate);
+    destroy_ = moduleEntry<HttpClientDestroy>(module, kHttpClientDestroy);
+    wait_ = moduleEntry<HttpClientWait>(module, kHttpClientWait);
     if (!create || !destroy_ || !wait_) {
         loadError_ = "the HTTP client " + path_ + " lacks its entry points";
         return false;

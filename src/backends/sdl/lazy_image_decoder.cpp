@@ -1,10 +1,9 @@
 // Loading the picture decoder module on first use, with dlopen.
 #include "backends/sdl/lazy_image_decoder.h"
 
-#include <dlfcn.h>
-
 #include <utility>
 
+#include "backends/loadable_module.h"
 #include "backends/sdl/image_decoder_module.h"
 
 namespace backends::sdl {
@@ -21,14 +20,10 @@ LazyImageDecoder::~LazyImageDecoder() {
 bool LazyImageDecoder::load() {
     if (tried_) return decoder_ != nullptr;
     tried_ = true;
-    void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* why = ::dlerror();
-        loadError_ = "cannot load the picture decoder " + path_ + ": " + (why ? why : "unknown error");
-        return false;
-    }
-    auto create = reinterpret_cast<ImageDecoderCreate>(::dlsym(module, kImageDecoderCreate));
-    destroy_ = reinterpret_cast<ImageDecoderDestroy>(::dlsym(module, kImageDecoderDestroy));
+    void* module = openModule(path_, "picture decoder", loadError_);
+    if (!module) return false;
+    auto create = moduleEntry<ImageDecoderCreate>(module, kImageDecoderCreate);
+    destroy_ = moduleEntry<ImageDecoderDestroy>(module, kImageDecoderDestroy);
     if (!create || !destroy_) {
         loadError_ = "the picture decoder " + path_ + " lacks its entry points";
         return false;
