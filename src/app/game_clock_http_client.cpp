@@ -6,6 +6,9 @@
 #include <cmath>
 #include <thread>
 
+#include "backends/net/lazy_http_client.h"
+#include "platform/world.h"
+
 namespace app {
 
 namespace {
@@ -73,6 +76,15 @@ void GameClockHttpClient::waitFor(const engine::HttpRequest& real) {
         wait_();
         real_.poll();
     }
+}
+
+std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)> onGameClock(engine::World& world) {
+    const double latency = GameClockHttpClient::latencyFrom(world.settings());
+    return [&world, latency](backends::LazyHttpClient& real) {
+        return std::make_unique<GameClockHttpClient>(
+            real, [&world] { return world.time().unscaledTime; }, latency,
+            [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });
+    };
 }
 
 }  // namespace app

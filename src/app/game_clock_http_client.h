@@ -14,6 +14,13 @@
 #include "platform/http.h"
 #include "platform/settings.h"
 
+namespace backends {
+class LazyHttpClient;
+}
+namespace engine {
+class World;
+}
+
 namespace app {
 
 /// Decorates a real client: every request goes out at once, but its outcome reaches the game
@@ -65,5 +72,10 @@ private:
     Wait wait_;
     std::deque<Pending> pending_;  // in request order, so also in order of due time
 };
+
+/// What a fixed-step run (sim, shot) puts over the studio's real client: a GameClockHttpClient
+/// on `world`'s unscaled clock with the latency of its settings, waiting on `real` for a late
+/// reply. Reads the latency at once (throws engine::SettingsError like latencyFrom).
+std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)> onGameClock(engine::World& world);
 
 }  // namespace app

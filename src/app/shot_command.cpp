@@ -12,6 +12,7 @@
 
 #include "app/app_settings.h"
 #include "app/data_folder.h"
+#include "app/game_clock_http_client.h"
 #include "app/game_world.h"
 #include "app/preference_store.h"
 #include "app/sim_ad_overlay.h"
@@ -118,9 +119,11 @@ int runShot(const ShotOptions& o) {
         auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro, &target);
 
         // The whole application from its splash, with the ad network as the scenario describes
-        // it; its events are waited for each frame, so the picture is the same every time.
+        // it; its events are waited for each frame and the studio's replies arrive on the game
+        // clock, as in sim, so the picture is the same every time.
+        auto replies = onGameClock(world);
         try {
-            game.enableStudio(scenario.ads, true);
+            game.enableStudio(scenario.ads, true, replies);
         } catch (const std::invalid_argument& e) {
             throw std::runtime_error(e.what());
         }

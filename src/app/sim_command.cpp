@@ -1,7 +1,6 @@
 // The headless runner: data folder, store, settings, scenario, world, scenes, then frames.
 #include "app/sim_command.h"
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -14,7 +13,6 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
-#include "backends/net/lazy_http_client.h"
 #include "content/demo_scene.h"
 #include "platform/class_state.h"
 #include "platform/engine.h"
@@ -108,14 +106,9 @@ int runSim(const SimOptions& o) {
         if (o.levels || o.autopilot) {
             // Replies reach the game on the game clock, a set latency after the request, so
             // the same seed and server data give the same trace however fast the machine is.
-            const double latency = GameClockHttpClient::latencyFrom(world.settings());
-            auto onGameClock = [&world, latency](backends::LazyHttpClient& real) {
-                return std::make_unique<GameClockHttpClient>(
-                    real, [&world] { return world.time().unscaledTime; }, latency,
-                    [&real] { real.waitForActivity(std::chrono::milliseconds(10)); });
-            };
+            auto replies = onGameClock(world);
             try {
-                headless.enableStudio(scenario.ads, true, onGameClock);
+                headless.enableStudio(scenario.ads, true, replies);
             } catch (const std::invalid_argument& e) {
                 throw std::runtime_error(e.what());  // bad ad behaviour in the scenario
             }

@@ -47,8 +47,9 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     system_ = world.addSystem(
         engine::FramePhase::Input,
         [this, waitForAdEvents] {
-            // A decorating client owns when replies reach the game (sim's game clock); waiting here
-            // too would only wait twice, and its give-up line would follow the wall clock.
+            // A decorating client owns when replies reach the game (the game clock of sim and
+            // shot); waiting here too would only wait twice, and its give-up line would follow
+            // the wall clock.
             if (waitForAdEvents && !decorated_) waitForReplies();
             served_->poll();
             ads_->poll();

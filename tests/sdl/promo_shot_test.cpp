@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,8 @@ protected:
         delete folder_;
     }
 
-    Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps) {
+    Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps,
+                  const std::string& settings = "") {
         const fs::path scenario = folder_->path() / (name + ".json");
         std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": )" << taps << "}";
         app::ShotOptions o;
@@ -48,8 +51,17 @@ protected:
         o.at = at;
         o.scenario = scenario.string();
         o.size = size;
+        if (!settings.empty()) {
+            const fs::path file = folder_->path() / (name + "-settings.json");
+            std::ofstream(file) << settings;
+            o.settings = file.string();
+        }
         EXPECT_EQ(app::runShot(o), 0);
         return loadPng(o.out);
+    }
+    static std::string bytesOf(const std::string& name) {
+        std::ifstream in(folder_->path() / (name + ".png"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     /// The share of the pixels in the rectangle that are near `c`.
     static double share(const Picture& p, int x0, int y0, int x1, int y1, Rgb c) {
@@ -80,6 +92,21 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneO
     EXPECT_GT(share(landscape, 160, 100, 470, 440, kRed), 0.95);
     EXPECT_GT(share(landscape, 490, 100, 800, 440, kBlue), 0.95);
     EXPECT_EQ(share(landscape, 160, 100, 800, 440, kGreen), 0);
+}
+
+// The studio's replies reach a shot on the game clock, "sim.httpLatency" after the request, as in
+// sim: the picture of a moment is the same however fast the machine or the server is, and with
+// settings that come 5 s late there is no big picture yet at 3.3 s.
+TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlwaysTheSame) {
+    const Picture late = shoot("late", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
+    EXPECT_EQ(share(late, 60, 120, 250, 840, kGreen), 0) << "the settings naming the picture are not there yet";
+    shoot("late-again", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
+    EXPECT_EQ(bytesOf("late"), bytesOf("late-again"));
+
+    const Picture soon = shoot("soon", 3.3, "540x960", "[]", R"({"sim.httpLatency": 0.1})");
+    EXPECT_GT(share(soon, 60, 120, 250, 840, kGreen), 0.95);
+    shoot("soon-again", 3.3, "540x960", "[]", R"({"sim.httpLatency": 0.1})");
+    EXPECT_EQ(bytesOf("soon"), bytesOf("soon-again"));
 }
 
 TEST_F(PromoShots, TheToastShowsOverTheMoreGamesListWithTheIconsInTheirOrder) {
