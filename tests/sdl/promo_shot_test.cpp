@@ -96,17 +96,13 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneO
 
 // The studio's replies reach a shot on the game clock, "sim.httpLatency" after the request, as in
 // sim: the picture of a moment is the same however fast the machine or the server is, and with
-// settings that come 5 s late there is no big picture yet at 3.3 s.
+// settings that come 5 s late there is no big picture yet at 3.3 s (as there is at 0.1 s).
 TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlwaysTheSame) {
     const Picture late = shoot("late", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(share(late, 60, 120, 250, 840, kGreen), 0) << "the settings naming the picture are not there yet";
     shoot("late-again", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(bytesOf("late"), bytesOf("late-again"));
-
-    const Picture soon = shoot("soon", 3.3, "540x960", "[]", R"({"sim.httpLatency": 0.1})");
-    EXPECT_GT(share(soon, 60, 120, 250, 840, kGreen), 0.95);
-    shoot("soon-again", 3.3, "540x960", "[]", R"({"sim.httpLatency": 0.1})");
-    EXPECT_EQ(bytesOf("soon"), bytesOf("soon-again"));
+    // At the default latency (0.1 s) the same moment shows the picture: the splash test above.
 }
 
 TEST_F(PromoShots, TheToastShowsOverTheMoreGamesListWithTheIconsInTheirOrder) {
