@@ -16,6 +16,8 @@ echo "== trigger contacts, with pickups eaten"
 $b/bench/physics/physics_bench $pairs
 echo "== settings fetch over loopback (ours against one kept easy handle)"
 $b/bench/net/net_bench $pairs
+echo "== promotion picture downloads over loopback"
+$b/bench/promo/promo_bench $pairs
 echo "== headless level frames"
 $b/bench/level/level_bench
 
@@ -47,10 +49,10 @@ if [ -n "${DISPLAY:-}" ]; then
   echo "== peak memory (kB) of play at a running level ($seconds s, autopilot) beside a bare SDL2 + GL window"
   for run in 1 2 3; do
     fresh=$(mktemp -d)
-    game=$( { SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} /usr/bin/time -f "%M" $b/src/app/weighin play --autopilot \
-              --seconds $seconds --data "$fresh" 2>&1 >/dev/null; } 2>&1 | tail -n 1)
+    game=$(SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} peak $b/src/app/weighin play --autopilot --seconds $seconds \
+             --data "$fresh")
     rm -rf "$fresh"
-    bare=$( { /usr/bin/time -f "%M" $b/bench/window/bare_window $seconds >/dev/null; } 2>&1 | tail -n 1)
+    bare=$(peak $b/bench/window/bare_window $seconds)
     echo "play $game, bare window $bare, difference $((game - bare)) kB ($(( (game - bare) / 1024 )) MiB)"
   done
   echo "== start to the first drawn frame (ms)"

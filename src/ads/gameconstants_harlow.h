@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/class_state.h"
+#include "platform/localization.h"
 
 /// Class-wide constants; nothing in the game reads them yet.
 class GameConstants_Harlow {
@@ -24,7 +25,7 @@ public:
     static constexpr const char* NOTIFICATION_IDS = "NotificationIds";
     /// The time service on the studio's server.
     static inline std::string DATE_TIME_URL = "https://127.0.0.1/time.php";
-    static constexpr const char* LANGUAGE_INDEX = "LanguageIndex";
+    static constexpr const char* LANGUAGE_INDEX = engine::Localization::kLanguageIndexKey;
     static constexpr const char* PreviousGifAdPkg = "previous_gif_pkg";
     static constexpr const char* RATED = "RATED";
 };

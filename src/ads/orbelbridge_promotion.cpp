@@ -42,5 +42,5 @@ std::shared_ptr<engine::Sprite> OrbelBridge::ConvertTextureToSprite(const engine
     // A UI picture is drawn once over its rectangle: its edges must not wrap round.
     copy->setWrap(engine::TextureWrap::Clamp);
     copy->setFilter(engine::TextureFilter::Bilinear);
-    return engine::Sprite::create(std::move(copy), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f});
+    return engine::Sprite::whole(std::move(copy));
 }

@@ -186,8 +186,7 @@ void Autopilot::answerScreens(engine::Input& input, double now) {
         const OfferAnswer offer{offerAnswered_, options_.acceptOffer, adWatched_};
         const std::string step = specialFoodStep(sfBefore_, sfAfter, offer);
         current_.reading = gm->TOTALWEIGHT + game::kScaleOffset;
-        current_.verdict = ui->cheers ? ui->cheers->text() : "";
-        finishLevel(current_.verdict, step);
+        finishLevel(ui->cheers ? ui->cheers->text() : "", step);
         input.tapButton("NEXT");
     } else if (due(failSeen_, isUp(ui->levelfail))) {
         current_.reading = gm->TOTALWEIGHT + game::kScaleOffset;

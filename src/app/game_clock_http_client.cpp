@@ -78,7 +78,7 @@ void GameClockHttpClient::waitFor(const engine::HttpRequest& real) {
     }
 }
 
-std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)> onGameClock(engine::World& world) {
+HttpDecorator onGameClock(engine::World& world) {
     const double latency = GameClockHttpClient::latencyFrom(world.settings());
     return [&world, latency](backends::LazyHttpClient& real) {
         return std::make_unique<GameClockHttpClient>(

@@ -11,12 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/http_decorator.h"
 #include "platform/http.h"
 #include "platform/settings.h"
 
-namespace backends {
-class LazyHttpClient;
-}
 namespace engine {
 class World;
 }
@@ -76,6 +74,6 @@ private:
 /// What a fixed-step run (sim, shot) puts over the studio's real client: a GameClockHttpClient
 /// on `world`'s unscaled clock with the latency of its settings, waiting on `real` for a late
 /// reply. Reads the latency at once (throws engine::SettingsError like latencyFrom).
-std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)> onGameClock(engine::World& world);
+HttpDecorator onGameClock(engine::World& world);
 
 }  // namespace app

@@ -2,14 +2,12 @@
 // after every object of the world is gone.
 #include "app/game_world.h"
 
-#include "app/studio_services.h"
-#include "content/splash_scene.h"
-
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "backends/ads_sim/sim_network.h"
 #include "backends/device/flag_app_lifecycle.h"
 #include "backends/device/trace_haptics.h"
 #include "backends/device/trace_native_bridge.h"
@@ -19,6 +17,7 @@
 #include "backends/physics/bullet_physics.h"
 #include "content/builtin_texts.h"
 #include "content/game_scenes.h"
+#include "content/splash_scene.h"
 #include "engine/media/headless_audio_device.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
@@ -48,12 +47,8 @@ engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::s
         read << in.rdbuf();
         text = read.str();
     }
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     try {
-        if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
-        engine::TextTable table = engine::TextTable::fromJson(j, problems);
-        for (std::string& p : problems) p = source + ": " + p;
-        return table;
+        return engine::TextTable::parse(text, source, problems);
     } catch (const std::invalid_argument& e) {
         if (file.empty()) throw;  // the shipped table is checked by the tests
         throw engine::SettingsError(std::string("setting \"lang.textsFile\": ") + e.what());
@@ -153,6 +148,8 @@ void GameWorld::followOrientation(const engine::Scenario& scenario) {
 }
 
 bool GameWorld::quitRequested() const { return lifecycle_->quitRequested(); }
+
+bool GameWorld::fullScreenAdUp() const { return studio_ && studio_->ads().view().fullScreen.has_value(); }
 
 void GameWorld::startApplication() {
     applyLanguageSetting();

@@ -73,6 +73,8 @@ public:
     void startApplication();
     /// The studio's services, or null before enableStudio.
     StudioServices* studio() { return studio_.get(); }
+    /// True while a full-screen ad of the studio's ad network covers the game.
+    bool fullScreenAdUp() const;
     /// The screen provided until the app provides another.
     engine::Screen& screen() { return screen_; }
     /// Turns the world's Screen as the scenario's `orientation` says, frame by frame.

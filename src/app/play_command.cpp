@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 bool setStudioAddress(engine::Settings& settings, const std::string& url) {
-    if (!settings.has("studio.baseUrl")) return false;
+    if (!settings.has(kStudioBaseUrlKey)) return false;
     setStudioServer(settings, url);
     return true;
 }
@@ -137,11 +137,7 @@ int runPlay(const PlayOptions& o) {
         // In the window the player closes the test ads, as on a phone; under the autopilot the
         // network's simulated player watches them to the end and closes them.
         game.enableStudio(o.autopilot ? nlohmann::json::object() : nlohmann::json{{"player", "manual"}}, false);
-        if (autopilot)
-            autopilot->setFullScreenAd([&game] {
-                StudioServices* studio = game.studio();
-                return studio && studio->ads().view().fullScreen.has_value();
-            });
+        if (autopilot) autopilot->setFullScreenAd([&game] { return game.fullScreenAdUp(); });
         installSimAdOverlay(world, game.studio()->ads());
         GameConstants_Harlow::persistentDataPath = dataDir;
         game.startApplication();

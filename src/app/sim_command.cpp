@@ -35,10 +35,7 @@ int runGame(const SimOptions& o, const engine::Scenario& scenario, GameWorld& he
                                              std::make_unique<engine::ScriptedInput>(scenario));
     Autopilot& autopilot = *pilot;
     autopilot.onLevel([](const LevelReport& r) { std::printf("%s\n", r.line().c_str()); });
-    autopilot.setFullScreenAd([&headless] {
-        StudioServices* studio = headless.studio();
-        return studio && studio->ads().view().fullScreen.has_value();
-    });
+    autopilot.setFullScreenAd([&headless] { return headless.fullScreenAdUp(); });
     world.setInputSource(std::move(pilot));
     headless.followOrientation(scenario);
     headless.startApplication();

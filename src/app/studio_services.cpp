@@ -15,8 +15,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
-
 }  // namespace
 
 StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
@@ -107,8 +105,8 @@ std::string studioImageBaseUrl(const std::string& serverAddress) {
 }
 
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
-    settings.set("studio.baseUrl", studioBaseUrl(serverAddress));
-    settings.set("studio.imageBaseUrl", studioImageBaseUrl(serverAddress));
+    settings.set(kStudioBaseUrlKey, studioBaseUrl(serverAddress));
+    settings.set(kStudioImageBaseUrlKey, studioImageBaseUrl(serverAddress));
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/http_decorator.h"
 #include "platform/http.h"
 #include "platform/world.h"
 
@@ -22,10 +23,6 @@ class SimAdNetwork;
 
 namespace app {
 
-/// Puts a client of its own in front of the real one (which it may keep using; the real one lives
-/// longer), e.g. to hand replies to the game on the game clock.
-using HttpDecorator = std::function<std::unique_ptr<engine::HttpClient>(backends::LazyHttpClient& real)>;
-
 /// Owns the HTTP client and the simulated ad network of one world. Make it before the world's
 /// first scene and destroy it after the world's objects are gone (ad objects and requests hold
 /// on to these services).
@@ -33,9 +30,10 @@ class StudioServices {
 public:
     /// `ads` is the ad network's behaviour (a scenario's "ads" object; empty for the defaults).
     /// `waitForAdEvents` makes every frame wait until the network's raised events are queued and,
-    /// without a decorator, the HTTP requests have their replies (up to kReplyWait), so a headless
-    /// run is deterministic. `decorate`, when given, makes the client the world uses over the real
-    /// one, and that client decides when replies are handed over.
+    /// without a decorator, the HTTP requests have their replies (up to kReplyWait), so that a
+    /// world stepped faster than real time (a test's) sees each reply in the frame after its
+    /// request. `decorate`, when given, makes the client the world uses over the real one, and
+    /// that client decides when replies are handed over (sim and shot: onGameClock).
     /// Throws std::invalid_argument for bad ad behaviour and engine::SettingsError when the
     /// setting "studio.baseUrl" is not a usable studio address.
     StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
@@ -68,8 +66,11 @@ private:
 std::string studioBaseUrl(const std::string& serverAddress);
 /// The image host's base address for "studio.imageBaseUrl" on the same server.
 std::string studioImageBaseUrl(const std::string& serverAddress);
-/// Points the settings at the studio server a person gives: both "studio.baseUrl" and
-/// "studio.imageBaseUrl".
+/// The settings keys of the studio's settings endpoint and of its image host.
+inline constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
+inline constexpr const char* kStudioImageBaseUrlKey = "studio.imageBaseUrl";
+/// Points the settings at the studio server a person gives: both kStudioBaseUrlKey and
+/// kStudioImageBaseUrlKey.
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress);
 
 }  // namespace app

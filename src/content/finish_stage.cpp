@@ -15,6 +15,7 @@
 #include "content/builtin_texts.h"
 #include "content/food_items.h"
 #include "content/level_layout.h"
+#include "game/game_rules.h"
 #include "game/specialfood.h"
 #include "game/weightmachine.h"
 #include "platform/engine.h"
@@ -48,8 +49,9 @@ constexpr float kDialZeroX = -kDialSpan / 2;
 constexpr float kNumbersY = -0.1f;
 constexpr float kNeedleBottom = -0.045f, kNeedleTop = 0.09f;
 constexpr float kMarkerY = 0.12f;
-constexpr float kNeedleParentScale = kDialPerKg / 0.65f;
-constexpr float kMarkerParentScale = kDialPerKg / 0.032f;
+// The needle and the marker move by the scale's rules; their parents scale that to the dial.
+constexpr float kNeedleParentScale = kDialPerKg / -game::kReaderPerKg;
+constexpr float kMarkerParentScale = kDialPerKg / game::kMarkerPerKg;
 constexpr float kGlassParentScale = 0.01f;
 constexpr float kDisplayTextYaw = 17;
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "content/ad_hub.h"
-#include "content/builtin_texts.h"
 #include "content/character.h"
 #include "content/finish_stage.h"
 #include "content/food_items.h"
@@ -13,6 +12,7 @@
 #include "content/level_templates.h"
 #include "content/promo_screens.h"
 #include "content/scene_kit.h"
+#include "content/screen_kit.h"
 #include "game/camfollow.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
@@ -23,7 +23,6 @@
 #include "platform/particles.h"
 #include "platform/ui.h"
 #include "shell/loadingscreen.h"
-#include "shell/uitextobserver.h"
 #include "shell/uimanager.h"
 
 namespace content {
@@ -129,10 +128,8 @@ void buildLoaderScene(engine::World& w) {
     auto& loader = root.addComponent<LOADINGSCREEN>();
     Object& panel =
         ui::createPanel(w, "loadingpanel", root, ui::RectLayout::stretch(), {0.1f, 0.12f, 0.2f, 1}).object();
-    ui::Text& title = ui::createText(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}),
-                                     defaultText("app.title"), 100);
-    title.setColor({1, 0.85f, 0.2f, 1});
-    title.object().addComponent<UITextObserver>().key = "app.title";
+    localLabel(w, "loadingtitle", panel, ui::RectLayout::at({0.5f, 0.42f}, {}, {900, 140}), "app.title", 100,
+               {1, 0.85f, 0.2f, 1});
     ui::createPanel(w, "barback", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {800, 60}), {0.25f, 0.25f, 0.3f, 1});
     ui::Image& bar = ui::createPanel(w, "loadingbar", panel, ui::RectLayout::at({0.5f, 0.6f}, {}, {780, 44}),
                                      {0.3f, 0.85f, 0.4f, 1});

@@ -63,10 +63,7 @@ template <class T>
 ui::Button& button(engine::World& w, const char* name, Object& parent, const RectLayout& l, const std::string& key,
                    Color colour, T& target, void (T::*handler)()) {
     ui::Button& b = captioned(w, name, parent, l, key, colour);
-    engine::Ref<T> ref(&target);
-    b.onClick.addPersistentListener([ref, handler] {
-        if (T* m = ref.get()) (m->*handler)();
-    });
+    onClickCall(b, target, handler);
     return b;
 }
 
@@ -83,11 +80,7 @@ Object& settingsSwitch(engine::World& w, const char* name, const char* offName, 
 // The language choice: the flag of the language in use over its name; a tap moves on to the next.
 Object& languageButton(engine::World& w, Object& panel, float y) {
     ui::Button& b = ui::createButton(w, "language", panel, at({0.5f, y}, {}, {240, 150}), "", {0.75f, 0.85f, 1, 1});
-    auto& choice = b.object().addComponent<LanguageChoice>();
-    engine::Ref<LanguageChoice> ref(&choice);
-    b.onClick.addPersistentListener([ref] {
-        if (LanguageChoice* c = ref.get()) c->nextlanguage();
-    });
+    onClickCall(b, b.object().addComponent<LanguageChoice>(), &LanguageChoice::nextlanguage);
     ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0.5f, 0.36f}, {}, {96, 64}));
     std::vector<std::string> codes{"en"};
     if (auto* loc = w.service<engine::Localization>()) {

@@ -56,10 +56,7 @@ MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, co
     ui::Button& close =
         captioned(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {110, 110}), texts::kClose,
                          {1, 1, 1, 0.92f});
-    engine::Ref<OrbelUI> target(&ui);
-    close.onClick.addPersistentListener([target] {
-        if (OrbelUI* u = target.get()) u->ButtonCloseBigAd();
-    });
+    onClickCall(close, ui, &OrbelUI::ButtonCloseBigAd);
     panel.setActive(false);
     MoreGamesContent content;
     content.rect = &panel;
@@ -109,12 +106,7 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
 Object& exitScreen(engine::World& w, Object& root, ExitAdScreen& exit) {
     Object& screen = ui::createPanel(w, names::kExitScreen, root, RectLayout::stretch(), kScreen).object();
     localLabel(w, "exittitle", screen, RectLayout::at({0.5f, 0.3f}, {}, {1000, 140}), texts::kExitTitle, 90);
-    engine::Ref<ExitAdScreen> target(&exit);
-    auto bind = [target](ui::Button& b, void (ExitAdScreen::*handler)()) {
-        b.onClick.addPersistentListener([target, handler] {
-            if (ExitAdScreen* e = target.get()) (e->*handler)();
-        });
-    };
+    auto bind = [&exit](ui::Button& b, void (ExitAdScreen::*handler)()) { onClickCall(b, exit, handler); };
     bind(captioned(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.48f}, {}, {640, 150}), texts::kExitBack,
                           kGreen),
          &ExitAdScreen::Back);

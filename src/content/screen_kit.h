@@ -44,4 +44,13 @@ inline engine::ui::Button& captioned(engine::World& w, const char* name, engine:
     return b;
 }
 
+/// Makes a tap on `b` call `handler` of `target`, for as long as `target` lives.
+template <class T>
+void onClickCall(engine::ui::Button& b, T& target, void (T::*handler)()) {
+    engine::Ref<T> ref(&target);
+    b.onClick.addPersistentListener([ref, handler] {
+        if (T* t = ref.get()) (t->*handler)();
+    });
+}
+
 }  // namespace content

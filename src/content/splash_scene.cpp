@@ -5,18 +5,17 @@
 #include "content/splash_scene.h"
 
 #include "ads/googleadmobcontroller.h"
-#include "content/builtin_texts.h"
 #include "ads/orbelbridge.h"
 #include "content/menu_ad.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "promo/orbelgames.h"
 #include "content/promo_screens.h"
+#include "content/screen_kit.h"
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "shell/splashscreen.h"
 #include "social/orbelshare.h"
-#include "shell/uitextobserver.h"
 
 namespace content {
 
@@ -40,14 +39,9 @@ void buildSplash(engine::World& w) {
     ui::Canvas& canvas = ui::createCanvas(w, "splash");
     engine::Object& root = canvas.object();
     engine::Object& panel = ui::createPanel(w, "splashpanel", root, ui::RectLayout::stretch(), {0.98f, 0.55f, 0.2f, 1}).object();
-    ui::Text& title =
-        ui::createText(w, "title", panel, ui::RectLayout::at({0.5f, 0.4f}, {}, {1000, 200}), defaultText("app.title"), 120);
-    title.setColor({1, 1, 1, 1});
-    title.object().addComponent<UITextObserver>().key = "app.title";
-    ui::Text& studio =
-        ui::createText(w, "studio", panel, ui::RectLayout::at({0.5f, 0.9f}, {}, {800, 80}), defaultText("app.studio"), 48);
-    studio.setColor({1, 0.95f, 0.85f, 1});
-    studio.object().addComponent<UITextObserver>().key = "app.studio";
+    localLabel(w, "title", panel, ui::RectLayout::at({0.5f, 0.4f}, {}, {1000, 200}), "app.title", 120);
+    localLabel(w, "studio", panel, ui::RectLayout::at({0.5f, 0.9f}, {}, {800, 80}), "app.studio", 48,
+               {1, 0.95f, 0.85f, 1});
     root.addComponent<SplashScreen>();
 }
 

@@ -25,10 +25,11 @@ Localization::~Localization() {
 
 int Localization::currentLanguageIndex() {
     Prefs& prefs = world_.prefs();
-    if (!prefs.hasKey(kLanguageIndexKey)) return 0;
-    // A value of another type reads as the default, so INT_MIN marks one that is not a number.
+    // A value of another type reads as the default, so INT_MIN marks one that is not a number
+    // (or none at all: only then is the store asked a second time).
     const int stored = prefs.getInt(kLanguageIndexKey, INT_MIN);
     if (stored >= 0 && stored < static_cast<int>(languages().size())) return stored;
+    if (stored == INT_MIN && !prefs.hasKey(kLanguageIndexKey)) return 0;
     if (!reportedIndex_) {
         reportedIndex_ = true;
         // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "(" + std::string.

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/time.h"
+
 namespace engine {
 
 namespace {
@@ -177,7 +179,7 @@ void Scenario::applyPrefs(Prefs& p) const {
 
 bool Scenario::applyTurns(Screen& screen, double now, std::size_t& next) const {
     bool turned = false;
-    while (next < orientation.size() && orientation[next].at <= now + 1e-6) {
+    while (next < orientation.size() && orientation[next].at <= now + kClockEpsilon) {
         screen.turnTo(orientation[next++].orientation);
         turned = true;
     }
@@ -185,7 +187,7 @@ bool Scenario::applyTurns(Screen& screen, double now, std::size_t& next) const {
 }
 
 void ScriptedInput::poll(Input& input, const Time& time) {
-    const double now = time.time + 1e-6;
+    const double now = time.time + kClockEpsilon;
     while (nextBack_ < s_.back.size() && s_.back[nextBack_] <= now) {
         ++nextBack_;
         input.pressBack();

@@ -9,11 +9,6 @@
 
 namespace engine {
 
-namespace {
-// Clock values are sums of float steps: something due "now" may read a hair later.
-constexpr double kClockEpsilon = 1e-6;
-}  // namespace
-
 struct Scheduler::RoutineEntry {
     RoutineId id;
     Component* owner = nullptr;

@@ -66,12 +66,19 @@ TextTable TextTable::fromJson(const nlohmann::json& j, std::vector<std::string>&
     return t;
 }
 
-TextTable TextTable::load(const std::string& jsonText, const std::string& source, Log& log) {
+TextTable TextTable::parse(const std::string& jsonText, const std::string& source, std::vector<std::string>& problems) {
     const nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
     if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
+    std::vector<std::string> found;
+    TextTable t = fromJson(j, found);
+    for (const std::string& p : found) problems.push_back(source + ": " + p);
+    return t;
+}
+
+TextTable TextTable::load(const std::string& jsonText, const std::string& source, Log& log) {
     std::vector<std::string> problems;
-    TextTable t = fromJson(j, problems);
-    for (const std::string& p : problems) log.error(source + ": " + p);
+    TextTable t = parse(jsonText, source, problems);
+    for (const std::string& p : problems) log.error(p);
     return t;
 }
 

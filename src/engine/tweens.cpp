@@ -25,7 +25,7 @@ enum : std::uint8_t {
 
 // How far a clock may sit before the start or short of the end and still count as there: the
 // clocks are sums of frame steps, which do not land exactly on a tween's times.
-constexpr double kSlack = 1e-6;
+constexpr double kSlack = kClockEpsilon;
 
 // What a step seldom touches: read at the start, by callbacks, for a failure line or when the
 // delay or clock changes. Kept on the heap so that the running records stay small; its address

@@ -107,7 +107,7 @@ void World::step(double realSeconds) {
 
 void World::runFor(double seconds, double dt) {
     // Clock values are sums of float steps: stop a hair early rather than run one frame too many.
-    const double end = time_.unscaledTime + seconds - 1e-6;
+    const double end = time_.unscaledTime + seconds - kClockEpsilon;
     while (time_.unscaledTime < end) step(dt);
 }
 

@@ -13,6 +13,10 @@ constexpr float kScaleOffset = 20;
 /// A reading this many kilograms or more from the required weight is "MISSED": the special-food
 /// step is then only offered for a rewarded ad.
 constexpr float kMissDistance = 80;
+/// The scale's needle moves this far on its local x per scale kilogram (it turns the other way).
+constexpr float kReaderPerKg = -0.65f;
+/// The marker of the required weight moves this far on its local x per scale kilogram.
+constexpr float kMarkerPerKg = 0.032f;
 /// Running through a food item changes the weight by this many times its foodvalue.
 constexpr int kWeightPerFoodValue = 10;
 

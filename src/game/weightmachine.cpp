@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kReaderPerKg = -0.65f;
-constexpr float kMarkerPerKg = 0.032f;
+using game::kMarkerPerKg;
+using game::kReaderPerKg;
 
 int requiredWeight() {
     Mainmanager* mm = Mainmanager::inst.get();

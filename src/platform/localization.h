@@ -38,9 +38,11 @@ public:
     /// lacks are each described once in `problems`; what can be used is kept. Throws
     /// std::invalid_argument when nothing usable is left (no language with texts).
     static TextTable fromJson(const nlohmann::json& j, std::vector<std::string>& problems);
-    /// Parses `jsonText` (read from `source`, named in the lines) with fromJson and writes each
-    /// problem as one error line of `log`. Throws std::invalid_argument for text that is not JSON
-    /// or a table with nothing usable.
+    /// Parses `jsonText` (read from `source`) with fromJson; each problem is added to `problems`
+    /// as "<source>: <problem>". Throws std::invalid_argument for text that is not JSON or a
+    /// table with nothing usable.
+    static TextTable parse(const std::string& jsonText, const std::string& source, std::vector<std::string>& problems);
+    /// parse, writing each problem as one error line of `log`.
     static TextTable load(const std::string& jsonText, const std::string& source, Log& log);
 
     /// The languages, in table order; never empty for a table made by fromJson.

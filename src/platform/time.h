@@ -5,6 +5,10 @@
 
 namespace engine {
 
+/// How far apart two clock readings may be and still count as the same moment: clock values
+/// are sums of float steps, so a moment due at 2.0 s may read 1.9999999 in its frame.
+inline constexpr double kClockEpsilon = 1e-6;
+
 /// Frame timing. All values are fixed for the whole frame.
 struct Time {
     double time = 0;               ///< game clock in seconds (scaled)

@@ -32,7 +32,6 @@ engine::Object* OrbelMoreGames::createIcon() {
     engine::Object& icon = world().instantiate(*iconPrefab);
     icon.setParent(parent, true);
     icon.setLocalScale({1, 1, 1});
-    ++icons_;
     return &icon;
 }
 

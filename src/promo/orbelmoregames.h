@@ -20,8 +20,6 @@ public:
 
     /// Opens `url` with the platform's URL opener.
     void OpenUrl(const std::string& url);
-    /// The icons built so far.
-    std::size_t iconCount() const { return icons_; }
 
 protected:
     void start() override;
@@ -30,6 +28,4 @@ private:
     /// `length` icons without pictures or actions.
     void CreateGameIcons(int length);
     engine::Object* createIcon();
-
-    std::size_t icons_ = 0;
 };

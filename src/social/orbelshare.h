@@ -80,8 +80,7 @@ public:
     static int refusedVisits() { return subscriptionCount; }
     /// Quick returns from shares of kind "N" / "G" on this component.
     int refusedShares(const std::string& shareType) const;
-    /// The body of the last share message and its store link.
-    const std::string& shareSubject() const { return subject; }
+    /// The store link of the last share message.
     const std::string& shareLink() const { return Link; }
 
 protected:

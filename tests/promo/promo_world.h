@@ -53,7 +53,8 @@ protected:
     void TearDown() override { headless.reset(); }
 
     /// Makes the world. `settings` overrides the application's settings (e.g. the studio
-    /// addresses); `deterministic` makes frames wait for HTTP replies, as headless runs do.
+    /// addresses); `deterministic` makes each frame wait for the HTTP replies of the requests made
+    /// before it, so that every reply lands in the frame after its request.
     void start(const json& settings, bool deterministic = true, bool withSettingsFetch = true) {
         engine::Settings s = app::loadSettings(std::nullopt, "");
         s.overlay(settings, "test");

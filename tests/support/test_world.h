@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/memory_prefs.h"
 #include "platform/class_state.h"

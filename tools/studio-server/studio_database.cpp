@@ -85,10 +85,8 @@ nlohmann::ordered_json columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
-// The columns the dashboard may change, per table; SQL names a column only through these.
-constexpr std::array<std::string_view, 9> kSettingsColumns{"adsVisibility", "bigAd",       "smallAd",
-                                                           "featureAd",     "exitAd",      "moregamesAd",
-                                                           "disableAdsVersions", "delayInAds", "adsNetworkPriority"};
+// The columns the dashboard may change, per table (the settings row's are the fields its checks
+// know); SQL names a column only through these.
 constexpr std::array<std::string_view, 1> kGamesColumns{"appStoreId"};
 
 std::optional<std::string_view> editableColumn(std::string_view table, std::string_view field) {
@@ -98,7 +96,7 @@ std::optional<std::string_view> editableColumn(std::string_view table, std::stri
         }
         return std::nullopt;
     };
-    if (table == "basicsettings") return find(kSettingsColumns);
+    if (table == "basicsettings") return find(editableSettingsFields());
     if (table == "gamesdata") return find(kGamesColumns);
     return std::nullopt;
 }

@@ -70,21 +70,15 @@ void CurlHttpClient::MultiDeleter::operator()(void* multi) const { curl_multi_cl
 
 CurlHttpClient::CurlHttpClient() : CurlHttpClient(Settings{}) {}
 
-CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings)) {}
-
-bool CurlHttpClient::startCurl() {
-    // libcurl (and with it the TLS library) starts with the first request, not with the client:
-    // a run that never fetches anything never pays for it. Tried once.
-    if (startTried_) return multi_ != nullptr;
-    startTried_ = true;
+CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings)) {
     // libcurl counts its initialisations, so every client may pair its own init and cleanup.
+    // (The game makes its client only at the first request: see LazyHttpClient.)
     globalReady_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (globalReady_) multi_.reset(curl_multi_init());
     if (multi_) {
         // Like a browser: a few connections per server, reused, with further requests queued.
         curl_multi_setopt(static_cast<CURLM*>(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     }
-    return multi_ != nullptr;
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -129,7 +123,7 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     auto transfer = std::make_unique<Transfer>();
     transfer->state = std::make_shared<engine::HttpTransfer>(std::move(method), url);
     engine::HttpRequest handle(transfer->state);
-    if (!startCurl()) {
+    if (!multi_) {
         transfer->state->fail("the HTTP client could not start libcurl");
         return handle;
     }

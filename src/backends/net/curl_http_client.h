@@ -63,11 +63,8 @@ private:
                               engine::HttpRequestLimits limits);
     void complete(Transfer& transfer, int curlResult);
     void release(void* easy);
-    /// Starts libcurl on the first request; false when it could not be started.
-    bool startCurl();
 
     Settings settings_;
-    bool startTried_ = false;
     bool globalReady_ = false;
     std::unique_ptr<void, MultiDeleter> multi_;
     std::unordered_map<void*, std::unique_ptr<Transfer>> transfers_;

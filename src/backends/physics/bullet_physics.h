@@ -94,7 +94,7 @@ private:
     bool groundEnabled_ = false;
     float groundY_ = 0;
     bool stepping_ = false;
-    int restingLeavesAtRebuild_ = 0;
+    int restingLeavesLow_ = 0;  // fewest resting leaves since the tree was last rebuilt
     std::uint64_t nextId_ = 1;
 
     std::unique_ptr<btCollisionConfiguration> dynamicsConfig_;

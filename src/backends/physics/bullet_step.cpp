@@ -142,13 +142,13 @@ void BulletPhysics::rebalanceResting() {
     // bounds above, so eating pickups never deepens or loosens the tree and never rebuilds it.
     btDbvt& resting = static_cast<btDbvtBroadphase&>(*triggerBroadphase_).m_sets[1];
     const int leaves = resting.m_leaves;
-    restingLeavesAtRebuild_ = std::min(restingLeavesAtRebuild_, leaves);
-    if (leaves - restingLeavesAtRebuild_ <= std::max(kRebuildSlack, restingLeavesAtRebuild_ / 8)) return;
+    restingLeavesLow_ = std::min(restingLeavesLow_, leaves);
+    if (leaves - restingLeavesLow_ <= std::max(kRebuildSlack, restingLeavesLow_ / 8)) return;
     // Split top-down down to a handful of leaves: Bullet's default pairs up to 128 leaves
     // bottom-up by trying every pair, which takes 9 ms for 1,000 pickups and 38 ms for 10,000,
     // against 0.2 ms and 2.5 ms this way, for a tree that answers the runner's queries as fast.
     resting.optimizeTopDown(kRebuildBottomUpLeaves);
-    restingLeavesAtRebuild_ = leaves;
+    restingLeavesLow_ = leaves;
 }
 
 void BulletPhysics::detectContacts(std::vector<Contact>& began) {
