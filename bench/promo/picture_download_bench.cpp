@@ -11,7 +11,7 @@
 
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "curl_command.h"
 #include "platform/texture.h"
 #include "studio_server_process.h"
@@ -43,7 +43,7 @@ engine::HttpRequest fetch(backends::CurlHttpClient& client, const std::string& u
     return request;
 }
 
-std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::SdlImageDecoder& decoder, const engine::HttpRequest& r,
+std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::PictureFileDecoder& decoder, const engine::HttpRequest& r,
                                                benchmark::State& state) {
     std::string why;
     auto texture = engine::Texture::decode(decoder, r.bytes(), &why);
@@ -66,7 +66,7 @@ BENCHMARK(BM_Picture_OurClient_Bytes)->Unit(benchmark::kMicrosecond);
 void BM_Picture_OurClient_DisplayPicture(benchmark::State& state) {
     const std::string url = pictureUrl(kBigPicture, kGame);
     backends::CurlHttpClient client;
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     for (auto _ : state) {
         auto sprite = displayPicture(decoder, fetch(client, url, state), state);
         benchmark::DoNotOptimize(sprite);
@@ -89,7 +89,7 @@ void BM_Pictures_DemoSet_SideBySide(benchmark::State& state) {
         {"moregames", "com.orbel.colorhop"},       {"moregames", "com.orbel.jellyjump"},
         {"moregames", "com.orbel.pianodash"}};
     backends::CurlHttpClient client;
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     std::size_t held = 0;
     for (auto _ : state) {
         std::vector<engine::HttpRequest> requests;

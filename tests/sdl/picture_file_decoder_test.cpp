@@ -13,7 +13,7 @@
 
 #include "backends/sdl/lazy_image_decoder.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "temp_folder.h"
 
 namespace sdltest {
@@ -56,8 +56,8 @@ void putBe32(Bytes& b, std::size_t at, std::uint32_t v) {
     b[at + 3] = static_cast<std::uint8_t>(v);
 }
 
-TEST(SdlImageDecoder, DecodesPngPixelsTopRowFirst) {
-    backends::sdl::SdlImageDecoder decoder;
+TEST(PictureFileDecoder, DecodesPngPixelsTopRowFirst) {
+    backends::sdl::PictureFileDecoder decoder;
     engine::DecodedImage image;
     std::string why;
     ASSERT_TRUE(decoder.decode(samplePng(3, 2), image, &why)) << why;
@@ -68,8 +68,8 @@ TEST(SdlImageDecoder, DecodesPngPixelsTopRowFirst) {
     EXPECT_EQ(image.pixels[3], (engine::Rgba8{0, 40, 200, 255})) << "second row";
 }
 
-TEST(SdlImageDecoder, DecodesJpegAndTexturesStandTheRightWayUp) {
-    backends::sdl::SdlImageDecoder decoder;
+TEST(PictureFileDecoder, DecodesJpegAndTexturesStandTheRightWayUp) {
+    backends::sdl::PictureFileDecoder decoder;
     engine::DecodedImage image;
     std::string why;
     ASSERT_TRUE(decoder.decode(sampleJpeg(16, 8, {200, 60, 30, 255}), image, &why)) << why;
@@ -85,7 +85,7 @@ TEST(SdlImageDecoder, DecodesJpegAndTexturesStandTheRightWayUp) {
 
 // The headless program's decoder: the module is loaded with the first picture and decodes as the
 // SDL decoder does; a module that cannot be loaded fails each picture with the reason, no crash.
-TEST(SdlImageDecoder, LazyDecoderLoadsTheModuleWithTheFirstPicture) {
+TEST(PictureFileDecoder, LazyDecoderLoadsTheModuleWithTheFirstPicture) {
     backends::sdl::LazyImageDecoder lazy;
     EXPECT_FALSE(lazy.loaded());
     engine::DecodedImage image;
@@ -105,7 +105,7 @@ TEST(SdlImageDecoder, LazyDecoderLoadsTheModuleWithTheFirstPicture) {
     }
 }
 
-TEST(SdlImageDecoder, ReadsSizesFromHeadersWithoutDecoding) {
+TEST(PictureFileDecoder, ReadsSizesFromHeadersWithoutDecoding) {
     const auto png = backends::sdl::readImageHeader(samplePng(5, 4));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->format, backends::sdl::ImageHeader::Format::Png);
@@ -127,7 +127,7 @@ struct HostileCase {
 class HostilePicture : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostilePicture, IsRefusedWithAReason) {
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     engine::DecodedImage image;
     image.width = 7;  // untouched on failure
     std::string why;
@@ -153,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                 if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC2)) { b[i + 5] = b[i + 6] = b[i + 7] = b[i + 8] = 0xFF; break; }
             return b; }, "larger than 8192"},
         HostileCase{"jpegWithoutFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}; }, "not a PNG or JPEG"},
-        HostileCase{"tooManyBytes", [] { Bytes b = samplePng(2, 2); b.resize(backends::sdl::SdlImageDecoder::kMaxBytes + 1); return b; }, "larger than"}),
+        HostileCase{"tooManyBytes", [] { Bytes b = samplePng(2, 2); b.resize(backends::sdl::PictureFileDecoder::kMaxBytes + 1); return b; }, "larger than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SdlImageDecoder, DamagedFilesNeverCrashAndAnswersAreConsistent) {
-    backends::sdl::SdlImageDecoder decoder;
+TEST(PictureFileDecoder, DamagedFilesNeverCrashAndAnswersAreConsistent) {
+    backends::sdl::PictureFileDecoder decoder;
     const Bytes png = samplePng(24, 16), jpeg = sampleJpeg(24, 16, {30, 140, 220, 255});
     std::mt19937 rng(12345);
     int refused = 0, decoded = 0;
