@@ -348,6 +348,8 @@ TEST(ImageLoader, CloseButtonSitsOnItsSideAndClosesByAScriptedTap) {
 
 TEST(ImageLoader, FailedOrUnreadableDownloadsShowNothing) {
     testsupport::PictureServer server("/menu.png", "this is not a picture", 1, false);
+    // An error reply is a failed download even when its body is a good picture.
+    testsupport::PictureServer failing("/menu.png", pngBytes(8, 8), 1, false, "500 Internal Server Error");
     struct Case {
         std::string url;
         std::string error;
@@ -356,6 +358,7 @@ TEST(ImageLoader, FailedOrUnreadableDownloadsShowNothing) {
         {server.missingUrl(), "quorv pic png NOT loaded IO=" + server.missingUrl()},
         {"http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()) + "/menu.png", "quorv pic png NOT loaded IO="},
         {server.url(), "menu ad picture not shown: "},
+        {failing.url(), "quorv pic png NOT loaded IO=" + failing.url()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
