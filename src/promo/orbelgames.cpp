@@ -58,6 +58,7 @@ void OrbelGames::resetClassState() {
     privacyPolicyUrl = builtIn.privacyPolicyUrl;
     urlAppStoreAccount = builtIn.urlAppStoreAccount;
     urlPlayStoreAccount = builtIn.urlPlayStoreAccount;
+    sitePicked = false;
     gamesList.reset();
 }
 
@@ -117,6 +118,7 @@ void OrbelGames::InitializeBasicSitesData() {
         return;
     }
     log.dev(site->urlPlayStoreAccount);
+    sitePicked = true;
     urlPlayStoreAccount = site->urlPlayStoreAccount;
     termsOfUseUrl = site->termsOfUseUrl;
     privacyPolicyUrl = site->privacyPolicyUrl;

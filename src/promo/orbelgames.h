@@ -46,6 +46,9 @@ public:
     static inline std::string urlAppStoreAccount = builtInAddresses().urlAppStoreAccount;
     /// The studio's developer page in the Play Store (".../store/apps/dev?id=" and the developer id).
     static inline std::string urlPlayStoreAccount = builtInAddresses().urlPlayStoreAccount;
+    /// True once a site of the table fitted this game: the addresses above are then the site's,
+    /// and the more-games entry opens its Play Store page.
+    static inline bool sitePicked = false;
     /// The games list in force after the last fetch that reached the server; none before.
     static inline std::optional<OrbelGamesList> gamesList{};
     /// Listeners of games-list fetch outcomes.
