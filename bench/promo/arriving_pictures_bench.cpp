@@ -1,8 +1,11 @@
-// The worst frame while six maximal promotional pictures arrive: a headless world stepped as fast
-// as it goes, replies handed over as they come (as in the window), takes in both big pictures,
-// the icon and three more-games icons from a studio-server on loopback. Each picture is an
-// 8192 × 8192 PNG bomb of about 200 KB, the largest the size limits let through. Reports the
-// slowest frame's wall time, the frames run and the process's peak memory over the case.
+// The worst frame while six maximal promotional pictures arrive: a headless world on a phone's
+// 1080 × 1920 screen, stepped as fast as it goes, replies and pictures taken in as they come (as
+// in the window), takes in both big pictures, the icon and three more-games icons from a
+// studio-server on loopback. Each picture is a PNG bomb: 8192 × 8192 (about 200 KB, the largest
+// the side limit lets through, over the pixel budget) or 4096 × 4096 (the largest the pixel
+// budget lets through). A last case takes in the demo set and reports the memory the pictures
+// held take. Reported: the slowest frame's wall time, the frames run, the pictures taken in and
+// the process's peak memory over the case.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include "content/promo_screens.h"
 #include "picture_bombs.h"
 #include "platform/http.h"
+#include "platform/screen.h"
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "studio_server_process.h"
@@ -29,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBombSide = 8192;
+constexpr int kSides[] = {8192, 4096};
 
 const std::filesystem::path& dataFolder() {
     static const auto folder =
@@ -37,16 +41,21 @@ const std::filesystem::path& dataFolder() {
     return folder;
 }
 
-// The studio's image host with a bomb in every folder the record below names.
+// The studio's image host with a bomb of each size in every folder, named by its side, and the
+// demo pictures.
 studio::StudioServerProcess& server() {
     static studio::StudioServerProcess* process = [] {
-        const std::string bomb = testsupport::pngBomb(kBombSide, kBombSide);
-        for (const char* folder : {"bigadlandscape", "bigadportrait", "icons", "moregames"}) {
-            std::filesystem::create_directories(dataFolder() / "imgads" / folder);
-            for (const char* id : {"big", "small", "one", "two", "three"})
-                std::ofstream(dataFolder() / "imgads" / folder / (std::string(id) + ".jpg"), std::ios::binary) << bomb;
+        for (int side : kSides) {
+            const std::string bomb = testsupport::pngBomb(side, side);
+            for (const char* folder : {"bigadlandscape", "bigadportrait", "icons", "moregames"}) {
+                std::filesystem::create_directories(dataFolder() / "imgads" / folder);
+                for (const char* id : {"big", "small", "one", "two", "three"})
+                    std::ofstream(dataFolder() / "imgads" / folder / (std::string(id) + std::to_string(side) + ".jpg"),
+                                  std::ios::binary)
+                        << bomb;
+            }
         }
-        return new studio::StudioServerProcess({.dataFolder = dataFolder(), .seedDemo = false});
+        return new studio::StudioServerProcess({.dataFolder = dataFolder(), .seedDemo = true});
     }();
     return *process;
 }
@@ -67,66 +76,102 @@ double peakResidentBytes() {
 }
 void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void BM_Frames_SixMaximalPicturesArrive(benchmark::State& state) {
+struct Arrival {
+    double worstMs = 0, frames = 0, taken = 0, peakBytes = 0, heldBytes = 0;
+};
+
+// Runs one world until the pictures of `record` are in (or, for pictures refused, three seconds
+// after the last reply).
+Arrival arrive(const OrbelBasicGameSettingsData& record, std::size_t pictures) {
     const std::string imageBase = server().baseUrl() + "/mobilegames/datagames/imgads/";
-    double worst = 0, peak = 0, frames = 0, taken = 0;
-    for (auto _ : state) {
-        testworld::TestGame headless;
-        engine::Settings settings = app::loadSettings(std::nullopt, "");
-        settings.overlay({{"studio.imageBaseUrl", imageBase}}, "bench");
-        headless.open({.settings = std::move(settings), .keepTrace = false});
-        headless.owner().enableStudio(nlohmann::json::object(), false);
-        engine::World& world = headless.world();
-        world.registerScene(0, "promo", [](engine::World& w) {
-            engine::Object& studio = w.createObject("Studio");
-            w.dontDestroyOnLoad(studio);
-            studio.addComponent<OrbelBridge>();
-            studio.addComponent<OrbelInHouseAds>();
-            content::buildPromotionCanvas(w);
-        });
-        world.loadSceneNow(0);
-        world.step(1.0 / 60.0);
+    testworld::TestGame headless;
+    engine::Settings settings = app::loadSettings(std::nullopt, "");
+    settings.overlay({{"studio.imageBaseUrl", imageBase}}, "bench");
+    headless.open({.settings = std::move(settings), .keepTrace = false});
+    headless.owner().enableStudio(nlohmann::json::object(), false);
+    headless.owner().takePicturesInWhenDecoded();
+    engine::World& world = headless.world();
+    engine::Screen phone(1080, 1920, engine::ScreenOrientation::Portrait);
+    world.provide<engine::Screen>(&phone);
+    world.registerScene(0, "promo", [](engine::World& w) {
+        engine::Object& studio = w.createObject("Studio");
+        w.dontDestroyOnLoad(studio);
+        studio.addComponent<OrbelBridge>();
+        studio.addComponent<OrbelInHouseAds>();
+        content::buildPromotionCanvas(w);
+    });
+    world.loadSceneNow(0);
+    world.step(1.0 / 60.0);
 
-        resetPeakResident();
-        OrbelBasicGameSettingsData record;
-        record.adsVisibility = 1;
-        record.bigAd = "big";
-        record.smallAd = "small";
-        record.moregamesAd = "one|two|three";
-        OrbelSettings::basicSettings = record;
-        OrbelSettings::GameSettingsFetchNotifies.notify("Success");
-
-        OrbelInHouseAds& ads = *OrbelInHouseAds::instance.get();
-        auto arrived = [&ads] {
-            int n = (ads.bigAdData->sprite ? 1 : 0) + (ads.bigAdDataPortrait->sprite ? 1 : 0) +
-                    (ads.smallAdData->sprite ? 1 : 0);
-            for (const auto& entry : ads.moregamesAdData) n += entry->sprite ? 1 : 0;
-            return n;
-        };
-        engine::HttpClient* http = world.service<engine::HttpClient>();
-        worst = 0;
-        frames = 0;
-        // Until every picture is in, or (for pictures refused) three seconds after the last reply.
-        Clock::time_point repliesDone{};
-        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);
-        while (arrived() < 6 && Clock::now() < giveUp) {
-            const Clock::time_point begin = Clock::now();
-            world.step(1.0 / 60.0);
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-            ++frames;
-            if (http->pendingCount() == 0) {
-                if (repliesDone == Clock::time_point{}) repliesDone = Clock::now();
-                if (Clock::now() - repliesDone > std::chrono::seconds(3)) break;
+    resetPeakResident();
+    OrbelSettings::basicSettings = record;
+    OrbelSettings::GameSettingsFetchNotifies.notify("Success");
+    OrbelInHouseAds& ads = *OrbelInHouseAds::instance.get();
+    auto held = [&ads] {
+        std::vector<const InHouseAdsData*> all{ads.bigAdData.get(), ads.bigAdDataPortrait.get(), ads.smallAdData.get()};
+        for (const auto& entry : ads.moregamesAdData) all.push_back(entry.get());
+        Arrival a;
+        for (const InHouseAdsData* d : all)
+            if (d->sprite) {
+                ++a.taken;
+                a.heldBytes += static_cast<double>(d->sprite->texture()->pixels().size() * sizeof(engine::Rgba8));
             }
+        return a;
+    };
+    engine::HttpClient* http = world.service<engine::HttpClient>();
+    Arrival result;
+    Clock::time_point repliesDone{};
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);
+    while (held().taken < static_cast<double>(pictures) && Clock::now() < giveUp) {
+        const Clock::time_point begin = Clock::now();
+        world.step(1.0 / 60.0);
+        result.worstMs = std::max(result.worstMs, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        ++result.frames;
+        if (http->pendingCount() == 0) {
+            if (repliesDone == Clock::time_point{}) repliesDone = Clock::now();
+            if (Clock::now() - repliesDone > std::chrono::seconds(3)) break;
         }
-        taken = arrived();
-        peak = peakResidentBytes();
     }
-    state.counters["worstFrameMs"] = worst;
-    state.counters["frames"] = frames;
-    state.counters["picturesTaken"] = taken;
-    state.counters["peakResidentMB"] = peak / (1024.0 * 1024.0);
+    const Arrival h = held();
+    result.taken = h.taken;
+    result.heldBytes = h.heldBytes;
+    result.peakBytes = peakResidentBytes();
+    world.provide<engine::Screen>(nullptr);
+    return result;
 }
-BENCHMARK(BM_Frames_SixMaximalPicturesArrive)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void report(benchmark::State& state, const Arrival& a) {
+    state.counters["worstFrameMs"] = a.worstMs;
+    state.counters["frames"] = a.frames;
+    state.counters["picturesTaken"] = a.taken;
+    state.counters["peakResidentMB"] = a.peakBytes / (1024.0 * 1024.0);
+    state.counters["heldMB"] = a.heldBytes / (1024.0 * 1024.0);
+}
+
+void BM_Frames_SixMaximalPicturesArrive(benchmark::State& state) {
+    const std::string side = std::to_string(state.range(0));
+    OrbelBasicGameSettingsData record;
+    record.adsVisibility = 1;
+    record.bigAd = "big" + side;
+    record.smallAd = "small" + side;
+    record.moregamesAd = "one" + side + "|two" + side + "|three" + side;
+    Arrival a;
+    for (auto _ : state) a = arrive(record, 6);
+    report(state, a);
+}
+BENCHMARK(BM_Frames_SixMaximalPicturesArrive)->Arg(8192)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The demo set: both big pictures, the icon and four more-games icons.
+void BM_Frames_DemoSetArrives(benchmark::State& state) {
+    OrbelBasicGameSettingsData record;
+    record.adsVisibility = 1;
+    record.bigAd = "com.orbel.stackrush";
+    record.smallAd = "com.orbel.colorhop";
+    record.moregamesAd = "com.orbel.stackrush|com.orbel.colorhop|com.orbel.jellyjump|com.orbel.pianodash";
+    Arrival a;
+    for (auto _ : state) a = arrive(record, 7);
+    report(state, a);
+}
+BENCHMARK(BM_Frames_DemoSetArrives)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

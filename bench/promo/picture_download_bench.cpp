@@ -1,7 +1,8 @@
 // One promotional picture over loopback from a local studio-server with its demo pictures:
 // through our client as bytes (kept connection), the same plus decoding into the display picture
 // the in-house ads keep, and a plain `curl` command fetching the same file, for comparison. A
-// last case downloads the whole demo set and reports the memory the display pictures hold.
+// last case downloads the whole demo set and reports the memory the display pictures hold when
+// decoded, as the game does, to the panels that show them on a 1080 × 1920 screen.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -44,9 +45,9 @@ engine::HttpRequest fetch(backends::CurlHttpClient& client, const std::string& u
 }
 
 std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::PictureFileDecoder& decoder, const engine::HttpRequest& r,
-                                               benchmark::State& state) {
+                                               benchmark::State& state, engine::PictureFit fit = {}) {
     std::string why;
-    auto texture = engine::Texture::decode(decoder, r.bytes(), &why);
+    auto texture = engine::Texture::decode(decoder, r.bytes(), fit, &why);
     if (!texture) {
         state.SkipWithError(("cannot decode: " + why).c_str());
         return nullptr;
@@ -100,8 +101,12 @@ void BM_Pictures_DemoSet_SideBySide(benchmark::State& state) {
             client.poll();
         }
         held = 0;
-        for (const auto& r : requests) {
-            auto sprite = displayPicture(decoder, r, state);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const std::string& folder = set[i].first;
+            const engine::PictureFit fit = folder == "bigadlandscape" ? engine::PictureFit{1344, 756}
+                                           : folder == "bigadportrait" ? engine::PictureFit{900, 1600}
+                                                                       : engine::PictureFit{260, 260};
+            auto sprite = displayPicture(decoder, requests[i], state, fit);
             if (!sprite) break;
             held += sprite->texture()->pixels().size() * sizeof(engine::Rgba8);
         }
