@@ -1,5 +1,6 @@
 // Physics: colliders (box, sphere, capsule; solid or trigger), rigid bodies with a kinematic
-// switch, joints between bodies, and the service that steps them and reports trigger contacts.
+// switch and joints between bodies. The service that steps them and reports trigger contacts is
+// platform/physics.h.
 #pragma once
 
 #include <optional>
