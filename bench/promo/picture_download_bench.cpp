@@ -14,7 +14,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/picture_file_decoder.h"
 #include "curl_command.h"
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 #include "studio_server_process.h"
 
 namespace {

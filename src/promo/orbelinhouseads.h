@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/texture.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/math.h"
+#include "engine_api/texture.h"
 
 /// A downloaded promotional picture and the store identifier of the promoted game.
 struct InHouseAdsData {

@@ -21,9 +21,9 @@
 #include "engine/media/threaded_picture_decodes.h"
 #include "loopback.h"
 #include "picture_server.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "temp_folder.h"
 #include "test_world.h"
 

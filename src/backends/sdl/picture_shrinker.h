@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/texture.h"
+#include "platform/image_decoder.h"
 
 namespace backends::sdl {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/picture_decodes.h"
+#include "engine_api/picture_decodes.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 namespace engine {
 
