@@ -329,7 +329,7 @@ TEST(StudioServerFailures, ADatabaseFailureIsLoggedWithTheDatabasesOwnText) {
         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 56\r\n\r\n"
         "tablename=basicsettings&packageName=com.orbel.weighinrun");
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 500")) << reply.substr(0, 200);
-    EXPECT_TRUE(reply.ends_with("\r\n\r\ndatabase error")) << "the game sees no detail: " << reply;
+    EXPECT_TRUE(reply.ends_with("\r\n\r\nError 500")) << "the game sees no detail: " << reply;
     EXPECT_TRUE(server.waitForLog("no such column: packageName")) << server.logText();
 }
 

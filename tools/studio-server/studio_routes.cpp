@@ -66,8 +66,16 @@ std::optional<std::filesystem::path> picturePath(const std::filesystem::path& im
     return imageRoot / folder / fileName;
 }
 
+namespace {
+
+// A script's error reply says only its status, as the studio's scripts always have.
+ScriptReply errorReply(int status) { return {status, "text/plain", "Error " + std::to_string(status)}; }
+
+}  // namespace
+
 ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
                         const std::string& tablename, const std::string& packageName) {
+    if (options.failStatus >= 400) return errorReply(options.failStatus);
     if (options.failStatus != 0 || options.fixedReply) {
         return {options.failStatus != 0 ? options.failStatus : 200, "text/plain",
                 options.fixedReply.value_or("failing on purpose")};
@@ -86,7 +94,7 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
             break;
         case QueryResult::Kind::Failed:
             if (options.log) options.log("database error in the " + std::string(ownTable) + " script: " + result.error);
-            return {500, "text/plain", "database error"};
+            return errorReply(500);
     }
     return {200, "text/plain", std::string(kNotFound)};
 }
