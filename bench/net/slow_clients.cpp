@@ -1,8 +1,6 @@
 // The slow-client crowd (one thread, poll over every connection) and the timed normal fetch.
 #include "slow_clients.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,29 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "loopback_connect.h"
+
 namespace bench {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int connectFrom(int port, const std::string& source) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<uint16_t>(port));
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 constexpr std::string_view kSlowStart = "POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
 
@@ -64,7 +46,7 @@ SlowClientCrowd::~SlowClientCrowd() {
 
 int SlowClientCrowd::connect(int index) {
     const std::string source = "127.0.0." + std::to_string(2 + index % addresses_);
-    const int fd = connectFrom(port_, source);
+    const int fd = testsupport::connectFromLoopback(port_, source.c_str());
     if (fd < 0) return -1;
     ::send(fd, kSlowStart.data(), kSlowStart.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ++open_;
@@ -102,7 +84,7 @@ std::optional<double> normalFetchMs(int port, std::chrono::milliseconds timeout)
                                 std::to_string(form.size()) + "\r\nConnection: close\r\n\r\n" + std::string(form);
     const auto start = Clock::now();
     const auto deadline = start + timeout;
-    const int fd = connectFrom(port, "127.0.0.1");
+    const int fd = testsupport::connectFromLoopback(port, "127.0.0.1");
     if (fd < 0) return std::nullopt;
     std::string reply;
     bool complete = false;

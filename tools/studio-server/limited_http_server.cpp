@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
 // Request line and headers together; the connection's whole working memory in the library.
 constexpr std::size_t kConnectionMemory = 64 * 1024;
+// The longest path the routes look at.
+constexpr std::size_t kMaxPathBytes = 2048;
 
 std::pair<std::string, int> addressText(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = "unknown";
@@ -118,13 +121,17 @@ struct LimitedHttpServer::Impl {
 
     static MHD_Result acceptPolicy(void* self, const sockaddr* address, socklen_t) {
         auto* impl = static_cast<Impl*>(self);
-        const std::string client = addressText(address).first;
-        std::unique_lock lock(impl->mutex);
-        const auto found = impl->perAddress.find(client);
-        if (found == impl->perAddress.end() || found->second < impl->limits.maxConnectionsPerClient) return MHD_YES;
-        lock.unlock();
-        impl->say(client + " refused: already " + std::to_string(impl->limits.maxConnectionsPerClient) +
-                  " connections");
+        try {
+            const std::string client = addressText(address).first;
+            std::unique_lock lock(impl->mutex);
+            const auto found = impl->perAddress.find(client);
+            if (found == impl->perAddress.end() || found->second < impl->limits.maxConnectionsPerClient) return MHD_YES;
+            lock.unlock();
+            impl->say(client + " refused: already " + std::to_string(impl->limits.maxConnectionsPerClient) +
+                      " connections");
+        } catch (...) {
+            // Out of memory: the connection is refused.
+        }
         return MHD_NO;
     }
 
@@ -132,7 +139,10 @@ struct LimitedHttpServer::Impl {
                                  MHD_ConnectionNotificationCode code) {
         auto* impl = static_cast<Impl*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            auto* connection = new Connection;
+            // Without its record (out of memory) a connection has no deadline; it still has the
+            // idle time-out.
+            auto* connection = new (std::nothrow) Connection;
+            if (!connection) return;
             connection->handle = handle;
             if (const auto* info = MHD_get_connection_info(handle, MHD_CONNECTION_INFO_CONNECTION_FD)) {
                 connection->fd = info->connect_fd;
@@ -140,11 +150,17 @@ struct LimitedHttpServer::Impl {
             if (const auto* info = MHD_get_connection_info(handle, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
                 std::tie(connection->address, connection->port) = addressText(info->client_addr);
             }
-            std::lock_guard lock(impl->mutex);
-            connection->deadline = Clock::now() + impl->limits.requestTimeout;
-            ++impl->perAddress[connection->address];
-            impl->connections.insert(connection);
-            *context = connection;
+            try {
+                std::lock_guard lock(impl->mutex);
+                connection->deadline = Clock::now() + impl->limits.requestTimeout;
+                impl->connections.insert(connection);
+                ++impl->perAddress[connection->address];
+                *context = connection;
+            } catch (...) {
+                std::lock_guard lock(impl->mutex);
+                impl->connections.erase(connection);
+                delete connection;
+            }
             return;
         }
         auto* connection = static_cast<Connection*>(*context);
@@ -223,21 +239,42 @@ struct LimitedHttpServer::Impl {
         return queued;
     }
 
-    static MHD_Result collectHeader(void* target, MHD_ValueKind, const char* key, const char* value) {
-        std::string name = key ? key : "";
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        static_cast<HttpRequest*>(target)->headers.emplace_back(std::move(name), value ? value : "");
-        return MHD_YES;
+    // Both stop the walk, out of memory, rather than throw through the library.
+    static MHD_Result collectHeader(void* target, MHD_ValueKind, const char* key, const char* value) noexcept {
+        try {
+            std::string name = key ? key : "";
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            static_cast<HttpRequest*>(target)->headers.emplace_back(std::move(name), value ? value : "");
+            return MHD_YES;
+        } catch (...) {
+            return MHD_NO;
+        }
     }
 
-    static MHD_Result collectQuery(void* target, MHD_ValueKind, const char* key, const char* value) {
-        static_cast<HttpRequest*>(target)->form.emplace(key ? key : "", value ? value : "");
-        return MHD_YES;
+    static MHD_Result collectQuery(void* target, MHD_ValueKind, const char* key, const char* value) noexcept {
+        try {
+            static_cast<HttpRequest*>(target)->form.emplace(key ? key : "", value ? value : "");
+            return MHD_YES;
+        } catch (...) {
+            return MHD_NO;
+        }
     }
 
+    // Nothing may be thrown back into the C library: a failure here closes the connection.
     static MHD_Result onRequest(void* self, MHD_Connection* handle, const char* url, const char* method,
-                                const char*, const char* upload, size_t* uploadSize, void** context) {
-        auto* impl = static_cast<Impl*>(self);
+                                const char* version, const char* upload, size_t* uploadSize, void** context) {
+        try {
+            return static_cast<Impl*>(self)->answer(handle, url, method, version, upload, uploadSize, context);
+        } catch (const std::exception& error) {
+            static_cast<Impl*>(self)->say(std::string("a connection failed: ") + error.what());
+        } catch (...) {
+            static_cast<Impl*>(self)->say("a connection failed");
+        }
+        return MHD_NO;
+    }
+
+    MHD_Result answer(MHD_Connection* handle, const char* url, const char* method, const char*, const char* upload,
+                      size_t* uploadSize, void** context) {
         auto* exchange = static_cast<Exchange*>(*context);
         if (!exchange) {
             exchange = new Exchange;
@@ -247,11 +284,18 @@ struct LimitedHttpServer::Impl {
             request.path = url;
             MHD_get_connection_values(handle, MHD_HEADER_KIND, collectHeader, &request);
             if (const Connection* connection = connectionOf(handle)) request.remoteAddress = connection->address;
-            exchange->rule = impl->routes.bodyRuleFor(request.method, request.path);
+            if (request.path.size() > kMaxPathBytes) {
+                // No route has such a path, and matching one against the patterns costs stack.
+                HttpReply refusal;
+                refusal.set(414, "the path may hold at most " + std::to_string(kMaxPathBytes) + " bytes", "text/plain");
+                refusal.setHeader("Connection", "close");
+                return send(handle, request, refusal);
+            }
+            exchange->rule = routes.bodyRuleFor(request.method, request.path);
             if (auto refusal = refusedBody(request, exchange->rule)) {
                 // The refused body is never read, so the connection cannot carry another request.
                 refusal->setHeader("Connection", "close");
-                return impl->send(handle, request, *refusal);
+                return send(handle, request, *refusal);
             }
             return MHD_YES;
         }
@@ -260,9 +304,9 @@ struct LimitedHttpServer::Impl {
             *uploadSize = 0;
             return MHD_YES;
         }
-        if (exchange->heldBack) return impl->send(handle, exchange->request, exchange->reply);
+        if (exchange->heldBack) return send(handle, exchange->request, exchange->reply);
 
-        impl->setDeadline(handle, kNoDeadline);
+        setDeadline(handle, kNoDeadline);
         HttpRequest& request = exchange->request;
         if (mediaType(request.header("Content-Type")) == "application/x-www-form-urlencoded") {
             addFormFields(request.body, request.form);
@@ -270,23 +314,23 @@ struct LimitedHttpServer::Impl {
         MHD_get_connection_values(handle, MHD_GET_ARGUMENT_KIND, collectQuery, &request);
         HttpReply& reply = exchange->reply;
         try {
-            impl->routes.dispatch(request, reply);
+            routes.dispatch(request, reply);
         } catch (const std::exception& error) {
-            impl->say(request.method + " " + request.path + " failed: " + error.what());
+            say(request.method + " " + request.path + " failed: " + error.what());
             reply = {};
             reply.set(500, "server error", "text/plain");
         }
         if (reply.notBefore > Clock::now()) {
-            std::lock_guard lock(impl->mutex);
-            if (!impl->stopping) {
+            std::lock_guard lock(mutex);
+            if (!stopping) {
                 exchange->heldBack = true;
                 MHD_suspend_connection(handle);
-                impl->heldBack.emplace(reply.notBefore, handle);
-                impl->wake.notify_all();
+                heldBack.emplace(reply.notBefore, handle);
+                wake.notify_all();
                 return MHD_YES;
             }
         }
-        return impl->send(handle, request, reply);
+        return send(handle, request, reply);
     }
 
     // Closes connections whose request is overdue and resumes the held-back replies that are due.
