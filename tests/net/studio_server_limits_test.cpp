@@ -123,6 +123,8 @@ TEST_F(StudioServerLimits, BodiesAreJudgedBeforeTheyAreRead) {
         {"a body until the connection closes", settingsHead + "\r\n" + std::string(kSettingsForm), true, "411"},
         {"two lengths", settingsHead + "Content-Length: 5\r\nContent-Length: 500\r\n\r\nhello", false, "400"},
         {"a negative length", settingsHead + "Content-Length: -5\r\n\r\n", false, "400"},
+        {"a 60 KB path", "GET /mobilegames/datagames/imgads/icons/" + std::string(60000, 'a') + ".jpg HTTP/1.1\r\n\r\n",
+         false, "414"},
         {"a body on a picture request",
          "GET /mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
          "Content-Length: 10\r\n\r\n0123456789",
