@@ -248,6 +248,27 @@ TEST_F(DashboardApi, WrongTokensAreSlowedButTheRightOneAlwaysGetsIn) {
     EXPECT_EQ(login("127.0.0.6").second.size(), 64u) << "other addresses log in as before";
 }
 
+TEST_F(DashboardApi, WrongTokensFromManyAddressesAddUpToTheSameBrake) {
+    const std::string json = "Content-Type: application/json";
+    const auto guess = [&](const std::string& source) {
+        return exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"x"})", {json}, source.c_str())
+            .status;
+    };
+    // A hundred misses spread over ten addresses, none of them over its own allowance.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(guess("127.0.1." + std::to_string(1 + i % 10)), 401);
+    // Now even a fresh address's misses wait their turn, while the operator gets in at once.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 3; ++i) guesses.emplace_back([&] { guess("127.0.2.1"); });
+    const Reply operatorLogin = exchange(port(), "POST", "/studio/api/login",
+                                         Json{{"token", token_}, {"name", "x"}}.dump(), {json}, "127.0.2.1");
+    const auto operatorTook = std::chrono::steady_clock::now() - start;
+    for (auto& thread : guesses) thread.join();
+    EXPECT_EQ(operatorLogin.status, 200);
+    EXPECT_LT(operatorTook, std::chrono::milliseconds(900));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+}
+
 TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
     const auto session = login();
     const std::string before = readFile(database());

@@ -71,7 +71,8 @@ OperatorAccess::OperatorAccess(OperatorAccess&& other) noexcept
     : tokenDigest_(other.tokenDigest_),
       sessions_(std::move(other.sessions_)),
       failures_(std::move(other.failures_)),
-      nextBrakedAnswer_(other.nextBrakedAnswer_) {}
+      nextBrakedAnswer_(other.nextBrakedAnswer_),
+      overall_(other.overall_) {}
 
 OperatorAccess OperatorAccess::fromFile(const std::filesystem::path& file, Loaded* loaded) {
     if (loaded) loaded->file = file;
@@ -119,7 +120,10 @@ OperatorAccess::LoginResult OperatorAccess::login(std::string_view token, const 
         }
         Failures& failures = failures_[clientAddress];
         if (now - failures.since > std::chrono::minutes(1)) failures = {0, now, now};
-        if (++failures.count <= kPromptRefusals) return {false, now};
+        if (now - overall_.since > std::chrono::minutes(1)) overall_ = {0, now, now};
+        // Many addresses (all of 127.0.0.0/8 on this machine) must not add up to fast guessing.
+        const bool prompt = ++failures.count <= kPromptRefusals && ++overall_.count <= kPromptRefusalsOverall;
+        if (prompt) return {false, now};
         // A refusal says the guess was wrong, so it comes no sooner than the brakes allow,
         // however many connections ask at once.
         const auto answerAt = std::max({now, failures.nextAnswer, nextBrakedAnswer_});

@@ -43,9 +43,9 @@ public:
     /// The outcome of a login.
     struct LoginResult {
         bool ok = false;
-        /// When a refusal may be answered: at once for the first few wrong tokens of an address in
-        /// a minute, later ones one by one, apart per address and all addresses together. The
-        /// right token is always answered at once.
+        /// When a refusal may be answered: at once for the first few wrong tokens of an address
+        /// (and of all addresses together) in a minute, later ones one by one, apart per address
+        /// and over all addresses. The right token is always answered at once.
         std::chrono::steady_clock::time_point answerAt{};
     };
     /// Opens a session for `who` when `token` is right; `sessionId` receives its cookie value.
@@ -62,7 +62,8 @@ public:
     static bool sameSecret(std::string_view a, std::string_view b);
 
     static constexpr auto kSessionLifetime = std::chrono::hours(8);
-    static constexpr int kPromptRefusals = 10;  ///< wrong tokens per address and minute answered at once
+    static constexpr int kPromptRefusals = 10;          ///< wrong tokens per address and minute answered at once
+    static constexpr int kPromptRefusalsOverall = 100;  ///< the same over all addresses together
     static constexpr auto kAddressBrake = std::chrono::seconds(1);        ///< between later refusals of one address
     static constexpr auto kOverallBrake = std::chrono::milliseconds(50);  ///< between later refusals of all addresses
 
@@ -80,6 +81,7 @@ private:
     };
     std::map<std::string, Failures> failures_;
     std::chrono::steady_clock::time_point nextBrakedAnswer_{};
+    Failures overall_;  // every address's wrong tokens together
 };
 
 }  // namespace studio
