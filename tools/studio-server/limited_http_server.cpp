@@ -341,8 +341,8 @@ struct LimitedHttpServer::Impl {
             for (Connection* connection : connections) {
                 if (connection->deadline > now) continue;
                 connection->deadline = kNoDeadline;
-                // The library closes a connection only after telling us, so the descriptor is still
-                // this connection's; the peer check is a second guard against acting on another.
+                // A connection whose close we have not heard of yet may have given its descriptor up
+                // already: act only while the descriptor still leads to this connection's client.
                 sockaddr_storage peer{};
                 socklen_t length = sizeof peer;
                 if (::getpeername(connection->fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
