@@ -28,6 +28,7 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
 GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
 
 void GlRenderer::render() {
+    gl_.counters.beginFrame();
     int width = 0, height = 0;
     if (target_) {
         target_->bind();

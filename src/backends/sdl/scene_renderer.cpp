@@ -135,6 +135,8 @@ void SceneRenderer::drawShadowMap(const engine::CameraView& main, const std::vec
         p.set("uModel", m.model);
         glBindVertexArray(m.mesh->vertexArray.get());
         glDrawElements(GL_TRIANGLES, m.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++gl_.counters.drawCalls;
+        ++gl_.counters.stateChanges;
         ++stats_.shadowCasters;
     }
     glBindVertexArray(0);
@@ -207,6 +209,7 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
     glDepthMask(GL_FALSE);
     for (auto& [d, m] : blended) {
         setBlending(m->draw->material.blend);
+        ++gl_.counters.stateChanges;
         drawMesh(*m);
     }
     setBlending(engine::BlendMode::Alpha);
@@ -300,6 +303,8 @@ void SceneRenderer::drawMesh(const MeshItem& m) {
     glBindVertexArray(m.mesh->vertexArray.get());
     glDrawElements(GL_TRIANGLES, m.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+    ++gl_.counters.drawCalls;
+    gl_.counters.stateChanges += 4;  // cull, texture, vertex array bound and unbound
     ++stats_.meshesDrawn;
 }
 
