@@ -111,7 +111,8 @@ BENCHMARK(BM_DrawnLevelFrame)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->U
 
 /// The median and the largest of each count over one screen's frames.
 struct ScreenCounts {
-    std::vector<double> draws, changes, programs;
+    std::vector<double> draws, uiDraws, changes, programs, meshes, shadows;
+    double uiDrawsOfMax = 0;
 };
 
 void BM_DrawCallsPerScreen(benchmark::State& state) {
@@ -130,9 +131,13 @@ void BM_DrawCallsPerScreen(benchmark::State& state) {
             const std::string screen = world.sceneName(world.activeSceneIndex()) + (run ? "_running" : "");
             const backends::sdl::GlCounters& c = game.renderer->counters();
             ScreenCounts& counts = screens[screen];
+            if (counts.draws.empty() || c.drawCalls > percentile(counts.draws, 1.0)) counts.uiDrawsOfMax = c.uiDrawCalls;
             counts.draws.push_back(c.drawCalls);
+            counts.uiDraws.push_back(c.uiDrawCalls);
             counts.changes.push_back(c.stateChanges);
             counts.programs.push_back(c.programsUsedCount());
+            counts.meshes.push_back(game.renderer->sceneStats().meshesDrawn);
+            counts.shadows.push_back(game.renderer->sceneStats().shadowCasters);
         }
         state.SetIterationTime(ms(started, Clock::now()) / 1000);
         world.setInputSource(nullptr);
@@ -140,8 +145,13 @@ void BM_DrawCallsPerScreen(benchmark::State& state) {
     for (auto& [screen, c] : screens) {
         state.counters[screen + "_draws_median"] = percentile(c.draws, 0.5);
         state.counters[screen + "_draws_max"] = percentile(c.draws, 1.0);
+        state.counters[screen + "_ui_draws_median"] = percentile(c.uiDraws, 0.5);
+        state.counters[screen + "_ui_draws_of_max"] = c.uiDrawsOfMax;
         state.counters[screen + "_changes_median"] = percentile(c.changes, 0.5);
         state.counters[screen + "_programs_max"] = percentile(c.programs, 1.0);
+        // Of the draws: the meshes and the shadow casters; the rest are runs of quads.
+        state.counters[screen + "_meshes_median"] = percentile(c.meshes, 0.5);
+        state.counters[screen + "_shadow_casters_median"] = percentile(c.shadows, 0.5);
     }
 }
 BENCHMARK(BM_DrawCallsPerScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

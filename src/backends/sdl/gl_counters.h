@@ -9,6 +9,8 @@ namespace backends::sdl {
 struct GlCounters {
     /// glDraw* calls.
     int drawCalls = 0;
+    /// Of those, the UI pass's.
+    int uiDrawCalls = 0;
     /// Program, texture and vertex array binds and the scene's blend and cull switches.
     int stateChanges = 0;
     /// Shader programs this frame used, one bit per program the renderer built.
@@ -24,6 +26,7 @@ struct GlCounters {
     /// Clears the per-frame counts; the compiled programs stay counted.
     void beginFrame() {
         drawCalls = 0;
+        uiDrawCalls = 0;
         stateChanges = 0;
         programsUsed = 0;
     }

@@ -42,7 +42,9 @@ void GlRenderer::render() {
     }
     engine::buildSceneDrawList(world_, drawList_);
     scene_.draw(drawList_, width, height);
+    const int sceneDraws = gl_.counters.drawCalls;
     if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height);
+    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
     if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.endFrame();
     ++frames_;
