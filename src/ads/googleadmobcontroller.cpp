@@ -2,6 +2,8 @@
 // notification, SDK start-up, the ad request, and the state machinery every format shares.
 #include "ads/googleadmobcontroller.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 #include "platform/world.h"
 #include "promo/orbelsettings.h"

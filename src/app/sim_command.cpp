@@ -16,6 +16,7 @@
 #include "content/demo_scene.h"
 #include "platform/class_state.h"
 #include "platform/engine.h"
+#include "platform/localization.h"
 #include "platform/scenario.h"
 #include "platform/texture.h"
 
@@ -75,7 +76,7 @@ int runSim(const SimOptions& o) {
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const std::string studio = o.studio.value_or(scenario.studio);
         if (!studio.empty()) setStudioServer(settings, studio);
-        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+        if (!scenario.language.empty()) settings.set(engine::Localization::kLanguageSetting.key, scenario.language);
         if (scenario.menuAd) {
             settings.set("menuAd.value", scenario.menuAd->value);
             settings.set("menuAd.imageUrl", scenario.menuAd->image);
@@ -85,7 +86,7 @@ int runSim(const SimOptions& o) {
         PreferenceStore store = openPreferenceStore(dataDir, settings);
         scenario.applyPrefs(*store.prefs);
 
-        const double dt = o.dt.value_or(scenario.dt.value_or(settings.getDouble("sim.defaultStep")));
+        const double dt = o.dt.value_or(scenario.dt.value_or(settings.value(kDefaultStepSetting)));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("--dt must be above 0 and at most 1");
         engine::WorldOptions wo;
         wo.seed = o.seed.value_or(scenario.seed.value_or(1));

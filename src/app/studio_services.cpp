@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
@@ -13,19 +15,13 @@
 
 namespace app {
 
-namespace {
-
-}  // namespace
-
 StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
                                const HttpDecorator& decorate)
     : world_(world) {
     // A mistyped address would only show later as failed fetches; refuse it before anything starts.
     if (world.settings().has(kStudioBaseUrlKey)) {
         const std::string problem = promo::studioAddressProblem(world.settings().getString(kStudioBaseUrlKey));
-        if (!problem.empty()) {
-            throw engine::SettingsError(std::string("setting \"") + kStudioBaseUrlKey + "\": " + problem);
-        }
+        if (!problem.empty()) engine::Settings::refuse(kStudioBaseUrlKey, problem);
     }
     http_ = std::make_unique<backends::LazyHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
     if (decorate) decorated_ = decorate(*http_);

@@ -2,6 +2,8 @@
 #include <map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "content/builtin_texts.h"
 #include "platform/localization.h"
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 #include "platform/native_bridge.h"
 #include "platform/texture.h"

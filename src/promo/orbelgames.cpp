@@ -3,6 +3,7 @@
 #include "promo/orbelgames.h"
 
 #include "platform/http.h"
+#include "platform/json_fields.h"
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "platform/world.h"
@@ -19,7 +20,6 @@ constexpr const char* kAppStoreAccountKey = "studio.appStoreAccountUrl";
 constexpr const char* kPlayStoreAccountKey = "studio.playStoreAccountUrl";
 constexpr const char* kJsonPrefixKey = "studio.gamesListJsonPrefix";
 constexpr const char* kSitesKey = "studio.sitesData";
-constexpr const char* kPackageNameKey = "app.packageId";
 
 // The table every build ships with: this studio's site and its sister studio's, whose games
 // carry "pixelgrove" in their package identifiers and which has no App Store page.
@@ -79,13 +79,12 @@ OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtI
     text(kAppStoreAccountKey, defaultAddresses.urlAppStoreAccount);
     text(kPlayStoreAccountKey, defaultAddresses.urlPlayStoreAccount);
     text(kJsonPrefixKey, jsonPrefix);
-    text(kPackageNameKey, applicationPackageName);
+    applicationPackageName = settings.value(engine::kPackageIdSetting);
     if (settings.has(kSitesKey)) {
-        try {
-            sitesBasicData = promo::recordFromJson<OrbelSitesDataScriptable>(settings.get(kSitesKey), kSitesKey);
-        } catch (const promo::RecordParseError& error) {
-            throw engine::SettingsError(std::string("setting \"") + kSitesKey + "\": " + error.what());
-        }
+        sitesBasicData = engine::rethrowAs<engine::SettingsError>([&] {
+            return promo::recordFromJson<OrbelSitesDataScriptable>(
+                engine::JsonField(settings.get(kSitesKey), "settings", kSitesKey));
+        });
     }
 }
 

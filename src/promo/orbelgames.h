@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/class_state.h"
 #include "platform/component.h"
@@ -62,14 +62,14 @@ public:
     /// The list replies are read into; empty until a reply fills it.
     OrbelGamesList gamesListData;
     /// The application's package identifier, the key into the table of sites.
-    std::string applicationPackageName = "com.orbel.weighinrun";
+    std::string applicationPackageName = engine::kPackageIdSetting.builtIn;
     /// The addresses put in force when the component is created, before any site replaces them.
     StudioAddresses defaultAddresses = builtInAddresses();
 
     /// A component with the built-in values above and an empty table of sites.
     OrbelGames() = default;
-    /// A component configured from the settings keys of defaultSettings() (and "app.packageId"
-    /// when the settings have it). Throws engine::SettingsError for a table of sites that does
+    /// A component configured from the settings keys of defaultSettings() and the application's
+    /// package identifier. Throws engine::SettingsError for a table of sites that does
     /// not read as OrbelSitesDataScriptable.
     explicit OrbelGames(const engine::Settings& settings);
 

@@ -2,6 +2,8 @@
 // promotional picture, and the turning of untrusted bytes into display pictures.
 #include "promo/orbelinhouseads.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ads/orbelbridge.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kImageBaseUrlKey = "studio.imageBaseUrl";
 
 // Pieces of the more-games text between bars, empty ones left out.
 std::vector<std::string> splitAtBars(const std::string& text) {
@@ -34,13 +35,13 @@ std::vector<std::string> splitAtBars(const std::string& text) {
 }  // namespace
 
 nlohmann::json OrbelInHouseAds::defaultSettings() {
-    return {{kImageBaseUrlKey, OrbelInHouseAds{}.imglink}};
+    return {{kImageBaseUrlSetting.key, kImageBaseUrlSetting.builtIn}};
 }
 
 void OrbelInHouseAds::awake() {
     instance = this;
     const engine::Settings& settings = world().settings();
-    if (settings.has(kImageBaseUrlKey)) imglink = settings.getString(kImageBaseUrlKey);
+    imglink = settings.value(kImageBaseUrlSetting);
 }
 
 void OrbelInHouseAds::onEnable() {

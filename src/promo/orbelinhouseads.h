@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/component.h"
 #include "platform/notification.h"
 #include "platform/routine.h"
+#include "platform/settings.h"
 #include "platform/ui_graphics.h"
 
 /// A downloaded promotional picture and the store identifier of the promoted game.
@@ -45,9 +46,12 @@ public:
     std::shared_ptr<InHouseAdsData> bigAdDataPortrait = std::make_shared<InHouseAdsData>();
     /// The more-games entries, in the order of the settings text; empty until StartAds.
     std::vector<std::shared_ptr<InHouseAdsData>> moregamesAdData;
+    /// The setting of the image host's address, with the built-in address.
+    static constexpr engine::Setting<const char*> kImageBaseUrlSetting{
+        "studio.imageBaseUrl", "http://127.0.0.1:8080/mobilegames/datagames/imgads/"};
     /// Image base address; its path is "/mobilegames/datagames/imgads/". From the setting
-    /// "studio.imageBaseUrl" when the settings have it.
-    std::string imglink = "http://127.0.0.1:8080/mobilegames/datagames/imgads/";
+    /// kImageBaseUrlSetting when the settings have it.
+    std::string imglink = kImageBaseUrlSetting.builtIn;
 
     /// The settings keys this component reads, with their defaults.
     static nlohmann::json defaultSettings();

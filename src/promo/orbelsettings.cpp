@@ -3,6 +3,7 @@
 #include "promo/orbelsettings.h"
 
 #include "platform/http.h"
+#include "platform/json_fields.h"
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "platform/world.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-constexpr const char* kBaseUrlKey = "studio.baseUrl";
 constexpr const char* kDbFolderKey = "studio.dbFolder";
 constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
 constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
-constexpr const char* kPackageNameKey = "app.packageId";
 constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The record in force before any fetch succeeds: advertising on, thirty seconds between
@@ -34,7 +33,7 @@ OrbelBasicGameSettingsData builtInDefaultRecord() {
 nlohmann::json OrbelSettings::defaultSettings() {
     OrbelSettings builtIn;
     return {
-        {kBaseUrlKey, builtIn.gameSettingsLink},
+        {OrbelSettings::kBaseUrlSetting.key, OrbelSettings::kBaseUrlSetting.builtIn},
         {kDbFolderKey, builtIn.dbFolder},
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kDefaultRecordKey, nlohmann::json::parse(promo::recordJsonText(builtInDefaultRecord()))},
@@ -44,22 +43,20 @@ nlohmann::json OrbelSettings::defaultSettings() {
 
 OrbelSettings::OrbelSettings(const engine::Settings& settings) {
     basicGameSettings.basicSettings = builtInDefaultRecord();
-    if (settings.has(kBaseUrlKey)) gameSettingsLink = settings.getString(kBaseUrlKey);
+    gameSettingsLink = settings.value(kBaseUrlSetting);
     if (settings.has(kDbFolderKey)) dbFolder = settings.getString(kDbFolderKey);
     if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
-    if (settings.has(kPackageNameKey)) applicationPackageName = settings.getString(kPackageNameKey);
+    applicationPackageName = settings.value(engine::kPackageIdSetting);
     if (settings.has(kMaxReplyKey)) {
         const long cap = settings.getInt(kMaxReplyKey);
-        if (cap <= 0) throw engine::SettingsError(std::string("setting \"") + kMaxReplyKey + "\" must be above 0");
+        if (cap <= 0) engine::Settings::refuse(kMaxReplyKey, "must be above 0");
         maxReplyBytes = static_cast<std::size_t>(cap);
     }
     if (settings.has(kDefaultRecordKey)) {
-        try {
-            basicGameSettings.basicSettings =
-                promo::recordFromJson<OrbelBasicGameSettingsData>(settings.get(kDefaultRecordKey), kDefaultRecordKey);
-        } catch (const promo::RecordParseError& error) {
-            throw engine::SettingsError(std::string("setting \"") + kDefaultRecordKey + "\": " + error.what());
-        }
+        basicGameSettings.basicSettings = engine::rethrowAs<engine::SettingsError>([&] {
+            return promo::recordFromJson<OrbelBasicGameSettingsData>(
+                engine::JsonField(settings.get(kDefaultRecordKey), "settings", kDefaultRecordKey));
+        });
     }
 }
 

@@ -169,7 +169,7 @@ TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
     for (std::string line; std::getline(in, line);) {
         auto j = nlohmann::json::parse(line);
         if (j["ev"] == "log" && j["level"] == "error")
-            mentions += j["msg"].get<std::string>().find("\"es\" lacks \"goal.title\"") != std::string::npos;
+            mentions += j["msg"].get<std::string>().find("languages[1].texts.goal.title: missing in \"es\"") != std::string::npos;
     }
     EXPECT_EQ(mentions, 1);
     const auto shown = tracedTexts(*o.trace);

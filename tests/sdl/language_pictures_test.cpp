@@ -9,6 +9,7 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app_settings.h"
 #include "app/shot_command.h"
