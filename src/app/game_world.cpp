@@ -2,8 +2,6 @@
 // after every object of the world is gone.
 #include "app/game_world.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "engine/media/headless_audio_device.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
+#include "platform/json_fields.h"
 #include "platform/localization.h"
 #include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
@@ -40,21 +39,15 @@ namespace {
 // The shipped texts, or the table file a setting names (for translators); a named file that
 // cannot be used stops the start. What the check found is kept in `problems`, for the log.
 engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::string>& problems) {
-    const char* key = engine::Localization::kTextsFileSetting.key;
     const std::string file = settings.value(engine::Localization::kTextsFileSetting);
-    std::string text = content::builtInTexts();
-    const std::string source = file.empty() ? "built-in texts" : file;
-    if (!file.empty()) {
-        std::ifstream in(file);
-        if (!in) engine::Settings::refuse(key, "cannot read " + file);
-        std::stringstream read;
-        read << in.rdbuf();
-        text = read.str();
-    }
+    // The shipped table is checked by the tests; a failure there is a bug and goes up as it is.
+    if (file.empty()) return engine::TextTable::parse(content::builtInTexts(), "built-in texts", problems);
+    const char* key = engine::Localization::kTextsFileSetting.key;
     try {
-        return engine::TextTable::parse(text, source, problems);
+        return engine::TextTable::fromJson(engine::readJsonFile(file), problems, file);
+    } catch (const engine::FieldError& e) {
+        engine::Settings::refuse(key, e.what());
     } catch (const std::invalid_argument& e) {
-        if (file.empty()) throw;  // the shipped table is checked by the tests
         engine::Settings::refuse(key, e.what());
     }
 }

@@ -2,8 +2,6 @@
 #include "platform/scenario.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/json_fields.h"
 #include "platform/time.h"
@@ -22,11 +20,7 @@ void byTime(std::vector<Entry>& entries) {
 std::vector<Scenario::Change> changes(const JsonField& list, const char* flag) {
     std::vector<Scenario::Change> out;
     if (!list.present()) return out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const JsonField e = list.item(i);
-        e.object();
-        out.push_back({e["at"].nonNegative(), e[flag].flag()});
-    }
+    for (const JsonField& e : list.objects()) out.push_back({e["at"].nonNegative(), e[flag].flag()});
     byTime(out);
     return out;
 }
@@ -53,9 +47,7 @@ Scenario read(const JsonField& j) {
         s.prefs = prefs.object();
     }
     if (const JsonField taps = j["taps"]; taps.present()) {
-        for (std::size_t i = 0; i < taps.size(); ++i) {
-            const JsonField e = taps.item(i);
-            e.object();
+        for (const JsonField& e : taps.objects()) {
             Scenario::Tap t;
             t.at = e["at"].nonNegative();
             if (e["button"].present()) {
@@ -70,9 +62,7 @@ Scenario read(const JsonField& j) {
         byTime(s.taps);
     }
     if (const JsonField drags = j["drags"]; drags.present()) {
-        for (std::size_t i = 0; i < drags.size(); ++i) {
-            const JsonField e = drags.item(i);
-            e.object();
+        for (const JsonField& e : drags.objects()) {
             Scenario::Drag d;
             d.at = e["at"].nonNegative();
             d.duration = e["duration"].nonNegative();
@@ -85,22 +75,15 @@ Scenario read(const JsonField& j) {
     s.focus = changes(j["focus"], "focused");
     s.pause = changes(j["pause"], "paused");
     if (const JsonField back = j["back"]; back.present()) {
-        for (std::size_t i = 0; i < back.size(); ++i) {
-            const JsonField e = back.item(i);
-            e.object();
-            s.back.push_back(e["at"].nonNegative());
-        }
+        for (const JsonField& e : back.objects()) s.back.push_back(e["at"].nonNegative());
         std::stable_sort(s.back.begin(), s.back.end());
     }
     if (const JsonField o = j["orientation"]; o.present()) {
         if (o.value()->is_string()) {
             s.orientation.push_back({0, orientationOf(o)});
         } else {
-            for (std::size_t i = 0; i < o.size(); ++i) {
-                const JsonField e = o.item(i);
-                e.object();
+            for (const JsonField& e : o.objects())
                 s.orientation.push_back({e["at"].nonNegative(), orientationOf(e["orientation"])});
-            }
             byTime(s.orientation);
         }
     }
@@ -125,13 +108,7 @@ Scenario Scenario::fromJson(const nlohmann::json& j, const std::string& where) {
 }
 
 Scenario Scenario::fromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ScenarioError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) throw ScenarioError(path + ": not valid JSON");
-    return fromJson(j, path);
+    return rethrowAs<ScenarioError>([&] { return read(JsonField(readJsonFile(path), path)); });
 }
 
 void Scenario::applyPrefs(Prefs& p) const {

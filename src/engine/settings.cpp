@@ -1,9 +1,6 @@
 // Settings: defaults fix the keys and types; files and flags may only override them.
 #include "platform/settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/json_fields.h"
 
 namespace engine {
@@ -73,13 +70,7 @@ void Settings::overlay(const nlohmann::json& values, const std::string& source) 
 }
 
 void Settings::overlayFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SettingsError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (parsed.is_discarded()) throw SettingsError(path + ": not valid JSON");
-    overlay(parsed, path);
+    overlay(rethrowAs<SettingsError>([&] { return readJsonFile(path); }), path);
 }
 
 const nlohmann::json& Settings::get(const std::string& key) const {

@@ -69,7 +69,7 @@ TextTable TextTable::fromJson(const nlohmann::json& j, std::vector<std::string>&
         }
         if (t.languages_.empty()) list.fail("no usable language");
     } catch (const FieldError& e) {
-        throw std::invalid_argument(e.what());
+        throw std::invalid_argument(e.what());  // what the table's callers catch
     }
     const std::string& first = t.languages_.front().code;
     for (std::size_t i = 1; i < t.languages_.size(); ++i)
@@ -82,8 +82,7 @@ TextTable TextTable::fromJson(const nlohmann::json& j, std::vector<std::string>&
 }
 
 TextTable TextTable::parse(const std::string& jsonText, const std::string& source, std::vector<std::string>& problems) {
-    const nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-    if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
+    const nlohmann::json j = rethrowAs<std::invalid_argument>([&] { return parseJson(jsonText, source); });
     return fromJson(j, problems, source);
 }
 

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -82,6 +85,16 @@ public:
         const auto& items = array();
         const nlohmann::json* at = index < items.size() ? &items[index] : nullptr;
         return JsonField(at, where_, path_ + "[" + std::to_string(index) + "]");
+    }
+
+    /// The items of this array, each required to be an object.
+    std::vector<JsonField> objects() const {
+        std::vector<JsonField> out;
+        for (std::size_t i = 0; i < size(); ++i) {
+            out.push_back(item(i));
+            out.back().object();
+        }
+        return out;
     }
 
     /// Refuses this value with `problem`.
@@ -193,6 +206,22 @@ private:
     std::string where_;
     std::string path_;
 };
+
+/// Parses a whole JSON text; `where` names it when it is not JSON.
+inline nlohmann::json parseJson(const std::string& text, const std::string& where) {
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) throw FieldError(where, "", "not valid JSON");
+    return parsed;
+}
+
+/// Reads and parses a JSON file, named by its path when it cannot be read or is not JSON.
+inline nlohmann::json readJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw FieldError(path, "", "cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseJson(text.str(), path);
+}
 
 /// Runs `read` and hands a refusal of the reader on as an `Error` with the same text, for readers
 /// whose callers catch an error type of their own (SettingsError, ScenarioError, ...).
