@@ -142,7 +142,8 @@ public:
     }
     /// A whole number of 0 or more, written as one.
     std::uint64_t count() const {
-        if (!present() || !value_->is_number_unsigned()) fail("must be a whole number of 0 or more");
+        if (!checked(&nlohmann::json::is_number, "must be a whole number of 0 or more").is_number_unsigned())
+            fail("must be a whole number of 0 or more");
         return value_->get<std::uint64_t>();
     }
     /// A whole number in the range of int that may be written with a zero fraction part (30.0):
@@ -198,7 +199,7 @@ private:
 
     const nlohmann::json& checked(bool (nlohmann::json::*is)() const noexcept, const char* problem) const {
         if (!present()) fail("is missing");
-        if (!(value_->*is)()) fail(problem);
+        if (!(value_->*is)()) fail(std::string(problem) + ", not " + kindOf(*value_));
         return *value_;
     }
 

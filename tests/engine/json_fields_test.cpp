@@ -38,21 +38,21 @@ TEST(JsonFields, RefusalsNameWhereTheMemberAndTheProblem) {
         const char* refused;
     };
     const Case cases[] = {
-        {"item of a list", [&] { root["taps"].item(1)["at"].nonNegative(); }, "f.json: taps[1].at: must be a number"},
+        {"item of a list", [&] { root["taps"].item(1)["at"].nonNegative(); }, "f.json: taps[1].at: must be a number, not a text"},
         {"absent member", [&] { root["taps"].item(0)["button"].text(); }, "f.json: taps[0].button: is missing"},
         {"item past the end", [&] { root["taps"].item(2).object(); }, "f.json: taps[2]: is missing"},
-        {"text", [&] { root["name"].text(); }, "f.json: name: must be a text"},
-        {"flag", [&] { root["on"].flag(); }, "f.json: on: must be true or false"},
+        {"text", [&] { root["name"].text(); }, "f.json: name: must be a text, not a whole number"},
+        {"flag", [&] { root["on"].flag(); }, "f.json: on: must be true or false, not a text"},
         {"int out of range", [&] { root["big"].integer(); }, "f.json: big: must be a whole number from -2147483648 to 2147483647"},
-        {"fraction", [&] { root["half"].integer(); }, "f.json: half: must be a whole number"},
-        {"written with .0", [&] { root["whole"].integer(); }, "f.json: whole: must be a whole number"},
+        {"fraction", [&] { root["half"].integer(); }, "f.json: half: must be a whole number, not a number"},
+        {"written with .0", [&] { root["whole"].integer(); }, "f.json: whole: must be a whole number, not a number"},
         {"negative count", [&] { root["neg"].count(); }, "f.json: neg: must be a whole number of 0 or more"},
         {"negative", [&] { root["neg"].nonNegative(); }, "f.json: neg: must be a number of 0 or more"},
-        {"list", [&] { root["list"].size(); }, "f.json: list: must be a list"},
+        {"list", [&] { root["list"].size(); }, "f.json: list: must be a list, not an object"},
         {"member of a non-object", [&] { root["name"]["x"].text(); }, "f.json: name.x: is missing"},
         {"unknown member", [&] { root.onlyMembers({"taps", "name", "on", "big", "half", "whole", "neg"}); },
          "f.json: list: unknown field"},
-        {"whole text", [&] { JsonField(json::array(), "f.json").object(); }, "f.json: must be an object"},
+        {"whole text", [&] { JsonField(json::array(), "f.json").object(); }, "f.json: must be an object, not a list"},
         {"not JSON", [&] { engine::parseJson("{", "f.json"); }, "f.json: not valid JSON"},
         {"no file", [&] { engine::readJsonFile("/nonexistent/f.json"); }, "/nonexistent/f.json: cannot be read"},
     };
@@ -64,7 +64,7 @@ TEST(JsonFields, RefusalsNameWhereTheMemberAndTheProblem) {
     } catch (const FieldError& e) {
         EXPECT_EQ(e.where(), "f.json");
         EXPECT_EQ(e.field(), "taps[1].at");
-        EXPECT_EQ(e.problem(), "must be a number");
+        EXPECT_EQ(e.problem(), "must be a number, not a text");
     }
 }
 
@@ -95,7 +95,7 @@ TEST(JsonFields, SettingsScenariosAndTextTablesRefuseInTheOneForm) {
         {"setting of another type", [&] { settings.overlay({{"http.maxReplyBytes", 2.5}}, "s.json"); },
          "s.json: http.maxReplyBytes: must be a whole number, not a number"},
         {"setting read as another type", [&] { settings.getString("http.maxReplyBytes"); },
-         "settings: http.maxReplyBytes: must be a text"},
+         "settings: http.maxReplyBytes: must be a text, not a whole number"},
         {"setting its reader refuses", [] { engine::Settings::refuse("http.maxReplyBytes", "must be above 0"); },
          "settings: http.maxReplyBytes: must be above 0"},
         {"scenario field", [] { engine::Scenario::fromJson(json::parse(R"({"drags": [{"at": 1, "duration": 1}]})")); },
@@ -103,7 +103,7 @@ TEST(JsonFields, SettingsScenariosAndTextTablesRefuseInTheOneForm) {
         {"scenario unknown field", [] { engine::Scenario::fromJson(json::parse(R"({"sede": 1})")); },
          "scenario: sede: unknown field"},
         {"text table", [&] { engine::TextTable::fromJson(json::parse(R"({"languages": {}})"), problems, "t.json"); },
-         "t.json: languages: must be a list"},
+         "t.json: languages: must be a list, not an object"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.read), c.refused) << c.what;
 
