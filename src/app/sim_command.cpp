@@ -19,6 +19,7 @@
 #include "platform/localization.h"
 #include "platform/scenario.h"
 #include "platform/texture.h"
+#include "promo/imageloader.h"
 
 namespace app {
 
@@ -78,8 +79,8 @@ int runSim(const SimOptions& o) {
         if (!studio.empty()) setStudioServer(settings, studio);
         if (!scenario.language.empty()) settings.set(engine::Localization::kLanguageSetting.key, scenario.language);
         if (scenario.menuAd) {
-            settings.set("menuAd.value", scenario.menuAd->value);
-            settings.set("menuAd.imageUrl", scenario.menuAd->image);
+            settings.set(ImageLoader::kMenuAdValueSetting.key, scenario.menuAd->value);
+            settings.set(ImageLoader::kMenuAdImageUrlSetting.key, scenario.menuAd->image);
         }
         GameConstants_Harlow::persistentDataPath = dataDir;
 
