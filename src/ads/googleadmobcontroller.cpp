@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 #include "promo/orbelsettings.h"
 
 namespace {
@@ -182,7 +182,7 @@ bool GoogleAdMobController::claimRequest(eEventResult& result) {
     return false;
 }
 
-bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, Guard guard,
+bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, RequestGuard guard,
                                            float retrySeconds) {
     if (id == "FailedToLoad") {
         result = eEventResult::failedToLoad;

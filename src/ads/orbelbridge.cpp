@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/googleadmobcontroller.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "promo/orbelsettings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/game_rules.h"
-#include "platform/json_fields.h"
+#include "engine_api/json_fields.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/net/lazy_http_client.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace app {
 

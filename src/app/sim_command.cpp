@@ -14,11 +14,11 @@
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
 #include "content/demo_scene.h"
-#include "platform/class_state.h"
-#include "platform/engine.h"
-#include "platform/localization.h"
-#include "platform/scenario.h"
-#include "platform/texture.h"
+#include "engine_api/class_state.h"
+#include "engine_api/engine.h"
+#include "engine_api/localization.h"
+#include "engine_api/scenario.h"
+#include "engine_api/texture.h"
 #include "promo/imageloader.h"
 
 namespace app {

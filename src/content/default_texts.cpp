@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/builtin_texts.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 
 namespace content {
 

@@ -1,10 +1,10 @@
 // Scenario parsing with clear errors, and the scripted input source that plays one.
-#include "platform/scenario.h"
+#include "engine_api/scenario.h"
 
 #include <algorithm>
 
-#include "platform/json_fields.h"
-#include "platform/time.h"
+#include "engine_api/json_fields.h"
+#include "engine_api/time.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // Settings: defaults fix the keys and types; files and flags may only override them.
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
-#include "platform/json_fields.h"
+#include "engine_api/json_fields.h"
 
 namespace engine {
 

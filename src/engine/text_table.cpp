@@ -1,12 +1,12 @@
 // The text table: read and checked once; lookups fall back to the first language.
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/json_fields.h"
-#include "platform/log.h"
+#include "engine_api/json_fields.h"
+#include "engine_api/log.h"
 
 namespace engine {
 

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
+#include "engine_api/ui_graphics.h"
 
 /// A downloaded promotional picture and the store identifier of the promoted game.
 struct InHouseAdsData {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_fields.h"
+#include "engine_api/json_fields.h"
 #include "promo/record_errors.h"
 #include "promo/record_fields.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/json_fields.h"
-#include "platform/localization.h"
-#include "platform/scenario.h"
-#include "platform/settings.h"
+#include "engine_api/json_fields.h"
+#include "engine_api/localization.h"
+#include "engine_api/scenario.h"
+#include "engine_api/settings.h"
 
 namespace {
 

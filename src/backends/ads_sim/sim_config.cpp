@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_fields.h"
+#include "engine_api/json_fields.h"
 
 namespace ads_sim {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 namespace backends::sdl {
 

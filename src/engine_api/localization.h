@@ -11,10 +11,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/saved_game_data.h"
-#include "platform/settings.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/saved_game_data.h"
+#include "engine_api/settings.h"
 
 namespace engine {
 
