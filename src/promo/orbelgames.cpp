@@ -14,10 +14,18 @@
 
 namespace {
 
-constexpr const char* kTermsOfUseKey = "studio.termsOfUseUrl";
-constexpr const char* kPrivacyPolicyKey = "studio.privacyPolicyUrl";
-constexpr const char* kAppStoreAccountKey = "studio.appStoreAccountUrl";
-constexpr const char* kPlayStoreAccountKey = "studio.playStoreAccountUrl";
+// The studio's own addresses, in force until a site replaces them: each one's setting and the
+// field it fills. Their built-in values are OrbelGames::builtInAddresses().
+struct AddressSetting {
+    const char* key;
+    std::string StudioAddresses::*field;
+};
+constexpr AddressSetting kAddressSettings[] = {
+    {"studio.termsOfUseUrl", &StudioAddresses::termsOfUseUrl},
+    {"studio.privacyPolicyUrl", &StudioAddresses::privacyPolicyUrl},
+    {"studio.appStoreAccountUrl", &StudioAddresses::urlAppStoreAccount},
+    {"studio.playStoreAccountUrl", &StudioAddresses::urlPlayStoreAccount},
+};
 constexpr const char* kJsonPrefixKey = "studio.gamesListJsonPrefix";
 constexpr const char* kSitesKey = "studio.sitesData";
 
@@ -60,25 +68,18 @@ void OrbelGames::resetClassState() {
 
 nlohmann::json OrbelGames::defaultSettings() {
     const OrbelGames builtIn;
-    return {
-        {kTermsOfUseKey, builtIn.defaultAddresses.termsOfUseUrl},
-        {kPrivacyPolicyKey, builtIn.defaultAddresses.privacyPolicyUrl},
-        {kAppStoreAccountKey, builtIn.defaultAddresses.urlAppStoreAccount},
-        {kPlayStoreAccountKey, builtIn.defaultAddresses.urlPlayStoreAccount},
+    nlohmann::json defaults = {
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kSitesKey, nlohmann::json::parse(promo::recordJsonText(builtInSites()))},
     };
+    for (const AddressSetting& address : kAddressSettings) defaults[address.key] = builtIn.defaultAddresses.*address.field;
+    return defaults;
 }
 
 OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtInSites()) {
-    auto text = [&settings](const char* key, std::string& field) {
-        if (settings.has(key)) field = settings.getString(key);
-    };
-    text(kTermsOfUseKey, defaultAddresses.termsOfUseUrl);
-    text(kPrivacyPolicyKey, defaultAddresses.privacyPolicyUrl);
-    text(kAppStoreAccountKey, defaultAddresses.urlAppStoreAccount);
-    text(kPlayStoreAccountKey, defaultAddresses.urlPlayStoreAccount);
-    text(kJsonPrefixKey, jsonPrefix);
+    for (const AddressSetting& address : kAddressSettings)
+        if (settings.has(address.key)) defaultAddresses.*address.field = settings.getString(address.key);
+    if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
     applicationPackageName = settings.value(engine::kPackageIdSetting);
     if (settings.has(kSitesKey)) {
         sitesBasicData = engine::rethrowAs<engine::SettingsError>([&] {
