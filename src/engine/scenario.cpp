@@ -108,7 +108,9 @@ Scenario Scenario::fromJson(const nlohmann::json& j, const std::string& where) {
 }
 
 Scenario Scenario::fromFile(const std::string& path) {
-    return rethrowAs<ScenarioError>([&] { return read(JsonField(readJsonFile(path), path)); });
+    // Its fields are named as the scenario's, as the ad network's and the autopilot's are when
+    // they are read later; a file that cannot be read or parsed is named by its path.
+    return rethrowAs<ScenarioError>([&] { return read(JsonField(readJsonFile(path), "scenario")); });
 }
 
 void Scenario::applyPrefs(Prefs& p) const {

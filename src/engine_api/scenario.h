@@ -17,7 +17,8 @@
 
 namespace engine {
 
-/// Thrown for a scenario that cannot be used; the message reads "<file>: <field>: <problem>".
+/// Thrown for a scenario that cannot be used; the message reads "scenario: <field>: <problem>",
+/// or names the file that cannot be read or is not JSON.
 struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
