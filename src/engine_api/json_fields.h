@@ -54,14 +54,17 @@ private:
 /// that path. An absent member is a JsonField that is not present(); reading it says "is missing".
 class JsonField {
 public:
-    /// The whole of a text; `where` names it in errors.
+    /// The whole of a text; `where` names it in errors. The value must outlive this field and
+    /// every field read from it.
     JsonField(const nlohmann::json& value, std::string where) : value_(&value), where_(std::move(where)) {}
     /// A value that stands at `path` inside what `where` names (a setting's value: "settings",
     /// "studio.sitesData").
     JsonField(const nlohmann::json& value, std::string where, std::string path)
         : value_(&value), where_(std::move(where)), path_(std::move(path)) {}
 
+    /// What is being read, as refusals name it.
     const std::string& where() const { return where_; }
+    /// This value's path inside it ("taps[2].at"); empty for the whole text.
     const std::string& path() const { return path_; }
     /// The value itself; null for an absent member.
     const nlohmann::json* value() const { return value_; }
@@ -104,7 +107,7 @@ public:
     const nlohmann::json& object() const { return checked(&nlohmann::json::is_object, "must be an object"); }
     /// The value as a JSON array.
     const nlohmann::json& array() const { return checked(&nlohmann::json::is_array, "must be a list"); }
-    /// The items of an array, each with its path.
+    /// How many items this array has.
     std::size_t size() const { return array().size(); }
     /// A text.
     std::string text() const {
