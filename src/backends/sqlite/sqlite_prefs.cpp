@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 
@@ -40,6 +41,15 @@ Fault classify(int code) {
     }
 }
 
+// SQLite's text for the last error, with the system's reason for an I/O error (a write the
+// storage refused says "Operation not permitted", a failing disk "Input/output error").
+std::string errorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    const int sys = sqlite3_system_errno(db);
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && sys != 0) text += std::string(": ") + std::strerror(sys);
+    return text;
+}
+
 struct Result {
     int code = SQLITE_OK;
     std::string why;
@@ -65,7 +75,7 @@ Result run(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) {
         r.code = sqlite3_extended_errcode(db);
         if (r.code == SQLITE_OK) r.code = rc;
-        r.why = sqlite3_errmsg(db);
+        r.why = errorText(db);
     }
     sqlite3_finalize(st);
     return r;
@@ -327,7 +337,7 @@ int SqlitePrefs::reopenWritable(int busyMs, std::string* why) {
 
 int SqlitePrefs::apply(std::string* why) {
     auto failed = [&](int code) {
-        *why = sqlite3_errmsg(db_);
+        *why = errorText(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return code;
     };
