@@ -3,7 +3,7 @@
 #include <climits>
 #include <stdexcept>
 
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "world_fixture.h"
 
 using namespace engine;

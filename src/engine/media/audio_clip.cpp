@@ -5,8 +5,8 @@
 #include <exception>
 #include <limits>
 
-#include "platform/audio.h"
-#include "platform/guard.h"
+#include "engine_api/audio.h"
+#include "engine_api/frame_guard.h"
 
 namespace engine {
 
