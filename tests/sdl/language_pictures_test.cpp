@@ -1,7 +1,9 @@
 // Languages on screen: the font has a glyph for every character of every shipped language (no
-// missing-glyph box, checked by the font and by drawing), and pictures of the start panel and
-// the level-complete screen in English and Spanish show each language's own words.
+// missing-glyph box, checked by the font and by drawing), a texts file with characters it lacks
+// is named at start, and pictures of the start panel and the level-complete screen in English
+// and Spanish show each language's own words.
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -9,6 +11,7 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app_settings.h"
 #include "app/shot_command.h"
@@ -162,6 +165,43 @@ int expectedWidth(backends::sdl::TextRasterizer& r, const std::string& text, int
 
 bool white(const Pixel& q) { return q.r > 235 && q.g > 235 && q.b > 235; }
 bool ink(const Pixel& q) { return q.r < 90 && q.g < 110 && q.b < 110; }
+
+// A translator's table with a language the font cannot draw: the window program says so at start,
+// naming that language and its first characters, and nothing about the languages it can draw.
+TEST(LanguageFont, ATextsFileWithCharactersTheFontLacksIsNamedAtStart) {
+    nlohmann::json table = nlohmann::json::parse(content::builtInTexts());
+    nlohmann::json japanese = table["languages"][0];
+    japanese["code"] = "ja";
+    japanese["name"] = "日本語";
+    japanese["texts"]["goal.title"] = "目標体重 🏋";
+    japanese["texts"]["start.tap"] = "タップしてプレイ";
+    table["languages"].push_back(japanese);
+    const fs::path texts = tempFile("ja-texts.json"), settings = tempFile("ja-settings.json");
+    const fs::path picture = tempFile("ja.png");
+    std::ofstream(texts) << table.dump();
+    std::ofstream(settings) << nlohmann::json{{"lang.textsFile", texts.string()}}.dump();
+    // As the programs test runs it: the sanitizer's leak check would only see what Mesa keeps.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                                std::string(WEIGHIN_PROGRAM) + " shot --out " + picture.string() +
+                                " --at 0 --size 90x160 --settings " + settings.string() + " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << out;
+    const std::string expected = "localization: the font \"" + fontPath() +
+                                 "\" has no glyph for 12 characters of \"ja\" (日本語), shown as empty boxes: "
+                                 "\"目\" U+76EE, \"標\" U+6A19, \"体\" U+4F53, \"重\" U+91CD, \"🏋\" U+1F3CB, ...";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("has no glyph"); at != std::string::npos; at = out.find("has no glyph", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << "the shipped languages are all drawn\n" << out;
+    fs::remove(texts);
+    fs::remove(settings);
+    fs::remove(picture);
+}
 
 TEST(LanguagePictures, StartPanelAndLevelCompleteScreenShowEachLanguagesWords) {
     Texts texts;

@@ -29,10 +29,17 @@ Bytes readFile(const std::filesystem::path& p) {
 /// A small PNG: each pixel's colour tells its position (r = 40·x, g = 40·y, b = 200).
 Bytes samplePng(int w, int h) {
     testsupport::TempFolder dir;
-    std::vector<std::uint8_t> rgba;
+    // Sized first and filled in place: GCC 12 warns wrongly (-Wstringop-overflow) about growing
+    // it by inserted lists once optimised.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(40 * y), 200, 255});
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+            p[0] = static_cast<std::uint8_t>(40 * x);
+            p[1] = static_cast<std::uint8_t>(40 * y);
+            p[2] = 200;
+            p[3] = 255;
+        }
     const auto path = dir.path() / "sample.png";
     EXPECT_TRUE(backends::sdl::writePng(path.string(), w, h, rgba));
     return readFile(path);
