@@ -119,12 +119,14 @@ TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlway
 }
 
 TEST_F(PromoShots, AScenariosMenuAdIsShownAsInSim) {
-    // The big picture closed at 3.4 s; the menu ad asked for at the start shows the red picture.
+    // The big picture closed at 3.4 s and no app-open ad over the game: the menu ad asked for at
+    // the start shows the red picture.
     const std::string taps = R"([{"at": 3.4, "button": "closebigad"}])";
+    const std::string noAppOpen = R"(, "ads": {"appOpen": {"fill": 0}})";
     const std::string menuAd =
         R"(, "menuAd": {"value": "1", "image": ")" + studio_->imageBaseUrl() + R"(moregames/one.game.jpg"})";
-    const Picture with = shoot("menuad", 6, "540x960", taps, menuAd);
-    const Picture without = shoot("nomenuad", 6, "540x960", taps);
+    const Picture with = shoot("menuad", 6, "540x960", taps, noAppOpen + menuAd);
+    const Picture without = shoot("nomenuad", 6, "540x960", taps, noAppOpen);
     EXPECT_GT(share(with, 100, 300, 440, 660, kRed), 0.9);
     EXPECT_LT(share(without, 100, 300, 440, 660, kRed), 0.05);
 }
