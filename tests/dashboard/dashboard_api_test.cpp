@@ -101,6 +101,19 @@ std::string makeJpeg(int width, int height) {
     return bytes;
 }
 
+/// A JPEG in print colours (CMYK, stored as YCCK), as a print shop would deliver it.
+std::string makeCmykJpeg(int width, int height) {
+    const std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4, 90);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_CMYK, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
 class DashboardApi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -355,6 +368,9 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     const Case cases[] = {
         {"a PNG", landscape, png, "image/jpeg", 400, "not a JPEG"},
         {"half a JPEG", landscape, good.substr(0, good.size() / 2), "image/jpeg", 400, "does not decode"},
+        {"a CMYK JPEG", landscape, makeCmykJpeg(1280, 720), "image/jpeg", 400,
+         "the picture is a CMYK JPEG (colours for print), which the game cannot show: save it as an RGB JPEG (sRGB) "
+         "and upload that"},
         {"a JPEG header and nothing else", landscape, good.substr(0, 400), "image/jpeg", 400, "JPEG"},
         {"too small for the folder", landscape, makeJpeg(320, 180), "image/jpeg", 400, "at least 480x270"},
         {"the wrong shape", landscape, makeJpeg(960, 960), "image/jpeg", 400, "shape"},
