@@ -1,5 +1,6 @@
-// The sim command end to end: a trace file whose every line carries t, f and ev, settings errors
-// that name the key, and a scenario error that stops the run.
+// The sim command end to end: a trace file whose every line carries t, f and ev, the game by
+// default and the demonstration scene on request, settings errors that name the key, and a
+// scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
