@@ -13,7 +13,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "curl_command.h"
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 #include "studio_server_process.h"
 
 namespace {

@@ -14,11 +14,11 @@
 
 #include "ads/eeventresult.h"
 #include "platform/ads_sdk.h"
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/ref.h"
-#include "platform/settings.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/ref.h"
+#include "engine_api/settings.h"
 
 /// The AdMob controller. One lives on an object kept across scene loads; the world must provide
 /// an `adsdk::MobileAds`. Everything runs on the main thread: SDK handlers only hand their event

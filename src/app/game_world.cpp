@@ -19,16 +19,16 @@
 #include "content/game_scenes.h"
 #include "content/splash_scene.h"
 #include "engine/media/headless_audio_device.h"
-#include "platform/audio.h"
+#include "engine_api/audio.h"
 #include "platform/haptics.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
 #include "platform/native_share.h"
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "engine_api/object.h"
+#include "engine_api/texture.h"
 #include "platform/url_opener.h"
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 
 namespace app {
 

@@ -12,10 +12,10 @@
 
 #include "app/studio_services.h"
 #include "platform/prefs.h"
-#include "platform/scenario.h"
+#include "engine_api/scenario.h"
 #include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/world.h"
+#include "engine_api/settings.h"
+#include "engine_api/world.h"
 
 namespace engine {
 class HeadlessAudioDevice;

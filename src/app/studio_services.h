@@ -12,8 +12,8 @@
 
 #include "app/http_decorator.h"
 #include "platform/http.h"
-#include "platform/scenario.h"
-#include "platform/world.h"
+#include "engine_api/scenario.h"
+#include "engine_api/world.h"
 
 namespace backends {
 class LazyHttpClient;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/localization.h"
-#include "platform/log.h"
+#include "engine_api/localization.h"
+#include "engine_api/log.h"
 
 namespace engine {
 

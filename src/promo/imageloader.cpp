@@ -6,11 +6,11 @@
 #include <array>
 #include <charconv>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/native_bridge.h"
-#include "platform/texture.h"
-#include "platform/trace.h"
-#include "platform/ui_build.h"
+#include "engine_api/texture.h"
+#include "engine_api/trace.h"
+#include "engine_api/ui_build.h"
 #include "promo/http_trace.h"
 
 namespace {

@@ -10,16 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/class_state.h"
+#include "engine_api/class_state.h"
 #include "platform/http.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_gui.h"
-#include "platform/world.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/ui_gui.h"
+#include "engine_api/world.h"
 
 /// The menu-ad component. The world must provide an engine::HttpClient for downloads and an
 /// engine::ImageDecoder for the picture to be shown; the close-button check sends its message

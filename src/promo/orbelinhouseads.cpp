@@ -4,9 +4,9 @@
 
 #include "ads/orbelbridge.h"
 #include "platform/http.h"
-#include "platform/log.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/texture.h"
+#include "engine_api/world.h"
 #include "promo/http_trace.h"
 #include "promo/orbelsettings.h"
 #include "promo/url_encoding.h"

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/ui_graphics.h"
 
 /// A downloaded promotional picture and the store identifier of the promoted game.
 struct InHouseAdsData {

@@ -3,10 +3,10 @@
 #include "promo/orbelui.h"
 
 #include "ads/orbelbridge.h"
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/screen.h"
-#include "platform/trace.h"
-#include "platform/world.h"
+#include "engine_api/trace.h"
+#include "engine_api/world.h"
 #include "promo/orbel_links.h"
 #include "promo/orbelinhouseads.h"
 

@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 
 struct InHouseAdsData;
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/missing_glyphs.h"
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "engine_api/log.h"
+#include "engine_api/trace.h"
 
 namespace {
 

@@ -134,6 +134,34 @@ Graph scan(const fs::path& root, const Table& table) {
     return graph;
 }
 
+std::vector<std::string> libraryIncludesOutside(const fs::path& root, const std::vector<std::string>& libraries,
+                                                const std::string& allowed) {
+    static const std::regex includeForm(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> out;
+    for (const fs::path& path : files) {
+        const std::string file = fs::relative(path, root).generic_string();
+        if (firstPart(file) == allowed) continue;
+        std::ifstream in(path);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch m;
+            if (!std::regex_search(line, m, includeForm)) continue;
+            const std::string target = m[1].str();
+            for (const std::string& library : libraries)
+                if (target.rfind(library, 0) == 0) {
+                    out.push_back(file + ":" + std::to_string(number) + ": <" + target + ">");
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> violations(const Graph& graph, const Table& table) {
     std::vector<std::string> out;
     for (const Include& i : graph.includes)

@@ -58,6 +58,13 @@ std::vector<std::string> violations(const Graph& graph, const Table& table);
 /// How many includes go along each edge between different layers (or folders, with `byFolder`).
 std::map<std::pair<std::string, std::string>, int> edges(const Graph& graph, bool byFolder = false);
 
+/// The includes of a device library's header (its path starts with one of `libraries`, as
+/// "SDL" for <SDL.h> or "curl/") from a file outside the folder `allowed`, one line each
+/// ("file:line: <header>"). Only the backends may see SDL, OpenGL, libcurl, Bullet or SQLite.
+std::vector<std::string> libraryIncludesOutside(const std::filesystem::path& root,
+                                                const std::vector<std::string>& libraries,
+                                                const std::string& allowed);
+
 /// The edges as a table for a person: one line per source, lowest layer first.
 std::string describe(const std::map<std::pair<std::string, std::string>, int>& edges, const Table& table,
                      bool byFolder = false);

@@ -43,6 +43,23 @@ TEST(Layers, EveryIncludeOfTheSourceTreeIsAnAllowedEdge) {
     EXPECT_TRUE(wrong.empty()) << "includes the layer table does not allow:\n" << joined(wrong);
 }
 
+// The headers of the libraries behind the device interfaces.
+const std::vector<std::string> kDeviceLibraries = {"SDL", "epoxy/", "GL/", "curl/", "btBullet", "Bullet",
+                                                   "LinearMath/", "sqlite3"};
+
+TEST(Layers, OnlyTheBackendsIncludeDeviceLibraries) {
+    const auto found = layers::libraryIncludesOutside(kSource, kDeviceLibraries, "backends");
+    EXPECT_TRUE(found.empty()) << "device libraries included outside src/backends/:\n" << joined(found);
+
+    testsupport::TempFolder tree("weighin-layers-libraries");
+    fs::create_directories(tree.path() / "app");
+    fs::create_directories(tree.path() / "backends" / "sdl");
+    std::ofstream(tree.path() / "app" / "play.cpp") << "#include <vector>\n#include <SDL.h>\n  # include <epoxy/gl.h>\n";
+    std::ofstream(tree.path() / "backends" / "sdl" / "window.cpp") << "#include <SDL.h>\n";
+    EXPECT_EQ(layers::libraryIncludesOutside(tree.path(), kDeviceLibraries, "backends"),
+              (std::vector<std::string>{"app/play.cpp:2: <SDL.h>", "app/play.cpp:3: <epoxy/gl.h>"}));
+}
+
 const char* kTable = R"(# a made-up table
 base:   base            ->
 core:   core            -> base

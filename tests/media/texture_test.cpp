@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 using namespace engine;
 

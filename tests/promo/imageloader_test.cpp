@@ -20,9 +20,9 @@
 #include "backends/sdl/sdl_image_decoder.h"
 #include "loopback.h"
 #include "picture_server.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "temp_folder.h"
 #include "test_world.h"
 

@@ -3,9 +3,9 @@
 // and the aspect bands.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/scenario.h"
-#include "platform/ui.h"
+#include "engine_api/camera.h"
+#include "engine_api/scenario.h"
+#include "engine_api/ui.h"
 #include "promo/icon_scroll_list.h"
 #include "promo/orbelmoregames.h"
 #include "promo/orbelresadjustor.h"

@@ -3,10 +3,10 @@
 #include "backends/sdl/gl_renderer.h"
 
 #include "engine/missing_glyphs.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/ui_system.h"
+#include "engine_api/settings.h"
+#include "engine_api/ui_system.h"
 
 namespace backends::sdl {
 

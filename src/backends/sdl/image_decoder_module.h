@@ -2,7 +2,7 @@
 // up by name after dlopen.
 #pragma once
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 namespace backends::sdl {
 

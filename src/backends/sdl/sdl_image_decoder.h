@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 namespace backends::sdl {
 

@@ -1,5 +1,5 @@
 // Texture: RGBA pixels in memory, bottom row first, made from pixels or a decoded picture.
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_graphics.h"
 
 namespace engine::ui {
 

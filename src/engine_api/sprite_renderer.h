@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/texture.h"
 
 namespace engine {
 

@@ -14,19 +14,19 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/guard.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/notification.h"
-#include "platform/object.h"
+#include "engine_api/component.h"
+#include "engine_api/guard.h"
+#include "engine_api/input.h"
+#include "engine_api/log.h"
+#include "engine_api/notification.h"
+#include "engine_api/object.h"
 #include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
-#include "platform/time.h"
-#include "platform/trace.h"
-#include "platform/tween.h"
+#include "engine_api/random.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
+#include "engine_api/time.h"
+#include "engine_api/trace.h"
+#include "engine_api/tween.h"
 
 namespace engine {
 

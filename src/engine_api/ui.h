@@ -8,11 +8,11 @@
 // ui_system.h); the renderer reads UiSystem::drawList and immediateButtons in the render phase.
 #pragma once
 
-#include "platform/ui_build.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_event.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_gui.h"
-#include "platform/ui_system.h"
-#include "platform/ui_tweens.h"
+#include "engine_api/ui_build.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_event.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/ui_gui.h"
+#include "engine_api/ui_system.h"
+#include "engine_api/ui_tweens.h"

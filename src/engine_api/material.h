@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "engine_api/math.h"
+#include "engine_api/texture.h"
 
 namespace engine {
 

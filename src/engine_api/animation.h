@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/mesh.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/mesh.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/texture.h"
-#include "platform/ui_canvas.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/texture.h"
+#include "engine_api/ui_canvas.h"
 
 namespace engine::ui {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/material.h"
-#include "platform/math.h"
-#include "platform/mesh.h"
-#include "platform/ref.h"
-#include "platform/texture.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/camera.h"
+#include "engine_api/material.h"
+#include "engine_api/math.h"
+#include "engine_api/mesh.h"
+#include "engine_api/ref.h"
+#include "engine_api/texture.h"
+#include "engine_api/ui_graphics.h"
 
 namespace engine {
 

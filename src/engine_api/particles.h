@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/math.h"
-#include "platform/random.h"
+#include "engine_api/component.h"
+#include "engine_api/material.h"
+#include "engine_api/math.h"
+#include "engine_api/random.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 // They follow the rules of every tween (see tween.h): a new one never cancels another.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/tween.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/math.h"
+#include "engine_api/tween.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 
 namespace engine::tween {
 

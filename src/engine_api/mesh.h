@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/math.h"
+#include "engine_api/component.h"
+#include "engine_api/material.h"
+#include "engine_api/math.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/input.h"
+#include "engine_api/input.h"
 #include "platform/prefs.h"
 #include "platform/screen.h"
 

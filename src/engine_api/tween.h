@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/guard.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine_api/guard.h"
+#include "engine_api/math.h"
+#include "engine_api/ref.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 // rectangles anchored to their parent that resolve to screen pixels for a given screen size.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
 
 namespace engine {
 class Object;

@@ -1,5 +1,5 @@
-// Sound: PCM clips, audio sources on objects that play them (a main clip and one-shots), and
-// the device interface that makes them heard. Headless runs use a silent device.
+// Sound: PCM clips and audio sources on objects that play them (a main clip and one-shots). The
+// device that makes them heard is platform/audio_device.h; headless runs use a silent one.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "engine_api/component.h"
+#include "platform/audio_device.h"
 
 namespace engine {
 
@@ -84,29 +85,6 @@ private:
     mutable std::vector<float> samples_;
     mutable bool rendered_ = false;
     mutable std::string renderError_;
-};
-
-/// Identifies one playing voice on a device; 0 means none.
-using VoiceId = std::uint64_t;
-
-/// What makes sources heard: the windowed backend mixes voices to the speakers; headless runs
-/// use a silent device.
-///
-/// Backend contract: every call comes from the main thread. `play` starts `clip` from its
-/// beginning at `volume` (0 to 1), looping when asked, and returns a non-zero id, or 0 when it
-/// cannot play (no free channel, no audio output); it keeps the clip alive while the voice
-/// plays. `setVolume` and `stop` on an unknown or finished id do nothing. A voice that reaches
-/// the end of a non-looping clip ends by itself. The device never calls back into the game.
-class AudioDevice {
-public:
-    /// Stops every voice.
-    virtual ~AudioDevice() = default;
-    /// Starts a voice; returns its id, or 0 when it could not start.
-    virtual VoiceId play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) = 0;
-    /// Changes a voice's volume (0 to 1).
-    virtual void setVolume(VoiceId voice, float volume) = 0;
-    /// Stops a voice at once.
-    virtual void stop(VoiceId voice) = 0;
 };
 
 /// Plays sounds on an object: a main clip (music, a loop) and any number of one-shots over it.

@@ -11,8 +11,8 @@
 #include <string>
 #include <typeindex>
 
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
 
 namespace engine {
 

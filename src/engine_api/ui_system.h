@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_gui.h"
+#include "engine_api/math.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/ui_gui.h"
 
 namespace engine {
 class World;

@@ -1,10 +1,10 @@
 // UI controls: buttons with tap actions and sliders with a value clamped to their range.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_event.h"
+#include "engine_api/component.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_event.h"
 
 namespace engine::ui {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/time.h"
+#include "engine_api/math.h"
+#include "engine_api/time.h"
+#include "platform/input_source.h"
 
 namespace engine {
 
@@ -69,15 +70,6 @@ private:
     std::vector<std::string> buttonTaps_;
     std::vector<Vec2> screenTaps_;
     std::optional<bool> focus_, pause_;
-};
-
-/// Something that produces input each frame.
-class InputSource {
-public:
-    virtual ~InputSource() = default;
-    /// Writes this frame's input; called once per frame at the start of the input phase,
-    /// after `Input::beginFrame`, with the clock already advanced to this frame.
-    virtual void poll(Input& input, const Time& time) = 0;
 };
 
 }  // namespace engine

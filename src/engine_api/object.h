@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/ref.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/math.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/math.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 
 namespace engine {
 class World;

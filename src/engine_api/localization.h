@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/saved_game_data.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/saved_game_data.h"
 
 namespace engine {
 
