@@ -81,7 +81,19 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A JPEG of the given size, a smooth gradient, made with libturbojpeg.
+/// `pixels` (`width` × `height`, in `pixelFormat`) as a JPEG, made with libturbojpeg.
+std::string compressJpeg(const std::vector<unsigned char>& pixels, int width, int height, TJPF pixelFormat) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, pixelFormat, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+// A JPEG of the given size, a smooth gradient.
 std::string makeJpeg(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -91,27 +103,13 @@ std::string makeJpeg(int width, int height) {
             p[1] = static_cast<unsigned char>(y * 255 / height);
             p[2] = 128;
         }
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
+    return compressJpeg(pixels, width, height, TJPF_RGB);
 }
 
 /// A JPEG in print colours (CMYK, stored as YCCK), as a print shop would deliver it.
 std::string makeCmykJpeg(int width, int height) {
-    const std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4, 90);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_CMYK, &out, &size, TJSAMP_420, 85, 0);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
+    return compressJpeg(std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 90), width, height,
+                        TJPF_CMYK);
 }
 
 class DashboardApi : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The start-up check of the texts against the font: which languages need characters the font
-// lacks, the first few of them each once, and the one log line per such language.
+// lacks, the first few of them each once, and the one log line per such language; and the UTF-8
+// reading it rests on.
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/missing_glyphs.h"
+#include "engine/utf8.h"
 #include "engine_api/log.h"
 #include "engine_api/trace.h"
 
@@ -58,6 +60,30 @@ TEST(MissingGlyphs, NamesEachLanguageThatNeedsThemWithItsFirstCharactersOnce) {
     trace.clear();
     EXPECT_EQ(engine::logMissingGlyphs(table, log, "All.ttf", [](char32_t) { return true; }), 0u);
     EXPECT_TRUE(trace.linesOf("log").empty()) << "a font that draws everything: nothing to say";
+}
+
+// Whole sequences of one to four bytes come back as written; a broken or cut-off one is one
+// U+FFFD per byte, and what follows it is read again from the next byte.
+TEST(Utf8, DecodesWholeSequencesAndReplacesBrokenOnesByteByByte) {
+    const struct {
+        std::string text;
+        std::vector<char32_t> points;
+    } cases[] = {
+        {"aé日🏃", {U'a', U'é', U'日', U'🏃'}},
+        {"\xC3", {0xFFFD}},                         // cut off
+        {"\xE6\x97", {0xFFFD, 0xFFFD}},             // cut off after two of three
+        {"\xC3x", {0xFFFD, U'x'}},                  // no continuation
+        {"\x80" "a", {0xFFFD, U'a'}},               // a continuation alone
+        {"\xFF" "b", {0xFFFD, U'b'}},               // no such lead byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::decodeUtf8(c.text), c.points) << c.text;
+        std::string again;
+        for (char32_t cp : c.points) again += engine::encodeUtf8(cp);
+        EXPECT_EQ(engine::decodeUtf8(again), c.points) << "encoded again: " << c.text;
+    }
+    EXPECT_EQ(engine::encodeUtf8(U'🏃'), "🏃");
+    EXPECT_EQ(engine::encodeUtf8(U'é'), "é");
 }
 
 }  // namespace
