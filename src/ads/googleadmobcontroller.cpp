@@ -180,7 +180,7 @@ bool GoogleAdMobController::claimRequest(eEventResult& result) {
     return false;
 }
 
-bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, Guard guard,
+bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, RequestGuard guard,
                                            float retrySeconds) {
     if (id == "FailedToLoad") {
         result = eEventResult::failedToLoad;

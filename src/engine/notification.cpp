@@ -6,7 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine_api/guard.h"
+#include "engine_api/frame_guard.h"
 #include "engine_api/world.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine_api/guard.h"
+#include "engine_api/frame_guard.h"
 #include "engine_api/math.h"
 #include "engine_api/ref.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine_api/component.h"
-#include "engine_api/guard.h"
+#include "engine_api/frame_guard.h"
 #include "engine_api/input.h"
 #include "engine_api/log.h"
 #include "engine_api/notification.h"
