@@ -11,7 +11,7 @@ packages=(
   libspdlog-dev libcli11-dev libstb-dev libcpp-httplib-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang libclang-rt-14-dev
-  libturbojpeg0-dev chromium
+  libturbojpeg0-dev libmicrohttpd-dev chromium
 )
 # Node.js drives the browser test; a machine may bring its own, otherwise Debian's.
 command -v npm >/dev/null || packages+=(nodejs npm)
