@@ -87,7 +87,19 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A JPEG of the given size, a smooth gradient, made with libturbojpeg.
+/// `pixels` (`width` × `height`, in `pixelFormat`) as a JPEG, made with libturbojpeg.
+std::string compressJpeg(const std::vector<unsigned char>& pixels, int width, int height, TJPF pixelFormat) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, pixelFormat, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+// A JPEG of the given size, a smooth gradient.
 std::string makeJpeg(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -97,14 +109,13 @@ std::string makeJpeg(int width, int height) {
             p[1] = static_cast<unsigned char>(y * 255 / height);
             p[2] = 128;
         }
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
+    return compressJpeg(pixels, width, height, TJPF_RGB);
+}
+
+/// A JPEG in print colours (CMYK, stored as YCCK), as a print shop would deliver it.
+std::string makeCmykJpeg(int width, int height) {
+    return compressJpeg(std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 90), width, height,
+                        TJPF_CMYK);
 }
 
 // The pixels of a JPEG, or none when it does not decode.
@@ -417,6 +428,9 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     const Case cases[] = {
         {"a PNG", landscape, png, "image/jpeg", 400, "not a JPEG"},
         {"half a JPEG", landscape, good.substr(0, good.size() / 2), "image/jpeg", 400, "does not decode"},
+        {"a CMYK JPEG", landscape, makeCmykJpeg(1280, 720), "image/jpeg", 400,
+         "the picture is a CMYK JPEG (colours for print), which the game cannot show: save it as an RGB JPEG (sRGB) "
+         "and upload that"},
         {"a JPEG header and nothing else", landscape, good.substr(0, 400), "image/jpeg", 400, "JPEG"},
         {"too small for the folder", landscape, makeJpeg(320, 180), "image/jpeg", 400, "at least 480x270"},
         {"the wrong shape", landscape, makeJpeg(960, 960), "image/jpeg", 400, "shape"},
