@@ -1,6 +1,7 @@
-// Helpers for the preference store tests: a temporary folder, a run as an ordinary user (root
-// ignores file permissions, so read-only cases run in a child process without root), and the
-// state a killed game leaves behind.
+// Helpers for the preference store tests: a temporary folder, a run in a child process (a crash
+// there fails the test instead of ending it) or as an ordinary user (root ignores file
+// permissions, so read-only cases run in a child process without root), another program's lock,
+// and the state a killed game leaves behind.
 #pragma once
 
 #include <filesystem>
