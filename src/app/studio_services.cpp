@@ -11,6 +11,8 @@
 #include "backends/net/lazy_http_client.h"
 #include "platform/http.h"
 #include "engine_api/settings.h"
+#include "engine_api/localization.h"
+#include "promo/imageloader.h"
 #include "promo/studio_address.h"
 
 namespace app {
@@ -103,6 +105,17 @@ std::string studioImageBaseUrl(const std::string& serverAddress) {
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
     settings.set(kStudioBaseUrlKey, studioBaseUrl(serverAddress));
     settings.set(kStudioImageBaseUrlKey, studioImageBaseUrl(serverAddress));
+}
+
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride) {
+    const std::string& studio = studioOverride.empty() ? scenario.studio : studioOverride;
+    if (!studio.empty()) setStudioServer(settings, studio);
+    if (!scenario.language.empty()) settings.set(engine::Localization::kLanguageSetting.key, scenario.language);
+    if (scenario.menuAd) {
+        settings.set(ImageLoader::kMenuAdValueSetting.key, scenario.menuAd->value);
+        settings.set(ImageLoader::kMenuAdImageUrlSetting.key, scenario.menuAd->image);
+    }
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "promo/orbelsettings.h"
 #include "promo/record_json.h"
 #include "promo/server_reply.h"
+#include "promo/text_excerpt.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void OrbelGames::resetClassState() {
     privacyPolicyUrl = builtIn.privacyPolicyUrl;
     urlAppStoreAccount = builtIn.urlAppStoreAccount;
     urlPlayStoreAccount = builtIn.urlPlayStoreAccount;
+    sitePicked = false;
     gamesList.reset();
 }
 
@@ -81,6 +83,7 @@ OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtI
         if (settings.has(address.key)) defaultAddresses.*address.field = settings.getString(address.key);
     if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
     applicationPackageName = settings.value(engine::kPackageIdSetting);
+    maxReplyBytes = OrbelSettings::maxReplyBytesFrom(settings);
     if (settings.has(kSitesKey)) {
         sitesBasicData = engine::rethrowAs<engine::SettingsError>([&] {
             return promo::recordFromJson<OrbelSitesDataScriptable>(
@@ -109,6 +112,7 @@ void OrbelGames::InitializeBasicSitesData() {
         return;
     }
     log.dev(site->urlPlayStoreAccount);
+    sitePicked = true;
     urlPlayStoreAccount = site->urlPlayStoreAccount;
     termsOfUseUrl = site->termsOfUseUrl;
     privacyPolicyUrl = site->privacyPolicyUrl;
@@ -131,14 +135,16 @@ engine::Routine OrbelGames::CallGetGameSettings(std::string tableName) {
     }
     std::vector<engine::FormField> form;
     form.push_back({"tablename", tableName});
-    engine::HttpRequest request = http->postForm(OrbelSettings::dbLink + moreGamesListFileName, form);
+    engine::HttpRequest request =
+        http->postForm(OrbelSettings::dbLink + moreGamesListFileName, form, {.maxReplyBytes = maxReplyBytes});
     promo::traceHttpRequest(world().trace(), request);
     // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
     engine::WaitUntil replied([&request] { return request.isDone(); });
     co_await replied;
     promo::traceHttpOutcome(world().trace(), request);
 
-    log.dev("Response:" + request.text());
+    // Replies are quoted in short: the log is for people, and a list may be long.
+    if (log.development()) log.dev("Response:" + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     if (!request.succeeded()) {
         log.error(request.error());
         announce(request.error());
@@ -152,7 +158,8 @@ engine::Routine OrbelGames::CallGetGameSettings(std::string tableName) {
         co_return;
     }
     if (reply.kind == promo::ServerReply<OrbelGamesList>::Kind::Parsed) gamesListData = *reply.record;
-    log.dev("Orbelames upload complete! " + request.text());
+    if (log.development())
+        log.dev("Orbelames upload complete! " + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     gamesList = gamesListData;
     announce("Success");
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kDbFolderKey = "studio.dbFolder";
 constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
 constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
-constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The record in force before any fetch succeeds: advertising on, thirty seconds between
 // interstitials, nothing to promote.
@@ -37,7 +36,7 @@ nlohmann::json OrbelSettings::defaultSettings() {
         {kDbFolderKey, builtIn.dbFolder},
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kDefaultRecordKey, nlohmann::json::parse(promo::recordJsonText(builtInDefaultRecord()))},
-        {kMaxReplyKey, builtIn.maxReplyBytes},
+        {kMaxReplySetting.key, kMaxReplySetting.builtIn},
     };
 }
 
@@ -47,17 +46,19 @@ OrbelSettings::OrbelSettings(const engine::Settings& settings) {
     if (settings.has(kDbFolderKey)) dbFolder = settings.getString(kDbFolderKey);
     if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
     applicationPackageName = settings.value(engine::kPackageIdSetting);
-    if (settings.has(kMaxReplyKey)) {
-        const long cap = settings.getInt(kMaxReplyKey);
-        if (cap <= 0) engine::Settings::refuse(kMaxReplyKey, "must be above 0");
-        maxReplyBytes = static_cast<std::size_t>(cap);
-    }
+    maxReplyBytes = maxReplyBytesFrom(settings);
     if (settings.has(kDefaultRecordKey)) {
         basicGameSettings.basicSettings = engine::rethrowAs<engine::SettingsError>([&] {
             return promo::recordFromJson<OrbelBasicGameSettingsData>(
                 engine::JsonField(settings.get(kDefaultRecordKey), "settings", kDefaultRecordKey));
         });
     }
+}
+
+std::size_t OrbelSettings::maxReplyBytesFrom(const engine::Settings& settings) {
+    const int cap = settings.value(kMaxReplySetting);
+    if (cap <= 0) engine::Settings::refuse(kMaxReplySetting.key, "must be above 0");
+    return static_cast<std::size_t>(cap);
 }
 
 void OrbelSettings::awake() { dbLink = gameSettingsLink + dbFolder + "/"; }

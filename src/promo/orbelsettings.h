@@ -55,6 +55,12 @@ public:
     std::string jsonPrefix = R"({"basicSettings":)";
     /// A longer settings reply is refused unread and announced as an error.
     std::size_t maxReplyBytes = promo::kMaxRecordReplyBytes;
+    /// The setting of the longest settings or games-list reply that is read, which caps both.
+    static constexpr engine::Setting<int> kMaxReplySetting{"studio.maxReplyBytes",
+                                                           static_cast<int>(promo::kMaxRecordReplyBytes)};
+    /// The reply cap the settings give (the built-in one when they lack it); throws
+    /// engine::SettingsError for a cap of 0 or less.
+    static std::size_t maxReplyBytesFrom(const engine::Settings& settings);
     /// The application's package identifier, fetched for when the component starts.
     std::string applicationPackageName = engine::kPackageIdSetting.builtIn;
 

@@ -23,7 +23,7 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "backends/sdl/sdl_window.h"
 #include "engine/memory_prefs.h"
 #include "picture.h"
@@ -227,7 +227,7 @@ public:
 private:
     ShotRun run_;
     engine::Screen screen_;
-    backends::sdl::SdlImageDecoder decoder_;
+    backends::sdl::PictureFileDecoder decoder_;
     std::unique_ptr<backends::sdl::SdlWindow> window_;
     std::unique_ptr<backends::sdl::OffscreenTarget> target_;
     testworld::TestGame game_;
