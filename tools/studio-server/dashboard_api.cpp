@@ -548,6 +548,21 @@ void addDashboardRoutes(RouteTable& routes, DashboardContext& context) {
                     },
                 .example = "/studio/api/archive/1/restore"});
     routes.add({.method = "GET",
+                .pattern = R"(/studio/api/stored/([0-9a-f]{64})\.jpg)",
+                .caller = Caller::Operator,
+                .body = {},
+                .handler =
+                    [&context](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+                        // Named by its hash, so the name is 64 hex digits and nothing else.
+                        std::string bytes = readWholeFile(storedPicturePath(context.pictureStore, request.matches[1]));
+                        if (bytes.empty()) {
+                            reply.set(404, "Not Found", "text/plain");
+                            return;
+                        }
+                        reply.set(200, std::move(bytes), "image/jpeg");
+                    },
+                .example = "/studio/api/stored/" + std::string(64, '0') + ".jpg"});
+    routes.add({.method = "GET",
                 .pattern = "/studio/api/log",
                 .caller = Caller::Operator,
                 .body = {},
