@@ -1,5 +1,5 @@
-// Picture rules: the folders' uses and sizes, the stored pictures' summaries, and the re-encoded
-// store of an upload.
+// Picture rules: the folders' uses and sizes, the stored pictures' summaries, the re-encoded
+// store of an upload, and the picture store that keeps replaced pictures by hash.
 #include "picture_rules.h"
 
 #include <openssl/evp.h>
@@ -164,12 +164,6 @@ Json pictureInfo(const std::filesystem::path& imageRoot, std::string_view folder
                 {"height", check.height},
                 {"bytes", bytes.size()},
                 {"decodes", check.ok}};
-}
-
-std::string pictureSummary(const Json& info) {
-    if (info.is_null()) return "none";
-    return std::to_string(info["width"].get<int>()) + "x" + std::to_string(info["height"].get<int>()) + ", " +
-           std::to_string(info["bytes"].get<std::size_t>()) + " bytes";
 }
 
 std::optional<std::string> storePicture(const JpegCheck& decoded, const std::filesystem::path& file) {

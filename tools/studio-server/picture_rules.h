@@ -57,8 +57,6 @@ StoredPicture putFromStore(const std::filesystem::path& store, const std::string
 /// The stored picture of `package` in `folder` as the dashboard shows it (address, size, bytes,
 /// whether it decodes), or null when there is none.
 Json pictureInfo(const std::filesystem::path& imageRoot, std::string_view folder, const std::string& package);
-/// "WxH, N bytes" or "none", for the change log.
-std::string pictureSummary(const Json& info);
 
 /// Writes the decoded picture as a new JPEG beside `file` and renames it over `file`, so the image
 /// host never serves half a file; returns an error for the operator, or none.

@@ -725,23 +725,6 @@ void StudioDatabase::recordAudit(const std::string& who, const std::string& game
     }
 }
 
-nlohmann::ordered_json StudioDatabase::audit(int limit) {
-    std::lock_guard lock(mutex_);
-    auto statement = prepare(db_, "SELECT id, at, who, game, field, old, new FROM audit ORDER BY id DESC LIMIT ?1");
-    sqlite3_bind_int(statement.get(), 1, limit);
-    auto rows = nlohmann::ordered_json::array();
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
-            row[sqlite3_column_name(statement.get(), column)] = columnValue(statement.get(), column);
-        }
-        rows.push_back(std::move(row));
-    }
-    if (result != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-    return rows;
-}
-
 std::optional<std::string_view> StudioDatabase::allowedTable(std::string_view requested) {
     for (std::string_view served : kServedTables) {
         if (served != requested) continue;

@@ -153,8 +153,6 @@ public:
     /// Writes one audit row in a transaction of its own.
     void recordAudit(const std::string& who, const std::string& game, const std::string& field,
                      const std::string& oldValue, const std::string& newValue);
-    /// The latest `limit` audit rows, newest first.
-    nlohmann::ordered_json audit(int limit);
 
     /// Rows of `table` whose packageName equals `packageName`.
     QueryResult rowsForPackage(std::string_view table, std::string_view packageName);
