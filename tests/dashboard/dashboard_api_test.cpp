@@ -678,6 +678,13 @@ TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
     EXPECT_EQ(upload("icons", "com.orbel.weighinrun", makeJpeg(200, 200), second, beforeUpload).status, 409);
     EXPECT_TRUE(readFile(database()) == afterFirst);
     EXPECT_TRUE(readFile(picture("icons", "com.orbel.weighinrun")) == pictureAfterFirst);
+    // So is a stale restore: the gap was saved after the version it names.
+    const Json rows =
+        exchange(port(), "GET", "/studio/api/history/com.orbel.weighinrun", "", {second.first}).json()["rows"];
+    const std::string gapRow = std::to_string(rows.back()["id"].get<long long>());
+    ASSERT_EQ(rows.back()["field"], "basicsettings.delayInAds");
+    EXPECT_EQ(change("history/" + gapRow + "/restore", "", second, "application/json", seen).status, 409);
+    EXPECT_TRUE(readFile(database()) == afterFirst);
 
     // Another field, from the same old version, is no conflict; nor is the very value saved meanwhile.
     EXPECT_EQ(change("settings/1", R"({"adsNetworkPriority": 1, "delayInAds": 20})", second, "application/json", seen)
@@ -770,6 +777,16 @@ TEST_F(DashboardApi, ARemovedGameIsArchivedAndComesBackAsItWas) {
     const std::string gamesBefore = gamesScript();
     const std::string menuAd = served("menuads", package);
     ASSERT_FALSE(menuAd.empty());
+    // The new game had no menu ad before its first: there is none to restore.
+    const Json first =
+        exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json()["rows"][0];
+    ASSERT_EQ(first["field"], "picture menuads");
+    const std::string withMenuAd = readFile(database());
+    const Reply nothingBefore = change("history/" + std::to_string(first["id"].get<long long>()) + "/restore", "", session);
+    EXPECT_EQ(nothingBefore.status, 400);
+    EXPECT_NE(nothingBefore.json()["errors"].value("picture", "").find("no picture before"), std::string::npos);
+    EXPECT_TRUE(readFile(database()) == withMenuAd);
+    EXPECT_TRUE(served("menuads", package) == menuAd);
 
     const Reply removed = change("remove/" + package, "", session);
     ASSERT_EQ(removed.status, 200) << removed.body;

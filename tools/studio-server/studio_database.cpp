@@ -311,12 +311,15 @@ std::vector<std::string> StudioDatabase::packageNames() {
 
 void StudioDatabase::insertAudit(const std::string& who, const std::string& game, const std::string& field,
                                  const std::string& oldValue, const std::string& newValue) {
-    auto statement = prepare(db_, "INSERT INTO audit (who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5)");
-    bindText(db_, statement.get(), 1, who);
-    bindText(db_, statement.get(), 2, game);
-    bindText(db_, statement.get(), 3, field);
-    bindText(db_, statement.get(), 4, oldValue);
-    bindText(db_, statement.get(), 5, newValue);
+    // The time is written here rather than by the column's SQLite-only default.
+    auto statement =
+        prepare(db_, "INSERT INTO audit (at, who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    bindText(db_, statement.get(), 1, nowText());
+    bindText(db_, statement.get(), 2, who);
+    bindText(db_, statement.get(), 3, game);
+    bindText(db_, statement.get(), 4, field);
+    bindText(db_, statement.get(), 5, oldValue);
+    bindText(db_, statement.get(), 6, newValue);
     step(db_, statement.get());
 }
 

@@ -391,7 +391,7 @@ function historyValue(entry, side) {
 async function drawHistory() {
   const row = rowOf(selected);
   const body = $("history-table").tBodies[0];
-  if (!row) { body.replaceChildren(); return; }
+  if (!row) { body.replaceChildren(); $("history-title").textContent = "History"; return; }
   $("history-title").textContent = `History of ${row.packageName}`;
   const answer = await call("GET", `history/${encodeURIComponent(row.packageName)}`);
   if (!answer.ok) return;
