@@ -675,7 +675,10 @@ TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
     const std::string afterFirst = readFile(database());
     const std::string pictureAfterFirst = readFile(picture("icons", "com.orbel.weighinrun"));
     EXPECT_FALSE(pictureAfterFirst == pictureBefore);
-    EXPECT_EQ(upload("icons", "com.orbel.weighinrun", makeJpeg(200, 200), second, beforeUpload).status, 409);
+    const Reply staleUpload = upload("icons", "com.orbel.weighinrun", makeJpeg(200, 200), second, beforeUpload);
+    EXPECT_EQ(staleUpload.status, 409);
+    EXPECT_NE(staleUpload.json().value("error", "").find("yours is the picture you sent"), std::string::npos)
+        << staleUpload.body;
     EXPECT_TRUE(readFile(database()) == afterFirst);
     EXPECT_TRUE(readFile(picture("icons", "com.orbel.weighinrun")) == pictureAfterFirst);
     // So is a stale restore: the gap was saved after the version it names.

@@ -48,7 +48,9 @@ std::optional<long long> requireVersion(const HttpRequest& request, HttpReply& r
 }
 
 std::string shownValue(const std::string& field, const std::string& value) {
-    if (field.starts_with("picture ")) return value.empty() ? "no picture" : "picture " + value.substr(0, 12);
+    // A picture's history value is its hash.
+    if (field.starts_with("picture ") && value.size() == 64) return "picture " + value.substr(0, 12);
+    if (field.starts_with("picture ") && value.empty()) return "no picture";
     return value.empty() ? "(empty)" : value;
 }
 

@@ -455,8 +455,8 @@ void StudioDatabase::replacePicture(const std::string& game, const std::string& 
     const std::string field = "picture " + folder;
     inTransaction([&] {
         if (basedOn) {
-            // A picture edit has no value of its own to compare; any newer replacement conflicts.
-            auto conflicts = conflictsSince(game, *basedOn, {{field, "\n"}});
+            // Any newer replacement conflicts: the words below are never a stored picture's hash.
+            auto conflicts = conflictsSince(game, *basedOn, {{field, "the picture you sent"}});
             if (!conflicts.empty()) throw VersionConflict(versionOf(game), std::move(conflicts));
         }
         const PictureReplacement done = replace();
