@@ -27,15 +27,16 @@ enum : std::uint8_t {
 // clocks are sums of frame steps, which do not land exactly on a tween's times.
 constexpr double kSlack = kClockEpsilon;
 
-// What a step seldom touches: read at the start, by callbacks, for a failure line or when the
-// delay or clock changes. Kept on the heap so that the running records stay small; its address
-// does not move with the array.
+// What a step seldom touches: read at the start, by callbacks, for a failure line, by a handle,
+// near the end or when the delay or clock changes. Kept on the heap in an array beside the
+// running records, so that those stay small; its address does not move with the array.
 struct Cold {
-    virtual ~Cold() = default;
     Ref<Tracked> target;
     std::function<void()> onStart, onUpdate, onComplete;
     double createdScaled = 0, createdUnscaled = 0;  // both clocks, for a later setUnscaled()
+    double end = 0;  // start + duration - kSlack: from here the tween is over
     float duration = 0, delay = 0;
+    std::uint32_t id = 0;  // increasing with creation, so each array is sorted by it
 };
 
 template <class T>
@@ -43,29 +44,43 @@ struct ColdOf final : Cold {
     std::function<T()> get;
 };
 
-// What every record has, whatever its value type; what a handle reads and writes. The times are
-// kept ready for the step (start and end on the tween's own clock, the inverse duration), so a
-// running tween costs two compares and a multiply; the fields they come from are in Cold.
+// What every running record has, whatever its value type; what the step reads. The times are
+// kept ready for the step (start on the tween's own clock, the inverse duration), so a running
+// tween costs two compares and a multiply.
 struct Common {
-    double start = 0;  // created + delay
-    double end = 0;    // start + duration - kSlack: from here the tween is over
+    double start = 0;            // created + delay
     double inverseDuration = 0;  // 0 for a tween of no length, which is over at its start
+    // Progress below this is surely short of the end (the clock is before Cold::end), so the
+    // step need not read the end; at or above it the step checks the end exactly. -1 when
+    // every step must check.
+    float fastBelow = -1.0f;
     // The target's handle, checked inline every step. A tween without a target has generation 1
     // in slot 0, which is never in use, so it is never alive.
     std::uint32_t slot = 0, generation = 1;
     std::uint8_t flags = 0;
     std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
-    std::uint32_t id = 0;
-    std::unique_ptr<Cold> cold;
-
-    // Recomputes the step's times after the delay or the clock changed.
-    void retime() {
-        const double created = (flags & kUnscaled) ? cold->createdUnscaled : cold->createdScaled;
-        start = created + cold->delay;
-        end = start + cold->duration - kSlack;
-        inverseDuration = cold->duration > 0 ? 1.0 / cold->duration : 0.0;
-    }
 };
+
+// Recomputes the step's times after the delay or the clock changed.
+void retime(Common& r, Cold& c) {
+    const double created = (r.flags & kUnscaled) ? c.createdUnscaled : c.createdScaled;
+    r.start = created + c.delay;
+    c.end = r.start + c.duration - kSlack;
+    r.inverseDuration = c.duration > 0 ? 1.0 / c.duration : 0.0;
+    // A bound on the progress that can only be reached with the clock before the end: the span
+    // to the end less a margin for the rounding of the clocks and of the product, times the
+    // inverse duration, and a float below that. Too low costs only exact checks near the end.
+    r.fastBelow = -1.0f;
+    if (r.inverseDuration > 0) {
+        const double margin = (std::fabs(r.start) + std::fabs(c.end)) * 1e-14 + 1e-300;
+        const double span = (c.end - r.start) - margin;
+        if (span > 0) {
+            float bound = static_cast<float>(span * r.inverseDuration * (1.0 - 1e-6));
+            bound = std::nextafter(bound, -1.0f);
+            r.fastBelow = std::min(bound, 1.0f);
+        }
+    }
+}
 
 struct NoPath {};
 
@@ -76,11 +91,41 @@ struct Record : Common {
     std::function<void(T)> set;
 };
 
+// The records of one kind and, at the same index, what they seldom touch.
+template <class T>
+struct Lane {
+    std::vector<Record<T>> hot;
+    std::vector<std::unique_ptr<ColdOf<T>>> cold;
+
+    void push(Record<T>&& r, std::unique_ptr<ColdOf<T>>&& c) {
+        hot.push_back(std::move(r));
+        cold.push_back(std::move(c));
+    }
+    // Drops the finished tweens, keeping the order of the others.
+    void sweep() {
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < hot.size(); ++i) {
+            if (hot[i].flags & kFinished) continue;
+            if (w != i) {
+                hot[w] = std::move(hot[i]);
+                cold[w] = std::move(cold[i]);
+            }
+            ++w;
+        }
+        hot.erase(hot.begin() + static_cast<std::ptrdiff_t>(w), hot.end());
+        cold.erase(cold.begin() + static_cast<std::ptrdiff_t>(w), cold.end());
+    }
+    void clear() {
+        hot.clear();
+        cold.clear();
+    }
+};
+
 // Running tweens, and the ones made while a step runs: those wait for the next frame, and
 // keeping them apart means no callback ever moves the array being stepped.
 template <class T>
 struct Arrays {
-    std::vector<Record<T>> live, pending;
+    Lane<T> live, pending;
 };
 
 // Out-quad's t(2 - t) is t + t(1 - t): linear plus a part that this table, indexed by the ease,
@@ -114,6 +159,17 @@ T interpolate(const Record<T>& r, float e) {
     }
 }
 
+// A running tween's value for progress t strictly inside (0, 1).
+template <class T>
+inline void setRunning(Record<T>& r, float t) {
+    // Linear and out-quad, the two eases most tweens use, are one formula.
+    const std::uint8_t ease = r.ease;
+    float e = t + kOutQuadPart[ease & 31u] * (t * (1.0f - t));
+    if ((ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
+        e = evaluateEase(static_cast<Ease>(ease), t);
+    r.set(interpolate(r, e));
+}
+
 std::string targetName(const Cold& c) {
     Tracked* target = c.target.get();
     if (const auto* o = dynamic_cast<const Object*>(target)) return o->name();
@@ -124,13 +180,13 @@ std::string targetName(const Cold& c) {
 // The first play after the delay: reads the start value and runs onStart. False when the tween
 // was stopped or lost its target in onStart. Out of line: it runs once per tween.
 template <class T>
-[[gnu::noinline]] bool begin(Record<T>& r, const char*& stage) {
+[[gnu::noinline]] bool begin(Record<T>& r, ColdOf<T>& c, const char*& stage) {
     r.flags |= kStarted;
     stage = "start value";
-    r.from = static_cast<ColdOf<T>&>(*r.cold).get();
+    r.from = c.get();
     if (r.flags & kHasStart) {
         stage = "onStart";
-        r.cold->onStart();
+        c.onStart();
     }
     // The getter or onStart may have stopped the tween or destroyed its target.
     if ((r.flags & kFinished) || !targetAlive(r)) {
@@ -141,18 +197,18 @@ template <class T>
 }
 
 template <class T>
-[[gnu::noinline]] void complete(Record<T>& r, const char*& stage) {
+[[gnu::noinline]] void complete(Record<T>& r, Cold& c, const char*& stage) {
     if ((r.flags & kHasComplete) && targetAlive(r)) {
         stage = "onComplete";
-        r.cold->onComplete();
+        c.onComplete();
     }
 }
 
-// Advances one tween to its clock, for every case the step's fast path leaves out: waiting for
-// its delay, starting, ending, with onUpdate, stopped or without its target. False when it is
-// finished or its target is gone. Out of line, so the fast path stays a short loop.
+// Advances one tween to its clock, for every case the step's straight line leaves out: waiting
+// for its delay, starting, ending, with onUpdate, stopped or without its target. False when it
+// is finished or its target is gone.
 template <class T>
-[[gnu::noinline]] bool advance(Record<T>& r, double now, const char*& stage) {
+bool advance(Record<T>& r, ColdOf<T>& c, double now, const char*& stage) {
     if (r.flags & kFinished) return false;
     if (!targetAlive(r)) {  // the target is gone: stop without callbacks
         r.flags |= kFinished;
@@ -160,29 +216,48 @@ template <class T>
     }
     const double local = now - r.start;
     if (local < -kSlack) return true;
-    if (!(r.flags & kStarted) && !begin(r, stage)) return false;
+    if (!(r.flags & kStarted) && !begin(r, c, stage)) return false;
     float t = static_cast<float>(std::clamp(local * r.inverseDuration, 0.0, 1.0));
-    if (r.inverseDuration == 0 || now >= r.end) t = 1.0f;
+    if (r.inverseDuration == 0 || now >= c.end) t = 1.0f;
     stage = "value";
     r.set(interpolate(r, t >= 1.0f ? 1.0f : easeInline(static_cast<Ease>(r.ease), t)));
     if (r.flags & kHasUpdate) {
         stage = "onUpdate";
-        r.cold->onUpdate();
+        c.onUpdate();
     }
     if (t >= 1.0f) {
         r.flags |= kFinished;
-        complete(r, stage);
+        complete(r, c, stage);
         return false;
     }
     return true;
 }
 
+// Every step the straight line in stepArray does not take. A tween that is started, alive,
+// without onUpdate and strictly between its start and end still takes the straight line's
+// formula here (the line only leaves it near the end, where it needs the end itself). False
+// when the tween is finished or its target is gone. Out of line, so the fast path stays a
+// short loop.
 template <class T>
-void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, const FailureReporter& onFailure) {
-    const std::size_t n = v.size();
-    // Callbacks never move this array (tweens they make wait in the pending one), so its start
-    // is read once, not after every setter call.
-    Record<T>* const records = v.data();
+[[gnu::noinline]] bool stepSlow(Record<T>& r, ColdOf<T>& c, double now, const char*& stage) {
+    float t = 0;
+    if ((r.flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < c.end &&
+        (t = static_cast<float>((now - r.start) * r.inverseDuration)) < 1.0f && targetAlive(r)) {
+        setRunning(r, t);
+        return true;
+    }
+    const bool running = advance(r, c, now, stage);
+    stage = "value";
+    return running;
+}
+
+template <class T>
+void stepArray(Lane<T>& lane, double scaledNow, double unscaledNow, const FailureReporter& onFailure) {
+    const std::size_t n = lane.hot.size();
+    // Callbacks never move these arrays (tweens they make wait in the pending ones), so their
+    // starts are read once, not after every setter call.
+    Record<T>* const records = lane.hot.data();
+    std::unique_ptr<ColdOf<T>>* const colds = lane.cold.data();
     const double clocks[2] = {scaledNow, unscaledNow};  // indexed by the kUnscaled bit
     bool anyDone = false;
     // What is running, for the failure line. The fast path only sets values, so it leaves this
@@ -195,49 +270,52 @@ void stepArray(std::vector<Record<T>>& v, double scaledNow, double unscaledNow, 
             for (; i < n; ++i) {
                 Record<T>& r = records[i];
                 const std::uint8_t flags = r.flags;
-                const double now = clocks[flags & kUnscaled];
-                // The common case is the straight line: started, alive, no onUpdate, strictly
-                // between start and end. Everything else goes the long way. t is computed once
-                // the clock is known to be before the end, so it is below 1 there.
+                const double local = clocks[flags & kUnscaled] - r.start;
+                // The common case is the straight line: started, alive, no onUpdate, past the
+                // start and with progress surely short of the end (so below 1). Everything else
+                // goes the long way.
                 float t = 0;
-                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && now >= r.start && now < r.end &&
-                      (t = static_cast<float>((now - r.start) * r.inverseDuration)) < 1.0f && targetAlive(r)))
+                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && local >= 0 &&
+                      (t = static_cast<float>(local * r.inverseDuration)) < r.fastBelow && targetAlive(r)))
                     [[unlikely]] {
-                    if (!advance(r, now, stage)) anyDone = true;
-                    stage = "value";
+                    if (!stepSlow(r, *colds[i], clocks[flags & kUnscaled], stage)) anyDone = true;
                     continue;
                 }
-                // Linear and out-quad, the two eases most tweens use, are one formula.
-                const std::uint8_t ease = r.ease;
-                float e = t + kOutQuadPart[ease & 31u] * (t * (1.0f - t));
-                if ((ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
-                    e = evaluateEase(static_cast<Ease>(ease), t);
-                r.set(interpolate(r, e));
+                setRunning(r, t);
             }
         } catch (...) {
             Record<T>& r = records[i];
             r.flags |= kFinished;  // stopped: one log line, not one every frame
             anyDone = true;
+            const std::string what = std::string(stage) + " of tween on " + targetName(*colds[i]);
             ++i;
-            const std::string what = std::string(stage) + " of tween on " + targetName(*r.cold);
             stage = "value";
             if (onFailure) onFailure(what, currentErrorText());
         }
     }
-    if (anyDone) std::erase_if(v, [](const Common& r) { return (r.flags & kFinished) != 0; });
+    if (anyDone) lane.sweep();
 }
 
 template <class T>
 void adoptPending(Arrays<T>& a) {
-    for (Record<T>& r : a.pending)
-        if (!(r.flags & kFinished)) a.live.push_back(std::move(r));
+    for (std::size_t i = 0; i < a.pending.hot.size(); ++i)
+        if (!(a.pending.hot[i].flags & kFinished)) a.live.push(std::move(a.pending.hot[i]), std::move(a.pending.cold[i]));
     a.pending.clear();
 }
 
+// A record and what it seldom touches.
+struct Found {
+    Common* hot = nullptr;
+    Cold* cold = nullptr;
+};
+
 template <class T>
-Common* findIn(std::vector<Record<T>>& v, std::uint32_t id) {
-    auto it = std::lower_bound(v.begin(), v.end(), id, [](const Common& r, std::uint32_t x) { return r.id < x; });
-    return it != v.end() && it->id == id ? &*it : nullptr;
+Found findIn(Lane<T>& lane, std::uint32_t id) {
+    auto it = std::lower_bound(lane.cold.begin(), lane.cold.end(), id,
+                               [](const std::unique_ptr<ColdOf<T>>& c, std::uint32_t x) { return c->id < x; });
+    if (it == lane.cold.end() || (*it)->id != id) return {};
+    const auto k = static_cast<std::size_t>(it - lane.cold.begin());
+    return {&lane.hot[k], it->get()};
 }
 
 template <class T>
@@ -261,24 +339,24 @@ struct TweenHandle::Store {
         std::apply([&](auto&... a) { (f(a), ...); }, arrays);
     }
 
-    Common* find(std::uint8_t kind, std::uint32_t id) {
-        Common* found = nullptr;
+    Found find(std::uint8_t kind, std::uint32_t id) {
+        Found found;
         std::size_t k = 0;
         forEach([&](auto& a) {
-            if (k++ != kind || found) return;
+            if (k++ != kind || found.hot) return;
             found = findIn(a.live, id);
-            if (!found) found = findIn(a.pending, id);
+            if (!found.hot) found = findIn(a.pending, id);
         });
         return found;
     }
 };
 
 namespace {
-// The record behind a handle, or null when it is finished and swept or its world is gone.
+// The record behind a handle, or nothing when it is finished and swept or its world is gone.
 template <class F>
 void withRecord(const std::weak_ptr<TweenHandle::Store>& store, std::uint8_t kind, std::uint32_t id, F&& f) {
     if (auto s = store.lock())
-        if (Common* r = s->find(kind, id)) f(*r);
+        if (Found r = s->find(kind, id); r.hot) f(*r.hot, *r.cold);
 }
 
 void setFlag(Common& r, std::uint8_t bit, bool on) {
@@ -287,50 +365,50 @@ void setFlag(Common& r, std::uint8_t bit, bool on) {
 }  // namespace
 
 TweenHandle& TweenHandle::setDelay(float seconds) {
-    withRecord(store_, kind_, id_, [&](Common& r) {
-        r.cold->delay = seconds;
-        r.retime();
+    withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
+        c.delay = seconds;
+        retime(r, c);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setEase(Ease e) {
-    withRecord(store_, kind_, id_, [&](Common& r) { r.ease = static_cast<std::uint8_t>(e); });
+    withRecord(store_, kind_, id_, [&](Common& r, Cold&) { r.ease = static_cast<std::uint8_t>(e); });
     return *this;
 }
 TweenHandle& TweenHandle::setUnscaled(bool on) {
-    withRecord(store_, kind_, id_, [&](Common& r) {
+    withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
         setFlag(r, kUnscaled, on);
-        r.retime();
+        retime(r, c);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnStart(std::function<void()> f) {
-    withRecord(store_, kind_, id_, [&](Common& r) {
+    withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
         setFlag(r, kHasStart, static_cast<bool>(f));
-        r.cold->onStart = std::move(f);
+        c.onStart = std::move(f);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnUpdate(std::function<void()> f) {
-    withRecord(store_, kind_, id_, [&](Common& r) {
+    withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
         setFlag(r, kHasUpdate, static_cast<bool>(f));
-        r.cold->onUpdate = std::move(f);
+        c.onUpdate = std::move(f);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnComplete(std::function<void()> f) {
-    withRecord(store_, kind_, id_, [&](Common& r) {
+    withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
         setFlag(r, kHasComplete, static_cast<bool>(f));
-        r.cold->onComplete = std::move(f);
+        c.onComplete = std::move(f);
     });
     return *this;
 }
 void TweenHandle::kill() {
-    withRecord(store_, kind_, id_, [](Common& r) { r.flags |= kFinished; });
+    withRecord(store_, kind_, id_, [](Common& r, Cold&) { r.flags |= kFinished; });
 }
 bool TweenHandle::isRunning() const {
     bool running = false;
-    withRecord(store_, kind_, id_, [&](Common& r) { running = !(r.flags & kFinished); });
+    withRecord(store_, kind_, id_, [&](Common& r, Cold&) { running = !(r.flags & kFinished); });
     return running;
 }
 
@@ -347,21 +425,20 @@ TweenHandle Tweens::add(Ref<Tracked> target, std::function<T()> get, std::functi
         r.slot = p->handleSlot();
         r.generation = p->handleGeneration();
     }  // else never alive (see Common), so the tween stops at its first step
-    r.id = store_->nextId++;
     r.to = to;
     if constexpr (std::is_same_v<T, Quat>) r.path = path;
     r.set = std::move(set);
     auto cold = std::make_unique<ColdOf<T>>();
+    const std::uint32_t id = store_->nextId++;
+    cold->id = id;
     cold->target = target;
     cold->createdScaled = scaledNow_;
     cold->createdUnscaled = unscaledNow_;
     cold->duration = duration;
     cold->get = std::move(get);
-    r.cold = std::move(cold);
-    r.retime();
-    const std::uint32_t id = r.id;
+    retime(r, *cold);
     Arrays<T>& a = std::get<Arrays<T>>(store_->arrays);
-    (store_->stepping > 0 ? a.pending : a.live).push_back(std::move(r));
+    (store_->stepping > 0 ? a.pending : a.live).push(std::move(r), std::move(cold));
     return TweenHandle(store_, kindOf<T>(), id);
 }
 
@@ -404,7 +481,7 @@ void Tweens::step(double scaledNow, double unscaledNow) {
 
 std::size_t Tweens::size() const {
     std::size_t n = 0;
-    store_->forEach([&](auto& a) { n += a.live.size() + a.pending.size(); });
+    store_->forEach([&](auto& a) { n += a.live.hot.size() + a.pending.hot.size(); });
     return n;
 }
 
