@@ -1,6 +1,6 @@
 // Tweens: typed value tweens, the stepping rule and the transform helpers.
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -50,10 +50,11 @@ struct ColdOf final : Cold {
 struct Common {
     double start = 0;            // created + delay
     double inverseDuration = 0;  // 0 for a tween of no length, which is over at its start
-    // Progress below this is surely short of the end (the clock is before Cold::end), so the
-    // step need not read the end; at or above it the step checks the end exactly. -1 when
-    // every step must check.
-    float fastBelow = -1.0f;
+    // Progress in (0, bound) is surely short of the end (the clock is before Cold::end), so
+    // the step need not read the end; elsewhere the step checks the end exactly. Kept as the
+    // bound's bit pattern less one, so that one unsigned compare of the progress's bit pattern
+    // less one tests both ends (see inFastRange); 0 when every step must check.
+    std::uint32_t fastBelowBits = 0;
     // The target's handle, checked inline every step. A tween without a target has generation 1
     // in slot 0, which is never in use, so it is never alive.
     std::uint32_t slot = 0, generation = 1;
@@ -70,16 +71,24 @@ void retime(Common& r, Cold& c) {
     // A bound on the progress that can only be reached with the clock before the end: the span
     // to the end less a margin for the rounding of the clocks and of the product, times the
     // inverse duration, and a float below that. Too low costs only exact checks near the end.
-    r.fastBelow = -1.0f;
+    r.fastBelowBits = 0;
     if (r.inverseDuration > 0) {
         const double margin = (std::fabs(r.start) + std::fabs(c.end)) * 1e-14 + 1e-300;
         const double span = (c.end - r.start) - margin;
         if (span > 0) {
             float bound = static_cast<float>(span * r.inverseDuration * (1.0 - 1e-6));
             bound = std::nextafter(bound, -1.0f);
-            r.fastBelow = std::min(bound, 1.0f);
+            bound = std::min(bound, 1.0f);
+            if (bound > 0) r.fastBelowBits = std::bit_cast<std::uint32_t>(bound) - 1u;
         }
     }
+}
+
+// Whether progress t lies in (0, bound) for the bound kept as fastBelowBits. Positive floats
+// order as their bit patterns; zero, negative zero and negative values wrap to the top when one
+// is taken away, and NaN and infinity lie above every bound.
+inline bool inFastRange(float t, std::uint32_t fastBelowBits) {
+    return std::bit_cast<std::uint32_t>(t) - 1u < fastBelowBits;
 }
 
 struct NoPath {};
@@ -128,15 +137,6 @@ struct Arrays {
     Lane<T> live, pending;
 };
 
-// Out-quad's t(2 - t) is t + t(1 - t): linear plus a part that this table, indexed by the ease,
-// weighs in (1 for out-quad, 0 for linear). The step evaluates both without a branch between them.
-static_assert(static_cast<int>(Ease::InOutBounce) < 32, "every ease indexes the table below");
-constexpr auto kOutQuadPart = [] {
-    std::array<float, 32> part{};
-    part[static_cast<std::size_t>(Ease::OutQuad)] = 1.0f;
-    return part;
-}();
-
 // The liveness check of Tracked::isAlive without its generation test: no record holds
 // generation 0 (see Common), and a free slot holds 0.
 inline bool targetAlive(const Common& r) {
@@ -159,14 +159,15 @@ T interpolate(const Record<T>& r, float e) {
     }
 }
 
-// A running tween's value for progress t strictly inside (0, 1).
+// A running tween's value for progress t in [0, 1). Out-quad's t(2 - t) is taken as
+// t + t(1 - t) here, on the straight line of every step; the last step of a tween takes the
+// ease's own formula.
 template <class T>
 inline void setRunning(Record<T>& r, float t) {
-    // Linear and out-quad, the two eases most tweens use, are one formula.
-    const std::uint8_t ease = r.ease;
-    float e = t + kOutQuadPart[ease & 31u] * (t * (1.0f - t));
-    if ((ease | 2u) != static_cast<std::uint8_t>(Ease::OutQuad)) [[unlikely]]
-        e = evaluateEase(static_cast<Ease>(ease), t);
+    const auto ease = static_cast<Ease>(r.ease);
+    float e = t;
+    if (ease == Ease::OutQuad) e = t + t * (1.0f - t);
+    else if (ease != Ease::Linear) [[unlikely]] e = evaluateEase(ease, t);
     r.set(interpolate(r, e));
 }
 
@@ -270,15 +271,15 @@ void stepArray(Lane<T>& lane, double scaledNow, double unscaledNow, const Failur
             for (; i < n; ++i) {
                 Record<T>& r = records[i];
                 const std::uint8_t flags = r.flags;
-                const double local = clocks[flags & kUnscaled] - r.start;
+                const double now = clocks[flags & kUnscaled];
                 // The common case is the straight line: started, alive, no onUpdate, past the
                 // start and with progress surely short of the end (so below 1). Everything else
-                // goes the long way.
-                float t = 0;
-                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && local >= 0 &&
-                      (t = static_cast<float>(local * r.inverseDuration)) < r.fastBelow && targetAlive(r)))
-                    [[unlikely]] {
-                    if (!stepSlow(r, *colds[i], clocks[flags & kUnscaled], stage)) anyDone = true;
+                // goes the long way, which still takes the straight line's formula where it
+                // applies.
+                const float t = static_cast<float>((now - r.start) * r.inverseDuration);
+                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && inFastRange(t, r.fastBelowBits) &&
+                      targetAlive(r))) [[unlikely]] {
+                    if (!stepSlow(r, *colds[i], now, stage)) anyDone = true;
                     continue;
                 }
                 setRunning(r, t);
