@@ -36,6 +36,7 @@ struct Cold {
     double createdScaled = 0, createdUnscaled = 0;  // both clocks, for a later setUnscaled()
     double end = 0;  // start + duration - kSlack: from here the tween is over
     float duration = 0, delay = 0;
+    std::uint32_t fastBits = 0;  // Common::fastBelowBits while on the straight line
     std::uint32_t id = 0;  // increasing with creation, so each array is sorted by it
 };
 
@@ -53,7 +54,9 @@ struct Common {
     // Progress in (0, bound) is surely short of the end (the clock is before Cold::end), so
     // the step need not read the end; elsewhere the step checks the end exactly. Kept as the
     // bound's bit pattern less one, so that one unsigned compare of the progress's bit pattern
-    // less one tests both ends (see inFastRange); 0 when every step must check.
+    // less one tests both ends (see inFastRange). 0 while the tween is not on the straight line
+    // (not started, finished, or with onUpdate), so that the compare also stands for the flags:
+    // every change of the flags goes through setFlags.
     std::uint32_t fastBelowBits = 0;
     // The target's handle, checked inline every step. A tween without a target has generation 1
     // in slot 0, which is never in use, so it is never alive.
@@ -61,6 +64,12 @@ struct Common {
     std::uint8_t flags = 0;
     std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
 };
+
+// Sets the flags, and the straight line's bound with them.
+void setFlags(Common& r, const Cold& c, unsigned flags) {
+    r.flags = static_cast<std::uint8_t>(flags);
+    r.fastBelowBits = (flags & (kStarted | kFinished | kHasUpdate)) == kStarted ? c.fastBits : 0;
+}
 
 // Recomputes the step's times after the delay or the clock changed.
 void retime(Common& r, Cold& c) {
@@ -71,7 +80,7 @@ void retime(Common& r, Cold& c) {
     // A bound on the progress that can only be reached with the clock before the end: the span
     // to the end less a margin for the rounding of the clocks and of the product, times the
     // inverse duration, and a float below that. Too low costs only exact checks near the end.
-    r.fastBelowBits = 0;
+    c.fastBits = 0;
     if (r.inverseDuration > 0) {
         const double margin = (std::fabs(r.start) + std::fabs(c.end)) * 1e-14 + 1e-300;
         const double span = (c.end - r.start) - margin;
@@ -79,9 +88,10 @@ void retime(Common& r, Cold& c) {
             float bound = static_cast<float>(span * r.inverseDuration * (1.0 - 1e-6));
             bound = std::nextafter(bound, -1.0f);
             bound = std::min(bound, 1.0f);
-            if (bound > 0) r.fastBelowBits = std::bit_cast<std::uint32_t>(bound) - 1u;
+            if (bound > 0) c.fastBits = std::bit_cast<std::uint32_t>(bound) - 1u;
         }
     }
+    setFlags(r, c, r.flags);
 }
 
 // Whether progress t lies in (0, bound) for the bound kept as fastBelowBits. Positive floats
@@ -182,7 +192,7 @@ std::string targetName(const Cold& c) {
 // was stopped or lost its target in onStart. Out of line: it runs once per tween.
 template <class T>
 [[gnu::noinline]] bool begin(Record<T>& r, ColdOf<T>& c, const char*& stage) {
-    r.flags |= kStarted;
+    setFlags(r, c, r.flags | kStarted);
     stage = "start value";
     r.from = c.get();
     if (r.flags & kHasStart) {
@@ -191,7 +201,7 @@ template <class T>
     }
     // The getter or onStart may have stopped the tween or destroyed its target.
     if ((r.flags & kFinished) || !targetAlive(r)) {
-        r.flags |= kFinished;
+        setFlags(r, c, r.flags | kFinished);
         return false;
     }
     return true;
@@ -212,7 +222,7 @@ template <class T>
 bool advance(Record<T>& r, ColdOf<T>& c, double now, const char*& stage) {
     if (r.flags & kFinished) return false;
     if (!targetAlive(r)) {  // the target is gone: stop without callbacks
-        r.flags |= kFinished;
+        setFlags(r, c, r.flags | kFinished);
         return false;
     }
     const double local = now - r.start;
@@ -227,7 +237,7 @@ bool advance(Record<T>& r, ColdOf<T>& c, double now, const char*& stage) {
         c.onUpdate();
     }
     if (t >= 1.0f) {
-        r.flags |= kFinished;
+        setFlags(r, c, r.flags | kFinished);
         complete(r, c, stage);
         return false;
     }
@@ -273,12 +283,11 @@ void stepArray(Lane<T>& lane, double scaledNow, double unscaledNow, const Failur
                 const std::uint8_t flags = r.flags;
                 const double now = clocks[flags & kUnscaled];
                 // The common case is the straight line: started, alive, no onUpdate, past the
-                // start and with progress surely short of the end (so below 1). Everything else
-                // goes the long way, which still takes the straight line's formula where it
-                // applies.
+                // start and with progress surely short of the end (so below 1); the bound holds
+                // the flags' part of that (see Common). Everything else goes the long way, which
+                // still takes the straight line's formula where it applies.
                 const float t = static_cast<float>((now - r.start) * r.inverseDuration);
-                if (!((flags & (kStarted | kFinished | kHasUpdate)) == kStarted && inFastRange(t, r.fastBelowBits) &&
-                      targetAlive(r))) [[unlikely]] {
+                if (!(inFastRange(t, r.fastBelowBits) && targetAlive(r))) [[unlikely]] {
                     if (!stepSlow(r, *colds[i], now, stage)) anyDone = true;
                     continue;
                 }
@@ -286,7 +295,7 @@ void stepArray(Lane<T>& lane, double scaledNow, double unscaledNow, const Failur
             }
         } catch (...) {
             Record<T>& r = records[i];
-            r.flags |= kFinished;  // stopped: one log line, not one every frame
+            setFlags(r, *colds[i], r.flags | kFinished);  // stopped: one log line, not one every frame
             anyDone = true;
             const std::string what = std::string(stage) + " of tween on " + targetName(*colds[i]);
             ++i;
@@ -360,8 +369,8 @@ void withRecord(const std::weak_ptr<TweenHandle::Store>& store, std::uint8_t kin
         if (Found r = s->find(kind, id); r.hot) f(*r.hot, *r.cold);
 }
 
-void setFlag(Common& r, std::uint8_t bit, bool on) {
-    r.flags = static_cast<std::uint8_t>(on ? r.flags | bit : r.flags & ~bit);
+void setFlag(Common& r, const Cold& c, std::uint8_t bit, bool on) {
+    setFlags(r, c, on ? r.flags | bit : r.flags & ~static_cast<unsigned>(bit));
 }
 }  // namespace
 
@@ -378,34 +387,34 @@ TweenHandle& TweenHandle::setEase(Ease e) {
 }
 TweenHandle& TweenHandle::setUnscaled(bool on) {
     withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
-        setFlag(r, kUnscaled, on);
+        setFlag(r, c, kUnscaled, on);
         retime(r, c);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnStart(std::function<void()> f) {
     withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
-        setFlag(r, kHasStart, static_cast<bool>(f));
+        setFlag(r, c, kHasStart, static_cast<bool>(f));
         c.onStart = std::move(f);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnUpdate(std::function<void()> f) {
     withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
-        setFlag(r, kHasUpdate, static_cast<bool>(f));
+        setFlag(r, c, kHasUpdate, static_cast<bool>(f));
         c.onUpdate = std::move(f);
     });
     return *this;
 }
 TweenHandle& TweenHandle::setOnComplete(std::function<void()> f) {
     withRecord(store_, kind_, id_, [&](Common& r, Cold& c) {
-        setFlag(r, kHasComplete, static_cast<bool>(f));
+        setFlag(r, c, kHasComplete, static_cast<bool>(f));
         c.onComplete = std::move(f);
     });
     return *this;
 }
 void TweenHandle::kill() {
-    withRecord(store_, kind_, id_, [](Common& r, Cold&) { r.flags |= kFinished; });
+    withRecord(store_, kind_, id_, [](Common& r, Cold& c) { setFlags(r, c, r.flags | kFinished); });
 }
 bool TweenHandle::isRunning() const {
     bool running = false;
