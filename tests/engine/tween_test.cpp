@@ -250,6 +250,35 @@ TEST(Tweens, AKillFromAnotherTweensCallbackStopsItInTheSameStep) {
     EXPECT_FLOAT_EQ(h.f, 1.0f);
 }
 
+TEST(Tweens, ChangesToARunningTweenWithoutCallbacksTakeEffectAtTheNextStep) {
+    // Running tweens without callbacks take the step's short way; a kill from another tween's
+    // callback and an onUpdate set while running must still reach them.
+    auto w = enginetest::makeWorld();
+    auto& h = w->createObject("h").addComponent<Holder>();
+    auto& g = w->createObject("g").addComponent<Holder>();
+    auto& k = w->createObject("k").addComponent<Holder>();
+    bool killNow = false;
+    TweenHandle victim;
+    h.floatTo(1, 1.0f).setEase(Ease::Linear).setOnUpdate([&] {
+        if (killNow) victim.kill();
+    });
+    victim = g.floatTo(1, 1.0f).setEase(Ease::Linear);
+    TweenHandle late = k.floatTo(1, 1.0f);
+    w->runFor(0.3, 0.05);
+    ASSERT_GT(g.f, 0.0f);
+    const float killedAt = g.f;
+    killNow = true;
+    int lateUpdates = 0;
+    late.setOnUpdate([&] { ++lateUpdates; });
+    w->runFor(0.2, 0.05);
+    EXPECT_FALSE(victim.isRunning());
+    EXPECT_LE(g.f - killedAt, 0.05f + 1e-4f);  // at most the step in which the kill came
+    EXPECT_GE(lateUpdates, 3);
+    w->runFor(0.7, 0.05);
+    EXPECT_FLOAT_EQ(k.f, 1.0f);
+    EXPECT_FALSE(late.isRunning());
+}
+
 TEST(Tweens, AHandleIsSafeAfterItsTweenEndsAndAfterItsWorldIsGone) {
     TweenHandle kept;
     {
