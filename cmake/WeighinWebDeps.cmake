@@ -13,13 +13,17 @@ if(NOT EXISTS "${WEIGHIN_WEB_PREFIX}/lib/libBulletDynamics.a")
   message(FATAL_ERROR "No web libraries in ${WEIGHIN_WEB_PREFIX}: run scripts/web-deps.sh first")
 endif()
 set(web_include "${WEIGHIN_WEB_PREFIX}/include")
+# What the web build makes: "node", the headless program for node (build/web-node/weighin.js, the
+# same commands as the native `weighin`), or "page", the game's page (build/web/).
+set(WEIGHIN_WEB_TARGET "node" CACHE STRING "node: the headless program for node; page: the game's page")
 set(web_lib "${WEIGHIN_WEB_PREFIX}/lib")
 
 # What Emscripten's libc++ lacks of C++20, and the switches every web object needs: C++
 # exceptions (the game catches them at its data boundaries) and wasm tail calls (a routine
 # hands over to its parent by symmetric transfer).
 set(WEIGHIN_WEB_COMPAT "${PROJECT_SOURCE_DIR}/cmake/web/compat")
-add_compile_options(-fexceptions -mtail-call "SHELL:-isystem ${WEIGHIN_WEB_COMPAT}"
+# (clang 14 calls the experimental coroutine names deprecated; they are the only ones it has.)
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine "SHELL:-isystem ${WEIGHIN_WEB_COMPAT}"
   "SHELL:-include ${WEIGHIN_WEB_COMPAT}/weighin_web_compat.h")
 add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0)
 
@@ -41,3 +45,24 @@ set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${web_lib}/l
 set(BULLET_INCLUDE_DIRS "${web_include}/bullet")
 set(BULLET_DEFINITIONS "")
 set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a" "${web_lib}/libBulletCollision.a" "${web_lib}/libLinearMath.a")
+
+# SDL2 and its companions, with the libraries they read pictures and fonts with. SDL's headers
+# come before the old SDL headers Emscripten carries in its own system folder.
+include_directories(BEFORE "${web_include}/SDL2")
+add_library(weighin_web_zlib STATIC IMPORTED)
+set_target_properties(weighin_web_zlib PROPERTIES IMPORTED_LOCATION "${web_lib}/libz.a")
+add_library(SDL2::SDL2 STATIC IMPORTED)
+set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2.a")
+add_library(SDL2_image::SDL2_image STATIC IMPORTED)
+set_target_properties(SDL2_image::SDL2_image PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_image.a"
+  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${web_lib}/libpng16.a;${web_lib}/libjpeg.a;weighin_web_zlib")
+add_library(SDL2_ttf::SDL2_ttf STATIC IMPORTED)
+set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_ttf.a"
+  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${web_lib}/libfreetype.a")
+add_library(SDL2_mixer::SDL2_mixer STATIC IMPORTED)
+set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_mixer.a"
+  INTERFACE_LINK_LIBRARIES "SDL2::SDL2")
+
+# The renderer's GL over WebGL2 (OpenGL ES 3.0): no loader, see cmake/web/compat/epoxy/gl.h.
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
+set(STB_INCLUDE_DIR "${web_include}/stb")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the web build's third-party libraries: installs Debian's Emscripten, fetches the Debian
-# source packages of the libraries the game links (Bullet, SQLite, pugixml) with a private apt
+# source packages of the libraries the game links (Bullet, SQLite, pugixml, SDL2 with SDL2_image,
+# SDL2_ttf and SDL2_mixer, and theirs: zlib, libpng, libjpeg-turbo, freetype) with a private apt
 # state, and builds them with emcc. Everything lands in a cache outside the repository
 # (WEIGHIN_WEB_CACHE, default $XDG_CACHE_HOME/weighin-web or ~/.cache/weighin-web), so only a
 # fresh machine pays for it. Prints the cache folder on its last line.
@@ -11,14 +12,14 @@ cache=${WEIGHIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/weighin-web}
 prefix=$cache/prefix
 # Bump when a library's build flags change, so every cache builds it again.
 recipe=1
-libs=(bullet sqlite3 pugixml)
+libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
 complete() {
   for lib in "${libs[@]}"; do
     [ "$(cat "$prefix/.built-$lib" 2>/dev/null)" = "$recipe" ] || return 1
   done
   # The header-only libraries the game uses come from the machine's Debian packages.
-  [ -d "$prefix/include/nlohmann" ] && [ -d "$prefix/include/CLI" ] && [ -d "$prefix/include/spdlog" ]
+  [ -d "$prefix/include/nlohmann" ] && [ -d "$prefix/include/CLI" ] && [ -d "$prefix/include/spdlog" ] && [ -d "$prefix/include/stb" ]
 }
 if [ "${1:-}" = "--check" ]; then
   command -v emcc >/dev/null && complete
@@ -26,7 +27,8 @@ if [ "${1:-}" = "--check" ]; then
 fi
 
 # Debian's packages: the compiler, the node modules its optimiser needs, the source tools.
-packages=(emscripten node-acorn dpkg-dev xz-utils tcl nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev)
+packages=(emscripten node-acorn dpkg-dev xz-utils tcl nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev libstb-dev
+  fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -120,6 +122,91 @@ build_pugixml() {
   cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$prefix/include/"
 }
 
+# A library with a CMake build: cmake_lib NAME SOURCE [OPTIONS...], installed into the prefix.
+cmake_lib() {
+  local name=$1 src=$2 build=$cache/build/$1
+  cd "$cache"
+  shift 2
+  rm -rf "$build"
+  emcmake cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$build.log" 2>&1 ||
+    { tail -40 "$build.log" >&2; exit 1; }
+  cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 && cmake --install "$build" >>"$build.log" 2>&1 ||
+    { tail -40 "$build.log" >&2; exit 1; }
+}
+
+# compile_lib NAME OUTPUT FLAGS -- SOURCES...: a library of a few C files, compiled directly.
+compile_lib() {
+  local name=$1 out=$2 flags=$3 build=$cache/build/$1
+  shift 4
+  rm -rf "$build" && mkdir -p "$build"
+  local objects=()
+  for f in "$@"; do
+    emcc $cflags $flags -c "$f" -o "$build/$(basename "$f" .c).o" >>"$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
+    objects+=("$build/$(basename "$f" .c).o")
+  done
+  rm -f "$prefix/lib/$out"
+  emar rcs "$prefix/lib/$out" "${objects[@]}"
+}
+
+build_zlib() {
+  local src
+  src=$(source_dir zlib)
+  compile_lib zlib libz.a "-DHAVE_UNISTD_H" -- "$src"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
+build_libpng1.6() {
+  local src
+  src=$(source_dir libpng1.6)
+  cp "$src/scripts/pnglibconf.h.prebuilt" "$prefix/include/pnglibconf.h"
+  compile_lib libpng libpng16.a "-I$prefix/include -DPNG_ARM_NEON_OPT=0" -- \
+    "$src"/{png,pngerror,pngget,pngmem,pngpread,pngread,pngrio,pngrtran,pngrutil,pngset,pngtrans,pngwio,pngwrite,pngwtran,pngwutil}.c
+  ln -sfn libpng16.a "$prefix/lib/libpng.a"
+  cp "$src/png.h" "$src/pngconf.h" "$prefix/include/"
+}
+
+# Its size checks run a test program, which under Emscripten reads back nonsense: wasm32 sizes given.
+build_libjpeg-turbo() {
+  cmake_lib libjpeg-turbo "$(source_dir libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+    -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DCMAKE_INSTALL_INCLUDEDIR="$prefix/include" \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+}
+
+# With our zlib: on its own, freetype compiles a copy of zlib in, which clashes with the real one.
+build_freetype() {
+  cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+}
+
+build_libsdl2() {
+  # Without threads (a page has none of its own) and with the Emscripten video and audio drivers.
+  cmake_lib libsdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+}
+
+build_libsdl2-image() {
+  cmake_lib libsdl2-image "$(source_dir libsdl2-image)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2IMAGE_VENDORED=OFF \
+    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+    -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
+    -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$prefix/include" \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+}
+
+build_libsdl2-ttf() {
+  cmake_lib libsdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
+    -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" -DFreetype_DIR="$prefix/lib/cmake/freetype"
+}
+
+build_libsdl2-mixer() {
+  # The game's sounds are made by the game itself: no music codecs.
+  cmake_lib libsdl2-mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_VENDORED=OFF \
+    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+}
+
 for lib in "${libs[@]}"; do
   [ "$(cat "$prefix/.built-$lib" 2>/dev/null)" = "$recipe" ] && continue
   echo "building $lib for the web" >&2
@@ -127,7 +214,7 @@ for lib in "${libs[@]}"; do
   echo "$recipe" >"$prefix/.built-$lib"
 done
 # Header-only libraries: links to the machine's own headers, so they keep Debian's version.
-for h in nlohmann CLI spdlog fmt; do
+for h in nlohmann CLI spdlog fmt stb; do
   ln -sfn "/usr/include/$h" "$prefix/include/$h"
 done
 echo "$cache"

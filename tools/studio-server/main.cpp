@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "demo_pictures.h"
 #include "guarded_server.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--idle-timeout", idleTimeout, "seconds an idle connection is kept open between requests")
         ->check(CLI::Range(0.1, 3600.0));
+    std::optional<std::filesystem::path> webFolder;
+    app.add_option("--web", webFolder, "folder of the game's web page (build/web), served at / on the same origin")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
                    "connections one client address may hold at once")
         ->check(CLI::Range(1, 10000));
@@ -88,6 +92,19 @@ int main(int argc, char** argv) {
         studio::installRoutes(server, reader, routeOptions);
         studio::DashboardContext dashboardContext{writer, reader, access, routeOptions, dataFolder / "imgads"};
         const auto dashboard = studio::installDashboard(server, dashboardContext);
+        if (webFolder) {
+            // The game's page and its files; the browser needs their types to run them.
+            for (const auto& [extension, type] : {std::pair{"html", "text/html; charset=utf-8"},
+                                                  std::pair{"js", "text/javascript"},
+                                                  std::pair{"wasm", "application/wasm"},
+                                                  std::pair{"data", "application/octet-stream"}}) {
+                server.set_file_extension_and_mimetype_mapping(extension, type);
+            }
+            if (!server.set_mount_point("/", webFolder->string())) {
+                log->error("cannot serve the web page from {}", webFolder->string());
+                return 1;
+            }
+        }
         const int boundPort = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
         if (boundPort < 0) {
             log->error("cannot listen on {}:{}", host, port);
@@ -95,6 +112,7 @@ int main(int argc, char** argv) {
         }
         // "listening on" comes last: launchers wait for it and then read the log as complete.
         log->info("dashboard on http://{}:{}/studio/", host, boundPort);
+        if (webFolder) log->info("game page on http://{}:{}/", host, boundPort);
         log->info("listening on {}:{}", host, boundPort);
         if (!server.listen_after_bind()) {
             log->error("the server stopped unexpectedly");

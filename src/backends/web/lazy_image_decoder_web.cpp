@@ -1,8 +1,10 @@
-// The picture decoder of the web build's headless program while it has no SDL2_image: every
-// decode fails with the reason, as a native run whose decoder module cannot be loaded does.
+// The picture decoder on the web build: the same SDL2_image decoder the native programs load as
+// a module, linked into the program (a page loads no modules), made with the first picture.
+#include <new>
 #include <utility>
 
 #include "backends/sdl/lazy_image_decoder.h"
+#include "backends/sdl/sdl_image_decoder.h"
 
 namespace backends::sdl {
 
@@ -10,18 +12,25 @@ LazyImageDecoder::LazyImageDecoder() : LazyImageDecoder(std::string{}) {}
 
 LazyImageDecoder::LazyImageDecoder(std::string modulePath) : path_(std::move(modulePath)) {}
 
-LazyImageDecoder::~LazyImageDecoder() = default;
-
-bool LazyImageDecoder::load() {
-    tried_ = true;
-    loadError_ = "no picture decoder in this build";
-    return false;
+LazyImageDecoder::~LazyImageDecoder() {
+    if (decoder_) destroy_(decoder_);
 }
 
-bool LazyImageDecoder::decode(std::span<const std::uint8_t>, engine::DecodedImage&, std::string* error) {
-    load();
-    if (error) *error = loadError_;
-    return false;
+bool LazyImageDecoder::load() {
+    if (tried_) return decoder_ != nullptr;
+    tried_ = true;
+    decoder_ = new (std::nothrow) SdlImageDecoder();
+    destroy_ = [](engine::ImageDecoder* decoder) { delete decoder; };
+    if (!decoder_) loadError_ = "the picture decoder could not start";
+    return decoder_ != nullptr;
+}
+
+bool LazyImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::DecodedImage& out, std::string* error) {
+    if (!load()) {
+        if (error) *error = loadError_;
+        return false;
+    }
+    return decoder_->decode(bytes, out, error);
 }
 
 }  // namespace backends::sdl
