@@ -106,7 +106,9 @@ build_sqlite3() {
   (cd "$build" && "$src/configure" --disable-tcl >"$build.log" 2>&1 && make -j "$jobs" sqlite3.c >>"$build.log" 2>&1) ||
     { tail -30 "$build.log" >&2; exit 1; }
   # No threads and no dynamic extensions in the browser; the rest as Debian builds it.
-  emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_ENABLE_COLUMN_METADATA \
+  # The page has one connection and no shared memory between processes: the WAL index is kept in
+  # the connection's own memory (exclusive locking) instead of a -shm file.
+  emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_DEFAULT_LOCKING_MODE=1 \
     -c "$build/sqlite3.c" -o "$build/sqlite3.o" >>"$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
   emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
   cp "$build/sqlite3.h" "$build/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$build/sqlite3.h" "$prefix/include/"

@@ -13,6 +13,10 @@ EM_JS(void, weighin_page_persist, (), {
     if (Module.weighinPersist) Module.weighinPersist();
 });
 
+EM_JS(void, weighin_page_note, (const char* line), {
+    out(UTF8ToString(line));
+});
+
 EM_JS(void, weighin_page_watch_storage, (), {
     // Every half second the stored folder is written back if a file in it changed, and when the
     // page is left.
@@ -66,11 +70,13 @@ void pushAppEvent(Uint32 type) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* change, void*) {
     if (change->hidden) {
+        weighin_page_note("page: hidden, the game pauses");
         pushAppEvent(SDL_APP_WILLENTERBACKGROUND);
         // Animation frames stop in a hidden tab: the pause is run now.
         runFrame();
         persistStoredFolder();
     } else {
+        weighin_page_note("page: shown again, the game resumes");
         pushAppEvent(SDL_APP_DIDENTERFOREGROUND);
     }
     return EM_FALSE;
