@@ -10,51 +10,20 @@
 set -euo pipefail
 cache=${WEIGHIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/weighin-web}
 prefix=$cache/prefix
-# Bump when a library's build flags change, so every cache builds it again.
-recipe=1
 libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
+# A library is rebuilt whenever its recipe (the build function below, and the shared flags)
+# changes: its stamp is a digest of both.
+stamp() { { declare -f "build_$1" cmake_lib compile_lib source_dir; echo "$cflags"; } | sha1sum | cut -c1-16; }
+built() { [ "$(cat "$prefix/.built-$1" 2>/dev/null)" = "$(stamp "$1")" ]; }
 complete() {
   for lib in "${libs[@]}"; do
-    [ "$(cat "$prefix/.built-$lib" 2>/dev/null)" = "$recipe" ] || return 1
+    built "$lib" || return 1
   done
   # The header-only libraries the game uses come from the machine's Debian packages.
   [ -d "$prefix/include/nlohmann" ] && [ -d "$prefix/include/CLI" ] && [ -d "$prefix/include/spdlog" ] && [ -d "$prefix/include/stb" ]
 }
-if [ "${1:-}" = "--check" ]; then
-  command -v emcc >/dev/null && complete
-  exit $?
-fi
-
-# Debian's packages: the compiler, the node modules its optimiser needs, the source tools.
-packages=(emscripten node-acorn dpkg-dev xz-utils tcl nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev libstb-dev
-  fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing packages: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Run: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
-fi
-if complete; then
-  echo "$cache"
-  exit 0
-fi
-
 jobs=${WEIGHIN_WEB_JOBS:-4}
-mkdir -p "$cache"/{apt/lists/partial,apt/cache/archives/partial,apt/parts,src,build} "$prefix"/{include,lib}
-# A private apt: its own list of source archives and its own state; the machine's apt setup is
-# only read for its keyring.
-cat >"$cache/apt/sources.list" <<'EOF'
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
 apt_private=(-o Dir::Etc::SourceList="$cache/apt/sources.list" -o Dir::Etc::SourceParts="$cache/apt/parts"
   -o Dir::State::Lists="$cache/apt/lists" -o Dir::Cache="$cache/apt/cache" -o APT::Sandbox::User="$(id -un)")
 lists_fresh=0
@@ -209,11 +178,44 @@ build_libsdl2-mixer() {
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 }
 
+if [ "${1:-}" = "--check" ]; then
+  command -v emcc >/dev/null && complete
+  exit $?
+fi
+
+# Debian's packages: the compiler, the node modules its optimiser needs, the source tools.
+packages=(emscripten node-acorn dpkg-dev xz-utils tcl nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev libstb-dev
+  fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
+fi
+if complete; then
+  echo "$cache"
+  exit 0
+fi
+mkdir -p "$cache"/{apt/lists/partial,apt/cache/archives/partial,apt/parts,src,build} "$prefix"/{include,lib}
+# A private apt: its own list of source archives and its own state; the machine's apt setup is
+# only read for its keyring.
+cat >"$cache/apt/sources.list" <<'EOF'
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+EOF
+
 for lib in "${libs[@]}"; do
-  [ "$(cat "$prefix/.built-$lib" 2>/dev/null)" = "$recipe" ] && continue
+  built "$lib" && continue
   echo "building $lib for the web" >&2
   "build_$lib"
-  echo "$recipe" >"$prefix/.built-$lib"
+  stamp "$lib" >"$prefix/.built-$lib"
 done
 # Header-only libraries: links to the machine's own headers, so they keep Debian's version.
 for h in nlohmann CLI spdlog fmt stb; do
