@@ -46,16 +46,21 @@ set(BULLET_INCLUDE_DIRS "${web_include}/bullet")
 set(BULLET_DEFINITIONS "")
 set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a" "${web_lib}/libBulletCollision.a" "${web_lib}/libLinearMath.a")
 
-# SDL2 and its companions, with the libraries they read pictures and fonts with. SDL's headers
+# SDL2 and its companions, freetype for the fonts, and the picture codecs (libjpeg-turbo,
+# libpng with zlib), as the targets their find modules make. SDL's headers
 # come before the old SDL headers Emscripten carries in its own system folder.
 include_directories(BEFORE "${web_include}/SDL2")
 add_library(weighin_web_zlib STATIC IMPORTED)
 set_target_properties(weighin_web_zlib PROPERTIES IMPORTED_LOCATION "${web_lib}/libz.a")
+add_library(JPEG::JPEG STATIC IMPORTED)
+set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION "${web_lib}/libjpeg.a" INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+add_library(PNG::PNG STATIC IMPORTED)
+set_target_properties(PNG::PNG PROPERTIES IMPORTED_LOCATION "${web_lib}/libpng16.a" INTERFACE_LINK_LIBRARIES weighin_web_zlib
+  INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+set(JPEG_FOUND TRUE)
+set(PNG_FOUND TRUE)
 add_library(SDL2::SDL2 STATIC IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2.a")
-add_library(SDL2_image::SDL2_image STATIC IMPORTED)
-set_target_properties(SDL2_image::SDL2_image PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_image.a"
-  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${web_lib}/libpng16.a;${web_lib}/libjpeg.a;weighin_web_zlib")
 add_library(SDL2_ttf::SDL2_ttf STATIC IMPORTED)
 set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_ttf.a"
   INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${web_lib}/libfreetype.a")

@@ -131,7 +131,7 @@ def burst_trials(n, size=3000):
         scenario = os.path.join(data, "burst.json")
         with open(scenario, "w") as f:
             json.dump({"prefs": {"B%05d" % k: i * 100000 + k for k in range(size)}}, f)
-        p = sim(data, os.path.join(data, "t.jsonl"), "--scenario", scenario, "--seconds", "1")
+        p = sim(data, os.path.join(data, "t.jsonl"), "--demo", "--scenario", scenario, "--seconds", "1")
         time.sleep(rng.uniform(0.02, 1.0))
         p.kill()
         p.wait()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the web build's third-party libraries: installs Debian's Emscripten, fetches the Debian
-# source packages of the libraries the game links (Bullet, SQLite, pugixml, SDL2 with SDL2_image,
-# SDL2_ttf and SDL2_mixer, and theirs: zlib, libpng, libjpeg-turbo, freetype) with a private apt
+# source packages of the libraries the game links (Bullet, SQLite, pugixml, SDL2 with SDL2_ttf
+# and SDL2_mixer, and theirs: zlib, libpng, libjpeg-turbo, freetype) with a private apt
 # state, and builds them with emcc. Everything lands in a cache outside the repository
 # (WEIGHIN_WEB_CACHE, default $XDG_CACHE_HOME/weighin-web or ~/.cache/weighin-web), so only a
 # fresh machine pays for it. Prints the cache folder on its last line.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cache=${WEIGHIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/weighin-web}
 prefix=$cache/prefix
-libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf libsdl2-mixer)
 
 # A library is rebuilt whenever its recipe (the build function below, and the shared flags)
 # changes: its stamp is a digest of both.
@@ -154,15 +154,6 @@ build_freetype() {
 build_libsdl2() {
   # Without threads (a page has none of its own) and with the Emscripten video and audio drivers.
   cmake_lib libsdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
-}
-
-build_libsdl2-image() {
-  cmake_lib libsdl2-image "$(source_dir libsdl2-image)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2IMAGE_VENDORED=OFF \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-    -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$prefix/include" \
-    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
 }
 
 build_libsdl2-ttf() {

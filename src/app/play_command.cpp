@@ -1,8 +1,6 @@
 // `weighin play`: the windowed game, its frames in a loop paced by vsync, until the window closes.
 #include "app/play_command.h"
 
-#include <SDL.h>
-
 #include <exception>
 #include <iostream>
 
@@ -17,8 +15,7 @@ int runPlay(const PlayOptions& o) {
         for (;;) {
             const PlaySession::Clock::time_point begin = PlaySession::Clock::now();
             if (!session.frame()) break;
-            const double pause = session.pauseAfterFrameMs(begin);
-            if (pause > 0) SDL_Delay(static_cast<Uint32>(pause));
+            session.restAfterFrame(begin);
         }
         session.end();
         return 0;

@@ -8,9 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <SDL.h>
-#include <epoxy/gl.h>
-
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
@@ -26,8 +23,8 @@
 #include "backends/sdl/sdl_share_sheet.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine_api/audio.h"
+#include "engine_api/engine.h"
 #include "platform/native_share.h"
 #include "platform/screen.h"
 #include "platform/url_opener.h"
@@ -84,6 +81,8 @@ PlaySession::PlaySession(const PlayOptions& o, const backends::sdl::WindowOption
     game_ = std::make_unique<GameWorld>(options, std::move(store_->prefs), std::move(settings));
     engine::World& world = game_->world();
     store_->log->attach(world.log());
+    // The window's frames never wait for a picture: each comes in once it is decoded.
+    game_->takePicturesInWhenDecoded();
     if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
     // The sound output opens after the first frame is drawn, or at the first sound if one
     // comes sooner.
@@ -114,11 +113,7 @@ PlaySession::PlaySession(const PlayOptions& o, const backends::sdl::WindowOption
     ro.dialect = window_->dialect();
     ro.fontPath = fontPath;
     renderer_ = std::make_unique<backends::sdl::GlRenderer>(world, ro);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    world.log().info(std::string("play: window ") + std::to_string(window_->screen().width()) + "x" +
-                     std::to_string(window_->screen().height()) + " (" + (driver ? driver : "?") + "), " +
-                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                     reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    world.log().info("play: window " + window_->describe());
 
     // In the window the player closes the test ads, as on a phone; under the autopilot the
     // network's simulated player watches them to the end and closes them.
@@ -161,10 +156,8 @@ bool PlaySession::frame() {
     return true;
 }
 
-double PlaySession::pauseAfterFrameMs(Clock::time_point frameBegin) const {
-    if (window_->minimized()) return 50;
-    const double spent = millisecondsBetween(frameBegin, Clock::now());
-    return spent < shortestFrameMs_ ? shortestFrameMs_ - spent : 0;
+void PlaySession::restAfterFrame(Clock::time_point frameBegin) {
+    window_->restAfterFrame(millisecondsBetween(frameBegin, Clock::now()), shortestFrameMs_);
 }
 
 void PlaySession::end() {

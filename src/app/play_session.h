@@ -58,8 +58,9 @@ public:
     /// Steps the world by the real time since the last frame and shows the picture; false once
     /// the play should end (the window closed, the game quit, its seconds over).
     bool frame();
-    /// Milliseconds the caller should wait before the next frame where vsync does not pace it.
-    double pauseAfterFrameMs(Clock::time_point frameBegin) const;
+    /// Waits out the rest of a frame that began at `frameBegin` where vsync does not pace the
+    /// loop (and longer while the window is minimised).
+    void restAfterFrame(Clock::time_point frameBegin);
     /// Writes the closing line and takes the game down; once.
     void end();
 

@@ -23,8 +23,8 @@
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
-#include "platform/engine.h"
-#include "platform/scenario.h"
+#include "engine_api/engine.h"
+#include "engine_api/scenario.h"
 #include "platform/screen.h"
 #include "platform/url_opener.h"
 
@@ -79,8 +79,7 @@ int runShot(const ShotOptions& o) {
         engine::Settings settings = loadSettings(o.settings, data.path());
         const double dt = scenario.dt.value_or(settings.getDouble("sim.defaultStep"));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("the scenario's dt must be above 0 and at most 1");
-        if (!scenario.studio.empty()) setStudioServer(settings, scenario.studio);
-        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+        applyScenarioSettings(settings, scenario);
         GameConstants_Harlow::persistentDataPath = data.path();
         const std::string fontPath = settings.getString("ui.fontPath");
 

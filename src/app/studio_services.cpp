@@ -8,7 +8,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/net/lazy_http_client.h"
 #include "platform/http.h"
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 #include "promo/studio_address.h"
 
 namespace app {
@@ -107,6 +107,17 @@ std::string studioImageBaseUrl(const std::string& serverAddress) {
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
     settings.set(kStudioBaseUrlKey, studioBaseUrl(serverAddress));
     settings.set(kStudioImageBaseUrlKey, studioImageBaseUrl(serverAddress));
+}
+
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride) {
+    const std::string& studio = studioOverride.empty() ? scenario.studio : studioOverride;
+    if (!studio.empty()) setStudioServer(settings, studio);
+    if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+    if (scenario.menuAd) {
+        settings.set("menuAd.value", scenario.menuAd->value);
+        settings.set("menuAd.imageUrl", scenario.menuAd->image);
+    }
 }
 
 }  // namespace app

@@ -8,11 +8,11 @@
 
 #include "game/food.h"
 #include "game/game_rules.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/engine.h"
+#include "engine_api/mesh.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
+#include "engine_api/ui_graphics.h"
 
 namespace content {
 
@@ -152,7 +152,10 @@ void addLabel(Object& root, const Pickup& p) {
     auto& t = o.addComponent<engine::ui::Text3D>();
     const int kg = game::kWeightPerFoodValue * p.value;
     const bool heavier = p.kind == Pickup::Kind::Junk;
-    t.setText((heavier ? "+" : "-") + std::to_string(kg));
+    // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string text(1, heavier ? '+' : '-');
+    text += std::to_string(kg);
+    t.setText(text);
     t.color = heavier ? Color{1, 0.35f, 0.25f, 1} : Color{0.3f, 1, 0.4f, 1};
     t.characterSize = 0.008f;
 }

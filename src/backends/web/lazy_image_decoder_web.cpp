@@ -1,10 +1,11 @@
-// The picture decoder on the web build: the same SDL2_image decoder the native programs load as
-// a module, linked into the program (a page loads no modules), made with the first picture.
+// The picture decoder on the web build: the same PictureFileDecoder (libjpeg-turbo, libpng) the
+// native programs load as a module, linked into the program (a page loads no modules), made with
+// the first picture.
 #include <new>
 #include <utility>
 
 #include "backends/sdl/lazy_image_decoder.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 
 namespace backends::sdl {
 
@@ -17,20 +18,22 @@ LazyImageDecoder::~LazyImageDecoder() {
 }
 
 bool LazyImageDecoder::load() {
+    std::lock_guard lock(loading_);
     if (tried_) return decoder_ != nullptr;
     tried_ = true;
-    decoder_ = new (std::nothrow) SdlImageDecoder();
+    decoder_ = new (std::nothrow) PictureFileDecoder();
     destroy_ = [](engine::ImageDecoder* decoder) { delete decoder; };
     if (!decoder_) loadError_ = "the picture decoder could not start";
     return decoder_ != nullptr;
 }
 
-bool LazyImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::DecodedImage& out, std::string* error) {
+bool LazyImageDecoder::decodeToFit(std::span<const std::uint8_t> bytes, engine::PictureFit fit,
+                                   engine::DecodedImage& out, std::string* error) {
     if (!load()) {
         if (error) *error = loadError_;
         return false;
     }
-    return decoder_->decode(bytes, out, error);
+    return decoder_->decodeToFit(bytes, fit, out, error);
 }
 
 }  // namespace backends::sdl

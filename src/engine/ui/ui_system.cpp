@@ -1,15 +1,15 @@
 // The UI step of the input phase (GUI pass, named taps, hit-testing of screen taps, press
 // ownership) and the walk over the canvases that drawing and hit-testing share.
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "engine/ui/layout.h"
-#include "platform/object.h"
+#include "engine_api/object.h"
 #include "platform/screen.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 
@@ -195,6 +195,22 @@ void UiSystem::runGuiPass() {
     }
 }
 
+namespace {
+
+// Names the scene, which tells a scripted run's author where the tap landed (a scene without the
+// game's buttons, say).
+std::string missingButtonLine(const World& world, const std::string& name) {
+    const std::string scene = world.sceneName(world.activeSceneIndex());
+    std::string line = "UI: tap on \"" + name + "\": no active button has that name";
+    if (scene.empty()) return line + " (no scene is loaded)";
+    line += " in the scene \"";
+    line += scene;
+    line += '"';
+    return line;
+}
+
+}  // namespace
+
 void UiSystem::step() {
     Input& input = world_.input();
     immediate_.clear();
@@ -212,7 +228,7 @@ void UiSystem::step() {
             auto it = std::find_if(buttons.begin(), buttons.end(),
                                    [&](Button* b) { return b->isActiveAndEnabled() && b->name() == name; });
             if (it == buttons.end())
-                world_.log().error("UI: tap on \"" + name + "\": no active button has that name");
+                world_.log().error(missingButtonLine(world_, name));
             else
                 toClick.emplace_back(*it);
         }
