@@ -22,7 +22,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$port" ] || { cat "$work/server.log"; echo "studio-server did not start"; exit 1; }
-args=(sim --levels 5 --autopilot --fresh --seed 7 --studio "http://127.0.0.1:$port")
+# --editor: a debug build always writes the development lines, the node build (optimised) only
+# when asked, so both are asked.
+args=(sim --levels 5 --autopilot --fresh --seed 7 --studio "http://127.0.0.1:$port" --editor)
 (cd "$work" && "$native" "${args[@]}" --trace native.jsonl >native.out 2>&1) || { cat "$work/native.out"; exit 1; }
 (cd "$work" && node "$web" "${args[@]}" --trace web.jsonl >web.out 2>&1) || { cat "$work/web.out"; exit 1; }
 # The run must have met the studio: replies and pictures, not only failures.

@@ -199,6 +199,16 @@ test("the page plays on a phone: splash, studio, start panel, tap to run, drags 
 
 test("a level finished by the autopilot is kept: the reloaded page starts at the next level", async () => {
   const { page, errors } = await openPhonePage("?seed=7&autopilot");
+  if (screenshots) {
+    // The pictures of the level's last seconds, for the weigh-in's picture.
+    const recent = [];
+    while ((await count(page, "play: level")) === 0) {
+      recent.push(await page.screenshot({ type: "png" }));
+      if (recent.length > 12) recent.shift();
+      await sleep(500);
+    }
+    recent.forEach((png, i) => writeFileSync(join(screenshots, `web-level-end-${i}.png`), png));
+  }
   await waitForLog(page, "play: level", 120000);
   const first = (await log(page)).find((line) => line.includes("play: level"));
   const level = Number(/play: level (\d+)/.exec(first)[1]);
