@@ -61,12 +61,12 @@ PlaySession::PlaySession(const PlayOptions& o, const backends::sdl::WindowOption
     const std::string dataDir = resolveDataFolder(o.data, false);
     engine::Settings settings = loadSettings(o.settings, dataDir);
     const bool studioSet = o.studio && setStudioAddress(settings, *o.studio);
-    const std::string fontPath = settings.getString("ui.fontPath");
+    const std::string fontPath = settings.value(kFontPathSetting);
 
     store_ = std::make_unique<PreferenceStore>(openPreferenceStore(dataDir, settings));
 
     backends::sdl::WindowOptions wo = windowOptions;
-    wo.title = settings.getString("app.productName");
+    wo.title = settings.value(engine::kProductNameSetting);
     // The window and its context outlive everything that draws; the sound device outlives
     // the world, whose sources stop their voices as they go.
     window_ = std::make_unique<backends::sdl::SdlWindow>(wo);
