@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--idle-timeout", idleTimeout, "seconds a connection may pass without a byte either way (rounded up to whole seconds)")
         ->check(CLI::Range(0.1, 3600.0));
+    std::optional<std::filesystem::path> webFolder;
+    app.add_option("--web", webFolder, "folder of the game's web page (build/web), served at / on the same origin")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
                    "connections one client address may hold at once")
         ->check(CLI::Range(1, 10000));
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
                                        .fontFile = fontFile,
                                        .failStatus = failStatus,
                                        .fixedReply = fixedReply,
-                                       .log = logLine});
+                                       .log = logLine,
+                                       .webFolder = webFolder});
         if (const auto& loaded = service.loadedToken(); !loaded.token.empty()) {
             log->info("new operator token for the dashboard (shown this once; kept in {}, readable by its owner "
                       "only): {}",
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
         server.serve(std::move(socket));
         // "listening on" comes last: launchers wait for it and then read the log as complete.
         log->info("dashboard on http://{}:{}/studio/", host, boundPort);
+        if (webFolder) log->info("game page on http://{}:{}/", host, boundPort);
         log->info("listening on {}:{}", host, boundPort);
         int signal = 0;
         sigwait(&stopSignals, &signal);

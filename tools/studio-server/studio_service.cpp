@@ -1,8 +1,10 @@
 // StudioService: opens and seeds the database before the read-only connection, loads the token,
-// and fills the route table: the game's routes first, then the sign-in, then the dashboard.
+// and fills the route table: the game's routes first, then the sign-in, then the dashboard, then
+// the game's web page when asked.
 #include "studio_service.h"
 
 #include "demo_pictures.h"
+#include "web_page_routes.h"
 
 namespace studio {
 
@@ -40,6 +42,7 @@ StudioService::StudioService(ServiceOptions options)
         return signIn_.admit(caller, request, reply);
     });
     addDashboardRoutes(routes_, dashboard_);
+    if (options_.webFolder) addWebPageRoutes(routes_, *options_.webFolder);
 }
 
 }  // namespace studio

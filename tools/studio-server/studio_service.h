@@ -26,6 +26,7 @@ struct ServiceOptions {
     int failStatus = 0;                            ///< see RouteOptions
     std::optional<std::string> fixedReply;         ///< see RouteOptions
     std::function<void(const std::string&)> log;  ///< the database's errors and the token's first showing
+    std::optional<std::filesystem::path> webFolder;  ///< the game's web page, served at / (web_page_routes.h)
 };
 
 /// The routes over their data. Throws std::runtime_error when the database or the token file
