@@ -33,6 +33,9 @@
 
 namespace app {
 
+// The mixer runs in the format the game's clips are made in, so they play without a copy.
+static_assert(backends::sdl::SdlMixerAudio::kMixRate == content::kClipSampleRate);
+
 namespace {
 
 double millisecondsBetween(PlaySession::Clock::time_point a, PlaySession::Clock::time_point b) {
