@@ -148,7 +148,12 @@ void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton
     ui::Canvas& canvas = ui::createCanvas(w, "PromoScreens");
     canvas.sortingOrder = kGamePromotionOrder;
     Object& root = canvas.object();
+    // Children are drawn in the order they were made: the exit screen first, so that the
+    // more-games screen it opens comes over it.
+    auto& exit = root.addComponent<ExitAdScreen>();
+    exit.panel = &exitScreen(w, root, exit);
     Object& moreGames = moreGamesScreen(w, root);
+    exit.moreGamesScreen = &moreGames;
 
     // The entry on the start screen, above the banner's strip.
     ui::Button& entry = captioned(w, names::kMoreGamesEntry, startPanel,
@@ -159,10 +164,6 @@ void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton
         OrbelBridge::ShowMoreGames();
         if (Object* s = screenRef.get()) s->setActive(true);
     });
-
-    auto& exit = root.addComponent<ExitAdScreen>();
-    exit.panel = &exitScreen(w, root, exit);
-    exit.moreGamesScreen = &moreGames;
 
     // Very tall screens keep the corner menu clear of a notch and lift the entry further above
     // the banner; wide screens put the entry beside the banner's centred strip.

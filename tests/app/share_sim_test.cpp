@@ -41,7 +41,9 @@ TEST(ShareSim, AScenarioThatSharesLeavesAndReturnsTracesTheCoinsAndTheToasts) {
         {"focus", {{{"at", 8.5}, {"focused", false}}, {{"at", 13.0}, {"focused", true}},
                    {{"at", 14.2}, {"focused", false}}, {{"at", 15.0}, {"focused", true}},
                    {{"at", 16.2}, {"focused", false}}, {{"at", 17.0}, {"focused", true}}}},
-        {"prefs", {{"Currency_coins", 5}}}};
+        {"prefs", {{"Currency_coins", 5}}},
+        // No app-open ad at the start: it would hold the game while the player's clock runs on.
+        {"ads", {{"appOpen", {{"fill", 0}}}}}};
     app::SimOptions o;
     o.autopilot = true;
     o.seconds = 18;

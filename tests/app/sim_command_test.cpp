@@ -123,7 +123,7 @@ TEST(SimCommand, TheScenarioCanSetTheLanguageAndAnUnknownOneStopsTheStart) {
     auto scenario = tempFile("german.json");
     std::ofstream(scenario) << R"({"language": "de"})";
     app::SimOptions o;
-    o.seconds = 6;
+    o.seconds = 12;  // the app-open ad at the start holds the game for 5.5 of them
     o.autopilot = true;
     o.fresh = true;
     o.scenario = scenario.string();
@@ -154,7 +154,7 @@ TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
     auto settings = tempFile("texts-settings.json");
     std::ofstream(settings) << nlohmann::json{{"lang.language", "es"}, {"lang.textsFile", texts.string()}}.dump();
     app::SimOptions o;
-    o.seconds = 6;
+    o.seconds = 12;  // the app-open ad at the start holds the game for 5.5 of them
     o.autopilot = true;
     o.fresh = true;
     o.settings = settings.string();
