@@ -112,6 +112,9 @@ public:
     Color color{1, 1, 1, 1};
     /// Which point of the text block sits at the object's position.
     TextAnchor anchor = TextAnchor::MiddleCenter;
+    /// The widest the line may be, in the units of `characterSize` times the font size (before
+    /// the object's scale): a longer text is drawn smaller until it fits. 0 sets no limit.
+    float maxWidth = 0;
 
 private:
     std::string text_;

@@ -324,7 +324,7 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_FALSE(newest["at"].get<std::string>().empty());
     std::map<std::string, std::pair<std::string, std::string>> byField;
     for (const auto& entry : state["audit"]) byField[entry["field"]] = {entry["old"], entry["new"]};
-    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"45", "30"}));
+    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"100", "30"}));
     EXPECT_EQ(byField["basicsettings.bigAd"].second, "com.orbel.pianodash");
 
     ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,

@@ -45,7 +45,9 @@ protected:
 
     Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps) {
         const fs::path scenario = folder_->path() / (name + ".json");
-        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": )" << taps << "}";
+        // No app-open ad: it would hold the game still while the shot's clock runs on.
+        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl()
+                                << R"(", "ads": {"appOpen": {"fill": 0}}, "taps": )" << taps << "}";
         app::ShotOptions o;
         o.out = (folder_->path() / (name + ".png")).string();
         o.at = at;

@@ -230,13 +230,21 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
         const GlText* text = gl_.texts.get(t.text, rasterPixels, 0, align);
         if (!text) continue;
-        const float perPixel = fontUnits / static_cast<float>(rasterPixels);
+        float perPixel = fontUnits / static_cast<float>(rasterPixels);
+        // A line wider than its limit is drawn smaller, as a canvas text is fitted to its box.
+        if (t.maxWidth > 0 && static_cast<float>(text->width) * perPixel > t.maxWidth)
+            perPixel = t.maxWidth / static_cast<float>(text->width);
         const float tw = static_cast<float>(text->width) * perPixel, th = static_cast<float>(text->height) * perPixel;
         const int row = anchorRow(t.anchor);
-        const float x0 = col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw;
+        // Seen from behind (a text turning with its object), the line is turned about its anchor
+        // so that it still reads left to right instead of mirrored.
+        const Vec3 origin = view.transformPoint(model.transformPoint({0, 0, 0}));
+        const Vec3 along = view.transformPoint(model.transformPoint({1, 0, 0}));
+        const float side = along.x < origin.x ? -1.0f : 1.0f;
+        const float x0 = side * (col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw), x1 = x0 + side * tw;
         const float y1 = row == 0 ? 0 : row == 1 ? th * 0.5f : th;
-        const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x0 + tw, y1, 0}),
-                                          model.transformPoint({x0 + tw, y1 - th, 0}),
+        const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x1, y1, 0}),
+                                          model.transformPoint({x1, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
         gl_.batch.add(text->texture.get(), corners, {}, t.color);
         ++stats_.texts;
