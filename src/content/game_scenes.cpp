@@ -118,7 +118,9 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     buildAdHub(w);
     Object* menu = screens.object().find("settings");
     Object* camera = w.find("Main Camera");
-    if (screens.startpanel && menu && camera) buildGamePromotion(w, *screens.startpanel, *menu, *camera);
+    if (screens.startpanel && menu && camera)
+        buildGamePromotion(w, *screens.startpanel, *menu, *camera,
+                           tallScreenPlaces(screens, kTallScreens, kTallScreenDrop));
 }
 
 void buildLoaderScene(engine::World& w) {

@@ -55,14 +55,14 @@ constexpr float kUnderDisplay = 0.6f;
 
 // The smallest text, and the gap between neighbouring controls, in canvas units.
 constexpr int kBodyText = 36;
-constexpr float kGap = 24;
+constexpr float kGap = 20;
 
 // The MENU button in the top-right corner, and the settings panel that unfolds under it: two
 // columns of rows, each row one tap target tall.
 constexpr Vec2 kMenuSize{180, 150};
 constexpr float kMenuTop = 40;
 constexpr float kEdge = 40;
-constexpr float kRowHeight = 150;
+constexpr float kRowHeight = 144;
 constexpr float kSettingsPanelWidth = 1000;
 constexpr int kSettingsRows = 5;
 constexpr float kSettingsPanelHeight = kGap + kSettingsRows * (kRowHeight + kGap);
@@ -210,8 +210,12 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // Tap anywhere to start.
     Object& start = group(w, "startpanel", root);
     ui::Button& play = button(w, "starttoplay", start, RectLayout::stretch(), "", kClear, m, &UIMANAGER::starttoplay);
-    localLabel(w, "taptoplay", play.object(), at({0.5f, 0.7f}, {}, {1000, 140}), "start.tap", 100);
-    localLabel(w, "hint", play.object(), at({0.5f, 0.7f}, {0, 110}, {1000, 70}), "start.hint", 44);
+    // Counted from the bottom, so that on a short 3:4 screen they stay clear of the MORE GAMES
+    // entry and the banner under them.
+    localLabel(w, "taptoplay", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -660}, {1000, 140}},
+               "start.tap", 100);
+    localLabel(w, "hint", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -550}, {1000, 70}}, "start.hint",
+               44);
     // The goal of the level, under the MENU button's row, while the player decides to start.
     Object& startGoal =
         ui::createPanel(w, "startgoal", play.object(), at({0.5f, 0}, {0, 230}, {760, 190}), {0, 0, 0, 0.45f}).object();
@@ -301,7 +305,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
     vibration.setLocalScale({0, 0, 0});
 
     // The coins on the level-complete screen, in the corner across from the settings button.
-    coinBalance(w, "completecoins", complete, at({0, 0}, {kEdge, kMenuTop}, {260, kRowHeight}));
+    coinBalance(w, "completecoins", complete, at({0, 0}, {kEdge, kMenuTop}, {260, kMenuSize.y}));
 
     m.startpanel = &start;
     m.Hud = &hud;
@@ -320,6 +324,15 @@ UIMANAGER& buildGameUi(engine::World& w) {
     m.lftext = &lftext;
     m.sl = &sl;
     return m;
+}
+
+std::vector<AspectData> tallScreenPlaces(UIMANAGER& m, Vec2 tallBand, float down) {
+    std::vector<AspectData> out;
+    for (Object* o : {m.Hud.get(), m.settingspanel.get()})
+        if (o) out.push_back({tallBand, o, o->localPosition() + engine::Vec3{0, down, 0}});
+    if (Object* coins = m.levelcomplete ? m.levelcomplete->find("completecoins") : nullptr)
+        out.push_back({tallBand, coins, coins->localPosition() + engine::Vec3{0, down, 0}});
+    return out;
 }
 
 }  // namespace content
