@@ -156,10 +156,10 @@ ui::Button& offerButton(engine::World& w, const char* name, Object& panel, const
 // The goal beside the scale's reading: two halves, each a caption over a weight in kg.
 void goalAndReading(engine::World& w, Object& parent, const RectLayout& l, Color caption, Color value) {
     Object& row = ui::createRect(w, "goalreading", parent, l).object();
-    localLabel(w, "goalcaption", row, span({0, 0}, {0.5f, 0.42f}), "goal.title", kBodyText, caption);
-    ui::Text& goal = label(w, "goalkg", row, span({0, 0.42f}, {0.5f, 1}), "", 56, value);
-    localLabel(w, "readingcaption", row, span({0.5f, 0}, {1, 0.42f}), "hud.weight", kBodyText, caption);
-    ui::Text& reading = label(w, "readingkg", row, span({0.5f, 0.42f}, {1, 1}), "", 56, value);
+    localLabel(w, "goalcaption", row, span({0, 0}, {0.5f, 0.46f}), "goal.title", kBodyText, caption);
+    ui::Text& goal = label(w, "goalkg", row, span({0, 0.46f}, {0.5f, 1}), "", 52, value);
+    localLabel(w, "readingcaption", row, span({0.5f, 0}, {1, 0.46f}), "hud.weight", kBodyText, caption);
+    ui::Text& reading = label(w, "readingkg", row, span({0.5f, 0.46f}, {1, 1}), "", 52, value);
     auto& display = row.addComponent<GoalDisplay>();
     display.required = &goal;
     display.reading = &reading;

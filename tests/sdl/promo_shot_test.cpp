@@ -73,7 +73,7 @@ protected:
 testsupport::TempFolder* PromoShots::folder_ = nullptr;
 promotest::Studio* PromoShots::studio_ = nullptr;
 
-TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneOnAWideScreen) {
+TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAWideScreen) {
     // 540 × 960: the canvas is at half scale, the 900 × 1600 picture area is 450 × 800 pixels
     // in the middle (x 45..495, y 80..880); the left half of the portrait picture is green.
     const Picture portrait = shoot("portrait", 3.3, "540x960", "[]");
@@ -84,11 +84,15 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneO
     EXPECT_GT(portrait.count(490, 10, 530, 60, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }),
               600);
 
-    // 960 × 540: the landscape area of 1344 × 756 is 672 × 378 pixels (x 144..816, y 81..459).
-    const Picture landscape = shoot("landscape", 3.3, "960x540", "[]");
-    EXPECT_GT(share(landscape, 160, 100, 470, 440, kRed), 0.95);
-    EXPECT_GT(share(landscape, 490, 100, 800, 440, kBlue), 0.95);
-    EXPECT_EQ(share(landscape, 160, 100, 800, 440, kGreen), 0);
+    // 960 × 540: the game holds portrait, in a 304 × 540 column at x 328 with black bars beside
+    // it; the portrait picture fills the middle of the column (its area 253 × 450, x 353..606).
+    const Picture wide = shoot("landscape", 3.3, "960x540", "[]");
+    EXPECT_GT(share(wide, 365, 80, 470, 480, kGreen), 0.95);
+    EXPECT_GT(share(wide, 490, 80, 595, 480, kYellow), 0.95);
+    EXPECT_EQ(wide.count(0, 0, 320, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the left bar";
+    EXPECT_EQ(wide.count(640, 0, 960, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the right bar";
+    EXPECT_EQ(share(wide, 365, 80, 595, 480, kRed) + share(wide, 365, 80, 595, 480, kBlue), 0)
+        << "not the landscape picture";
 }
 
 // The studio's replies reach a shot on the game clock, "sim.httpLatency" after the request, as in

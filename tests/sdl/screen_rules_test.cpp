@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
+#include "backends/sdl/game_area.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "engine_api/trace.h"
 #include "engine_api/ui.h"
@@ -30,7 +31,10 @@ struct Case {
     const char* language;
 };
 
-const Shape kShapes[] = {{"9x16", 540, 960}, {"9x19_5", 540, 1170}, {"9x21", 540, 1260}, {"3x4", 720, 960}};
+// Wide pictures show the game in its portrait column (bars beside it), whose rules are checked
+// as a phone's screen of that column's size.
+const Shape kShapes[] = {{"9x16", 540, 960},  {"9x19_5", 540, 1170}, {"9x21", 540, 1260},
+                         {"3x4", 720, 960},   {"16x9", 1280, 720},   {"19_5x9", 1560, 720}};
 const char* const kLanguages[] = {"en", "es", "fr", "de", "pt", "ru"};
 
 std::vector<Case> cases() {
@@ -94,11 +98,12 @@ class ScreenRules : public ::testing::TestWithParam<Case> {
 protected:
     ScreenRules() : rasterizer_(app::applicationDefaults()["ui.fontPath"].get<std::string>(), log_) {}
 
-    Rect screen() const { return {0, 0, static_cast<float>(GetParam().shape.width), static_cast<float>(GetParam().shape.height)}; }
-    // Pixels per dp on a phone 360 dp across its short side.
-    float dp() const {
-        return static_cast<float>(std::min(GetParam().shape.width, GetParam().shape.height)) / 360.0f;
+    // The game's part of the picture, and its pixels per dp as a phone 360 dp across.
+    Rect screen() const {
+        const auto a = backends::sdl::gameArea(GetParam().shape.width, GetParam().shape.height);
+        return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width), static_cast<float>(a.height)};
     }
+    float dp() const { return std::min(screen().width, screen().height) / 360.0f; }
 
     // The screen's rules on the picture of this moment.
     void expectRules(ShotGame& g, const std::string& moment) {
@@ -110,7 +115,12 @@ protected:
         ASSERT_NE(ui, nullptr);
 
         // Texts: the drawn ones that no later, nearly opaque picture hides.
-        const auto& items = ui->drawList();
+        // The UI lays out in the game's area: its rectangles are moved onto the picture.
+        std::vector<engine::ui::UiDrawItem> items = ui->drawList();
+        for (auto& item : items) {
+            item.rect.x += screen().x, item.rect.y += screen().y;
+            item.visible.x += screen().x, item.visible.y += screen().y;
+        }
         std::vector<DrawnText> texts;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];

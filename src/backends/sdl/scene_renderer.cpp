@@ -76,9 +76,11 @@ std::vector<SceneRenderer::MeshItem> SceneRenderer::prepare(const engine::SceneD
     return items;
 }
 
-void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int height) {
+void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int height, int originX, int originY) {
     stats_ = {};
-    glViewport(0, 0, width, height);
+    originX_ = originX;
+    originY_ = originY;
+    glViewport(originX, originY, width, height);
     glDisable(GL_SCISSOR_TEST);
     const std::vector<engine::CameraView>& cameras = list.cameras;
     if (cameras.empty() || !cameras.front().clearsColor) {
@@ -94,11 +96,11 @@ void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int heigh
         const bool hasMain = list.mainCamera >= 0 && static_cast<std::size_t>(list.mainCamera) < cameras.size();
         const engine::CameraView& main = hasMain ? cameras[static_cast<std::size_t>(list.mainCamera)] : cameras.front();
         drawShadowMap(main, meshes, static_cast<GLuint>(framebuffer));
-        glViewport(0, 0, width, height);
+        glViewport(originX, originY, width, height);
     }
     for (const engine::CameraView& cam : cameras) drawCamera(cam, list, meshes, width, height);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
+    glViewport(originX, originY, width, height);
 }
 
 void SceneRenderer::drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes,
@@ -147,8 +149,8 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
                                const std::vector<MeshItem>& meshes, int width, int height) {
     ++stats_.cameras;
     const engine::ViewportRect r = cam.rect;
-    const int x = static_cast<int>(std::lround(r.x * static_cast<float>(width)));
-    const int y = static_cast<int>(std::lround(r.y * static_cast<float>(height)));
+    const int x = originX_ + static_cast<int>(std::lround(r.x * static_cast<float>(width)));
+    const int y = originY_ + static_cast<int>(std::lround(r.y * static_cast<float>(height)));
     const int w = std::max(1, static_cast<int>(std::lround(r.width * static_cast<float>(width))));
     const int h = std::max(1, static_cast<int>(std::lround(r.height * static_cast<float>(height))));
     glViewport(x, y, w, h);

@@ -12,9 +12,9 @@ namespace backends::sdl {
 using engine::ui::Rect;
 using engine::ui::TextAnchor;
 
-void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height) {
+void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height, int originX, int originY) {
     items_ = 0;
-    glViewport(0, 0, width, height);
+    glViewport(originX, originY, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);

@@ -13,7 +13,8 @@ public:
 
     /// Draws `ui`'s draw list and immediate-mode buttons in screen pixels of a `width` ×
     /// `height` framebuffer.
-    void draw(const engine::ui::UiSystem& ui, int width, int height);
+    /// Draws into the `width` × `height` pixels whose lower-left corner is at (`originX`, `originY`).
+    void draw(const engine::ui::UiSystem& ui, int width, int height, int originX = 0, int originY = 0);
     /// Items drawn in the last frame.
     int itemsDrawn() const { return items_; }
 
