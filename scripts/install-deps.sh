@@ -5,13 +5,13 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git curl
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev libgl-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libepoxy-dev libgl-dev
   libgl1-mesa-dri mesa-utils xvfb xauth fonts-dejavu-core
   libbullet-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libsqlite3-dev
   libspdlog-dev libcli11-dev libstb-dev libcpp-httplib-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang libclang-rt-14-dev
-  libturbojpeg0-dev chromium
+  libturbojpeg0-dev libmicrohttpd-dev chromium
 )
 # Node.js drives the browser test; a machine may bring its own, otherwise Debian's.
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -36,6 +36,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt's own lines go to a file: the terminal shows what is installed, and the file why it failed.
+log="$(cd "$(dirname "$0")/.." && pwd)/build/logs/install.log"
+mkdir -p "$(dirname "$log")"
+if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "apt-get failed; its whole output is in $log" >&2
+  exit 1
+fi
+echo "Installed: ${missing[*]}"
 npm_packages

@@ -95,6 +95,8 @@ int runPlay(const PlayOptions& o) {
         GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
         store.log->attach(world.log());
+        // The window's frames never wait for a picture: each comes in once it is decoded.
+        game.takePicturesInWhenDecoded();
         if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
         // The sound output opens after the first frame is drawn, or at the first sound if one
         // comes sooner.

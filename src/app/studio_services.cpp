@@ -110,4 +110,15 @@ void setStudioServer(engine::Settings& settings, const std::string& serverAddres
     settings.set(kStudioImageBaseUrlKey, studioImageBaseUrl(serverAddress));
 }
 
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride) {
+    const std::string& studio = studioOverride.empty() ? scenario.studio : studioOverride;
+    if (!studio.empty()) setStudioServer(settings, studio);
+    if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+    if (scenario.menuAd) {
+        settings.set("menuAd.value", scenario.menuAd->value);
+        settings.set("menuAd.imageUrl", scenario.menuAd->image);
+    }
+}
+
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/http_decorator.h"
 #include "platform/http.h"
+#include "engine_api/scenario.h"
 #include "engine_api/world.h"
 
 namespace backends {
@@ -72,5 +73,10 @@ inline constexpr const char* kStudioImageBaseUrlKey = "studio.imageBaseUrl";
 /// Points the settings at the studio server a person gives: both kStudioBaseUrlKey and
 /// kStudioImageBaseUrlKey.
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress);
+/// The settings a scenario stands for, over `settings`: its studio server (`studioOverride`,
+/// from the command line, when not empty), its language and its menu ad. `sim` and `shot` both
+/// start from here, so a scenario means the same run in each.
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride = "");
 
 }  // namespace app

@@ -149,7 +149,10 @@ ui::Button& offerButton(engine::World& w, const char* name, Object& panel, const
     localLabel(w, "Text", b.object(), {{0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-300, -20}}, captionKey, 40, kInk);
     const RectLayout amount{{1, 0}, {1, 1}, {1, 0.5f}, {-16, 0}, {240, -32}};
     ui::createPanel(w, "coinsbox", b.object(), amount, {1, 1, 1, 0.55f}).raycastTarget = false;
-    label(w, "coins", b.object(), amount, "+" + std::to_string(coins), 48, kInk);
+    // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string pays = "+";
+    pays += std::to_string(coins);
+    label(w, "coins", b.object(), amount, pays, 48, kInk);
     return b;
 }
 

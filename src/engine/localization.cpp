@@ -104,8 +104,8 @@ void Localization::apply(LanguageObserver& observer) {
     // An observer's failure is its own: logged, and the others are still called.
     try {
         observer.OnLanguageChanged(observer.key.empty() ? std::string() : text(observer.key));
-    } catch (const std::exception& e) {
-        world_.log().error("localization: the observer on " + observer.name() + " failed: " + e.what());
+    } catch (...) {
+        world_.log().error("localization: the observer on " + observer.name() + " failed: " + currentErrorText());
     }
 }
 

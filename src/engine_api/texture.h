@@ -52,6 +52,9 @@ public:
     /// reason in `error`, when decoding fails or the decoder's result is inconsistent.
     static std::shared_ptr<Texture> decode(ImageDecoder& decoder, std::span<const std::uint8_t> bytes,
                                            std::string* error = nullptr);
+    /// The same, with the picture shrunk to `fit` as it is decoded.
+    static std::shared_ptr<Texture> decode(ImageDecoder& decoder, std::span<const std::uint8_t> bytes, PictureFit fit,
+                                           std::string* error = nullptr);
 
     /// A new texture with the same size and pixels (and name, wrap and filter).
     std::shared_ptr<Texture> clone() const;

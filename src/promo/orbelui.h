@@ -49,7 +49,8 @@ public:
     MoreGamesContent bigAdContentP;
     /// The big picture's landscape panel.
     MoreGamesContent bigAdContentL;
-    /// The studio's developer page in the store, opened by ShowMoreGames; from the setting
+    /// The studio's developer page in the store, opened by ShowMoreGames when no site of
+    /// OrbelGames' table fits the game (otherwise the site's page opens); from the setting
     /// "studio.developerPageUrl".
     std::string urlPlayStoreAccount = "https://play.google.com/store/apps/developer?id=Orbel+Games";
 

@@ -208,8 +208,11 @@ void OrbelShare::addCoins(int amount) {
         w->log().error("share: no saved game data to add " + std::to_string(amount) + " coins to");
         return;
     }
-    const int balance = loc->savedGameData().add(kCoins, amount);
-    w->trace().emit("coins", {{"balance", balance}, {"added", amount}});
+    engine::SavedGameData& saved = loc->savedGameData();
+    // The balance stops at the largest int, so what was added is the difference, not the amount.
+    const int before = saved.balance(kCoins);
+    const int balance = saved.add(kCoins, amount);
+    w->trace().emit("coins", {{"balance", balance}, {"added", balance - before}});
 }
 
 void OrbelShare::toast(const std::string& message) { OrbelBridge::ToastMessage(message); }

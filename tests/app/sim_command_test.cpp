@@ -1,5 +1,6 @@
-// The sim command end to end: a trace file whose every line carries t, f and ev, settings errors
-// that name the key, and a scenario error that stops the run.
+// The sim command end to end: a trace file whose every line carries t, f and ev, the game by
+// default and the demonstration scene on request, settings errors that name the key, and a
+// scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -25,6 +26,7 @@ fs::path tempFile(const std::string& name) {
 
 TEST(SimCommand, WritesATraceWhoseLinesCarryClockFrameAndKind) {
     app::SimOptions o;
+    o.demo = true;
     o.seconds = 3;
     o.fresh = true;
     o.trace = tempFile("trace.jsonl").string();
@@ -75,6 +77,67 @@ TEST(SimCommand, BadSettingsOrScenarioStopTheStartWithAnError) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("taps[0]"), std::string::npos);
     fs::remove(settings);
     fs::remove(scenario);
+}
+
+namespace {
+// The error log lines of a trace file.
+std::vector<std::string> tracedErrors(const fs::path& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "log" && j["level"] == "error") out.push_back(j["msg"]);
+    }
+    return out;
+}
+}  // namespace
+
+// A plain `weighin sim` plays the game, so a scripted tap on a game button lands; the
+// demonstration scene is asked for with `demo`, and a tap on a button it lacks names the scene.
+TEST(SimCommand, PlaysTheGameByDefaultAndTheDemoSceneOnlyWhenAsked) {
+    auto scenario = tempFile("settings-tap.json");
+    // No app-open ad at the start: it would hold the game while the player's clock runs on.
+    std::ofstream(scenario) << R"({"taps": [{"at": 8, "button": "sharefriends"}], "ads": {"appOpen": {"fill": 0}}})";
+    app::SimOptions o;
+    o.seconds = 9;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = tempFile("default.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    bool gameScene = false, tapped = false;
+    std::ifstream in(*o.trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        gameScene = gameScene || (j["ev"] == "scene" && j["index"] == 2);
+        tapped = tapped || (j["ev"] == "tap" && j.value("button", "") == "sharefriends");
+    }
+    EXPECT_TRUE(gameScene);
+    EXPECT_TRUE(tapped);
+    for (const std::string& e : tracedErrors(*o.trace)) EXPECT_EQ(e.find("no active button"), std::string::npos) << e;
+
+    app::SimOptions demo = o;
+    demo.demo = true;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(demo), 0);
+    testing::internal::GetCapturedStdout();
+    const auto errors = tracedErrors(*o.trace);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "UI: tap on \"sharefriends\": no active button has that name in the scene \"demo\""),
+              errors.end());
+
+    // The demonstration scene has no levels and no autopilot to give them to.
+    for (const std::optional<int> levels : {std::optional<int>(1), std::optional<int>()}) {
+        app::SimOptions both = demo;
+        both.levels = levels;
+        both.autopilot = true;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::runSim(both), 2);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("--demo"), std::string::npos) << levels.has_value();
+    }
+    fs::remove(scenario);
+    fs::remove(*o.trace);
 }
 
 namespace {

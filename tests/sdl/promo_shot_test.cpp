@@ -1,6 +1,6 @@
 // Pictures of the promotion screens taken with the shot command against a real studio-server
-// holding the test's own pictures: the splash's big picture in portrait and landscape, and the
-// toast over the more-games list. Each is checked where the layout puts it.
+// holding the test's own pictures: the splash's big picture in portrait and landscape, the toast
+// over the more-games list and a scenario's menu ad. Each is checked where the layout puts it.
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,11 +43,13 @@ protected:
         delete folder_;
     }
 
-    Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps) {
+    /// `extra`: more fields of the scenario, each written with its leading comma.
+    Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps,
+                  const std::string& extra = "") {
         const fs::path scenario = folder_->path() / (name + ".json");
         // No app-open ad: it would hold the game still while the shot's clock runs on.
         std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl()
-                                << R"(", "ads": {"appOpen": {"fill": 0}}, "taps": )" << taps << "}";
+                                << R"(", "ads": {"appOpen": {"fill": 0}}, "taps": )" << taps << extra << "}";
         app::ShotOptions o;
         o.out = (folder_->path() / (name + ".png")).string();
         o.at = at;
@@ -119,6 +121,19 @@ TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlway
     EXPECT_EQ(share(late, 60, 120, 250, 840, kGreen), 0) << "the settings naming the picture are not there yet";
     shootLate("late-again");
     EXPECT_EQ(bytesOf("late"), bytesOf("late-again"));
+}
+
+TEST_F(PromoShots, AScenariosMenuAdIsShownAsInSim) {
+    // The big picture closed at 3.4 s and no app-open ad over the game: the menu ad asked for at
+    // the start shows the red picture.
+    const std::string taps = R"([{"at": 3.4, "button": "closebigad"}])";
+    // (Every shot of this fixture has no app-open ad.)
+    const std::string menuAd =
+        R"(, "menuAd": {"value": "1", "image": ")" + studio_->imageBaseUrl() + R"(moregames/one.game.jpg"})";
+    const Picture with = shoot("menuad", 6, "540x960", taps, menuAd);
+    const Picture without = shoot("nomenuad", 6, "540x960", taps);
+    EXPECT_GT(share(with, 100, 300, 440, 660, kRed), 0.9);
+    EXPECT_LT(share(without, 100, 300, 440, 660, kRed), 0.05);
 }
 
 TEST_F(PromoShots, TheToastShowsOverTheMoreGamesListWithTheIconsInTheirOrder) {

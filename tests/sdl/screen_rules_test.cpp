@@ -35,7 +35,7 @@ struct Case {
 // as a phone's screen of that column's size.
 const Shape kShapes[] = {{"9x16", 540, 960},  {"9x19_5", 540, 1170}, {"9x21", 540, 1260},
                          {"3x4", 720, 960},   {"16x9", 1280, 720},   {"19_5x9", 1560, 720}};
-const char* const kLanguages[] = {"en", "es", "fr", "de", "pt", "ru"};
+const char* const kLanguages[] = {"en", "es", "fr", "de", "pt-PT", "ru"};
 
 std::vector<Case> cases() {
     std::vector<Case> out;
@@ -108,7 +108,7 @@ protected:
     // The screen's rules on the picture of this moment.
     void expectRules(ShotGame& g, const std::string& moment) {
         SCOPED_TRACE(moment);
-        const std::string name = std::string(GetParam().shape.name) + "_" + GetParam().language + "-" + moment;
+        const std::string name = std::string(GetParam().shape.name) + "_" + GetParam().language + "_" + moment;
         const Picture p = g.picture(name);
         const Rect banner = g.shown("test banner") ? g.rectOf("test banner") : Rect{};
         auto* ui = g.world().service<engine::ui::UiSystem>();
@@ -214,7 +214,9 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRules, ::testing::ValuesIn(cases()), [](const auto& info) {
-    return std::string(info.param.shape.name) + "_" + info.param.language;
+    std::string name = std::string(info.param.shape.name) + "_" + info.param.language;
+    std::replace(name.begin(), name.end(), '-', '_');  // "pt-PT": test names take no dash
+    return name;
 });
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "backends/sdl/game_area.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "backends/sdl/sdl_window.h"
 #include "engine/memory_prefs.h"
 #include "picture.h"
@@ -238,7 +238,7 @@ private:
     ShotRun run_;
     backends::sdl::GameArea area_;
     engine::Screen screen_;
-    backends::sdl::SdlImageDecoder decoder_;
+    backends::sdl::PictureFileDecoder decoder_;
     std::unique_ptr<backends::sdl::SdlWindow> window_;
     std::unique_ptr<backends::sdl::OffscreenTarget> target_;
     testworld::TestGame game_;

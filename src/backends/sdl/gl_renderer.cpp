@@ -1,11 +1,12 @@
 // One frame of drawing: target, the draw list, 3D pass, UI pass, then the caches let go of what
-// went away.
+// went away. At start, the languages whose texts the font cannot draw are logged.
 #include "backends/sdl/gl_renderer.h"
 
 #include <SDL.h>
 
 #include "backends/sdl/game_area.h"
-
+#include "engine/missing_glyphs.h"
+#include "engine_api/localization.h"
 #include "platform/screen.h"
 #include "engine_api/settings.h"
 #include "engine_api/ui_system.h"
@@ -24,6 +25,11 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
             world_.log().error("renderer: render.shadowMapSize " + std::to_string(size) + " is outside 256 to 4096; using " +
                                std::to_string(scene_.lighting.shadowMapSize));
     }
+    // Texts the font cannot draw would show as empty boxes: said once, at start, per language.
+    engine::Localization* localization = world_.service<engine::Localization>();
+    if (localization != nullptr && gl_.rasterizer.usable())
+        engine::logMissingGlyphs(localization->table(), world_.log(), options.fontPath,
+                                 [this](char32_t c) { return gl_.rasterizer.provides(c); });
     systemId_ = world_.addSystem(engine::FramePhase::Render, [this] {
         if (enabled_) render();
     });

@@ -6,7 +6,7 @@
 
 namespace backends::sdl {
 
-/// Makes the module's decoder (an SdlImageDecoder); null when it cannot start.
+/// Makes the module's decoder (an PictureFileDecoder); null when it cannot start.
 using ImageDecoderCreate = engine::ImageDecoder* (*)();
 /// Releases a decoder the module made.
 using ImageDecoderDestroy = void (*)(engine::ImageDecoder*);

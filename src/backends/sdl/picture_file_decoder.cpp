@@ -1,18 +1,14 @@
 // The picture decoder. The header is parsed here first, so that a file claiming a huge size
-// is refused before the library allocates for it; the library's own result is then checked
-// against the header.
-#include "backends/sdl/sdl_image_decoder.h"
+// is refused before a codec allocates for it; the codec's own result is then checked against
+// the header.
+#include "backends/sdl/picture_file_decoder.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 namespace backends::sdl {
 
 namespace {
-
-static_assert(sizeof(engine::Rgba8) == 4, "pixels are copied as four bytes each");
 
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -21,12 +17,13 @@ std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p
 
 std::optional<ImageHeader> pngHeader(std::span<const std::uint8_t> b) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    // Signature, then the IHDR chunk: length 13, "IHDR", width, height.
+    // Signature, then the IHDR chunk: length 13, "IHDR", width, height, depth, colour type,
+    // compression, filter, interlace.
     if (b.size() < 33 || std::memcmp(b.data(), kSignature, 8) != 0) return std::nullopt;
     if (be32(b.data() + 8) != 13 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return std::nullopt;
     const std::uint32_t w = be32(b.data() + 16), h = be32(b.data() + 20);
     if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return std::nullopt;
-    return ImageHeader{ImageHeader::Format::Png, static_cast<int>(w), static_cast<int>(h)};
+    return ImageHeader{ImageHeader::Format::Png, static_cast<int>(w), static_cast<int>(h), b[28] != 0};
 }
 
 std::optional<ImageHeader> jpegHeader(std::span<const std::uint8_t> b) {
@@ -51,7 +48,9 @@ std::optional<ImageHeader> jpegHeader(std::span<const std::uint8_t> b) {
             if (length < 7) return std::nullopt;
             const int h = be16(b.data() + i + 5), w = be16(b.data() + i + 7);
             if (w == 0 || h == 0) return std::nullopt;
-            return ImageHeader{ImageHeader::Format::Jpeg, w, h};
+            // Progressive frames keep every coefficient of the picture until the last scan.
+            const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            return ImageHeader{ImageHeader::Format::Jpeg, w, h, progressive};
         }
         i += 2 + length;
     }
@@ -63,6 +62,8 @@ bool fail(std::string* error, std::string why) {
     return false;
 }
 
+std::string sizeText(long long w, long long h) { return std::to_string(w) + "x" + std::to_string(h); }
+
 }  // namespace
 
 std::optional<ImageHeader> readImageHeader(std::span<const std::uint8_t> bytes) {
@@ -70,14 +71,12 @@ std::optional<ImageHeader> readImageHeader(std::span<const std::uint8_t> bytes) 
     return jpegHeader(bytes);
 }
 
-SdlImageDecoder::SdlImageDecoder() { started_ = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
-
-SdlImageDecoder::~SdlImageDecoder() {
-    // IMG_Quit would unload the codecs for every other decoder too; SDL_image keeps them until
-    // the process ends, which is what we want.
+engine::PictureFit fittedSize(int width, int height, engine::PictureFit fit) {
+    return {std::clamp(fit.maxWidth, 1, width), std::clamp(fit.maxHeight, 1, height)};
 }
 
-bool SdlImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::DecodedImage& out, std::string* error) {
+bool PictureFileDecoder::decodeToFit(std::span<const std::uint8_t> bytes, engine::PictureFit fit,
+                                     engine::DecodedImage& out, std::string* error) {
     if (bytes.empty()) return fail(error, "no picture data");
     if (bytes.size() > kMaxBytes)
         return fail(error, "picture file of " + std::to_string(bytes.size()) + " bytes is larger than " +
@@ -85,38 +84,26 @@ bool SdlImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::Decode
     const std::optional<ImageHeader> header = readImageHeader(bytes);
     if (!header) return fail(error, "not a PNG or JPEG picture, or its header is damaged");
     if (header->width > engine::Texture::kMaxSize || header->height > engine::Texture::kMaxSize)
-        return fail(error, "picture of " + std::to_string(header->width) + "x" + std::to_string(header->height) +
-                               " is larger than " + std::to_string(engine::Texture::kMaxSize) + " on a side");
-    const bool png = header->format == ImageHeader::Format::Png;
-    if (!(started_ & (png ? IMG_INIT_PNG : IMG_INIT_JPG)))
-        return fail(error, std::string("the ") + (png ? "PNG" : "JPEG") + " decoder is not available");
-
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return fail(error, std::string("cannot read the picture: ") + SDL_GetError());
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, png ? "PNG" : "JPG");
-    if (!decoded) return fail(error, std::string("cannot decode the picture: ") + IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return fail(error, std::string("cannot convert the picture: ") + SDL_GetError());
-    if (rgba->w != header->width || rgba->h != header->height) {
-        const std::string why = "decoded picture is " + std::to_string(rgba->w) + "x" + std::to_string(rgba->h) +
-                                ", its header says " + std::to_string(header->width) + "x" +
-                                std::to_string(header->height);
-        SDL_FreeSurface(rgba);
-        return fail(error, why);
-    }
+        return fail(error, "picture of " + sizeText(header->width, header->height) + " is larger than " +
+                               std::to_string(engine::Texture::kMaxSize) + " on a side");
+    // The pixel budget: decoding time grows with the file's pixels whatever the result's size,
+    // and an interlaced or progressive picture is held whole by its codec.
+    const long long pixels = static_cast<long long>(header->width) * header->height;
+    const long long budget = header->wholeInMemory ? kMaxWholePixels : kMaxPixels;
+    if (pixels > budget)
+        return fail(error, "picture of " + sizeText(header->width, header->height) + " has more than " +
+                               std::to_string(budget) + " pixels" +
+                               (header->wholeInMemory ? " for an interlaced or progressive picture" : ""));
+    const engine::PictureFit size = fittedSize(header->width, header->height, fit);
     engine::DecodedImage image;
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.pixels.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w),
-                    src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
-                    static_cast<std::size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string why;
+    const bool ok = header->format == ImageHeader::Format::Png ? decodePng(bytes, *header, size, image, why)
+                                                               : decodeJpeg(bytes, *header, size, image, why);
+    if (!ok) return fail(error, "cannot decode the picture: " + why);
+    if (image.width != size.maxWidth || image.height != size.maxHeight ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return fail(error, "decoded picture is " + sizeText(image.width, image.height) + ", expected " +
+                               sizeText(size.maxWidth, size.maxHeight));
     out = std::move(image);
     return true;
 }
