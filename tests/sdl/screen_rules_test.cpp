@@ -204,6 +204,10 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
     g.runFor(1.0);
     expectRules(g, "run");
 
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("cheerup"); }, 60));
+    g.runFor(0.5);
+    expectRules(g, "weighin");
+
     ASSERT_TRUE(g.runUntil([&] { return g.shown("spclitem"); }, 60));
     g.runFor(0.5);
     expectRules(g, "offer");
@@ -211,6 +215,19 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelcomplete") && g.shown("rawimage"); }, 30));
     g.runFor(2.2);
     expectRules(g, "complete");
+}
+
+TEST_P(ScreenRules, TheLevelFailScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
+    const Case& c = GetParam();
+    ShotRun run;
+    run.width = c.shape.width;
+    run.height = c.shape.height;
+    run.language = c.language;
+    run.autopilot = {{"aim", "burst"}, {"reaction", 2.0}};
+    ShotGame g(run);
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("levelfail"); }, 90));
+    g.runFor(0.5);
+    expectRules(g, "fail");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRules, ::testing::ValuesIn(cases()), [](const auto& info) {
