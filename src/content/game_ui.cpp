@@ -115,6 +115,7 @@ Object& settingsSwitch(engine::World& w, const char* name, const char* offName, 
 // The language choice: the flag of the language in use beside its name; a tap moves on to the next.
 Object& languageButton(engine::World& w, Object& panel, const RectLayout& l) {
     ui::Button& b = ui::createButton(w, "language", panel, l, "", {0.75f, 0.85f, 1, 1});
+    b.object().addComponent<PressedLook>();
     onClickCall(b, b.object().addComponent<LanguageChoice>(), &LanguageChoice::nextlanguage);
     ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0, 0.5f}, {20, 0}, {120, 80}));
     std::vector<std::string> codes{"en"};

@@ -8,6 +8,7 @@
 #include "content/builtin_texts.h"
 #include "engine_api/engine.h"
 #include "engine_api/ui.h"
+#include "shell/pressed_look.h"
 #include "shell/uitextobserver.h"
 
 namespace content {
@@ -35,10 +36,12 @@ inline engine::ui::Text& localLabel(engine::World& w, const char* name, engine::
     return t;
 }
 
-/// A button whose caption (the text of `key`, none for an empty key) follows the language.
+/// A button whose caption (the text of `key`, none for an empty key) follows the language, and
+/// which darkens while it is held.
 inline engine::ui::Button& captioned(engine::World& w, const char* name, engine::Object& parent,
                                      const engine::ui::RectLayout& l, const std::string& key, engine::Color colour) {
     engine::ui::Button& b = engine::ui::createButton(w, name, parent, l, key.empty() ? "" : defaultText(key), colour);
+    b.object().addComponent<PressedLook>();
     if (!key.empty())
         if (engine::Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
     return b;
