@@ -116,6 +116,7 @@ Object& settingsSwitch(engine::World& w, const char* name, const char* offName, 
 Object& languageButton(engine::World& w, Object& panel, const RectLayout& l) {
     ui::Button& b = ui::createButton(w, "language", panel, l, "", {0.75f, 0.85f, 1, 1});
     b.object().addComponent<PressedLook>();
+    b.object().getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     onClickCall(b, b.object().addComponent<LanguageChoice>(), &LanguageChoice::nextlanguage);
     ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0, 0.5f}, {20, 0}, {120, 80}));
     std::vector<std::string> codes{"en"};
@@ -224,6 +225,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
     Object& startGoal =
         ui::createPanel(w, "startgoal", play.object(), at({0.5f, 0}, {0, 230}, {760, 190}), {0, 0, 0, 0.45f}).object();
     localLabel(w, "startgoaltitle", startGoal, span({0.05f, 0.05f}, {0.95f, 0.42f}), "goal.title", 48);
+    startGoal.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     auto& startGoalText = label(w, "startgoalkg", startGoal, span({0.05f, 0.42f}, {0.95f, 0.95f}), "", 80,
                                 {1, 0.85f, 0.2f, 1});
     startGoal.addComponent<GoalDisplay>().required = &startGoalText;
@@ -233,6 +235,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // glass display that the weigh-in shows above it.
     Object& cheer =
         ui::createPanel(w, "cheerup", root, at({0.5f, 0.82f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
+    cheer.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     ui::Text& cheers = label(w, "cheers", cheer, RectLayout::stretch(), "", 96, kInk);
     cheer.setActive(false);
 
@@ -248,6 +251,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
            {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
     button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {kGap / 2, -16}, {400, 150}}, "offer.decline",
            {0.85f, 0.85f, 0.85f, 1}, m, &UIMANAGER::nothanks);
+    offer.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     offer.setActive(false);
 
     // Level complete: a bright veil that fades to let the dance show, the title and level on a
@@ -288,6 +292,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
                         {{1, 0}, {1, 0}, {1, 0}, {-kEdge, kMenuTop + kMenuSize.y + kGap},
                          {kSettingsPanelWidth, kSettingsPanelHeight}},
                         {0.1f, 0.1f, 0.15f, 0.92f});
+    panelImage.cornerRadius = kButtonCorner;
     Object& panel = panelImage.object();
     Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(0, 0), "settings.sound", m,
                                    &UIMANAGER::soundonoff);

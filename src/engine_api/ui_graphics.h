@@ -60,6 +60,8 @@ class Image : public Graphic {
 public:
     /// The picture; null draws the colour alone.
     SpriteHandle sprite;
+    /// Radius of rounded corners in canvas units (0: square); for a plain colour, not filled.
+    float cornerRadius = 0;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = FillOrigin::LeftOrTop;

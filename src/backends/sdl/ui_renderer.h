@@ -20,12 +20,15 @@ public:
 
 private:
     void image(const engine::ui::UiDrawItem& item);
+    /// A plain-colour rectangle with rounded corners: three strips and four quarters of a disc.
+    void roundedRect(const engine::ui::Rect& r, float radius, engine::Color color);
     void text(const std::string& text, const engine::ui::Rect& rect, int pixelSize, engine::ui::TextAnchor alignment,
               engine::Color color);
     void immediateButton(const engine::ui::ImmediateButton& button);
 
     GlResources& gl_;
     int items_ = 0;
+    std::shared_ptr<const engine::Texture> disc_;  // a white disc with a soft edge, made once
 };
 
 }  // namespace backends::sdl
