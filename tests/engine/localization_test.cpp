@@ -78,7 +78,7 @@ TEST(Localization, TableIsCheckedAndAMissingTextFallsBackToTheFirstLanguage) {
     // the language without a code.
     EXPECT_EQ(problems.size(), 5u);
     int missing = 0;
-    for (const auto& p : problems) missing += p.find("\"fr\" lacks \"b\"") != std::string::npos;
+    for (const auto& p : problems) missing += p == "texts: languages[1].texts.b: missing in \"fr\"; the \"en\" text is used";
     EXPECT_EQ(missing, 1);
 
     for (const char* bad : {R"({"languages": []})", R"([1, 2])", R"({"languages": [{"code": "en"}]})"}) {
