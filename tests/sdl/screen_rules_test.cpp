@@ -176,20 +176,24 @@ protected:
             }
     }
 
+    // A level at this case's shape and language, played by the autopilot as `autopilot` says.
+    ShotRun level(nlohmann::json autopilot) const {
+        ShotRun run;
+        run.width = GetParam().shape.width;
+        run.height = GetParam().shape.height;
+        run.language = GetParam().language;
+        run.autopilot = std::move(autopilot);
+        return run;
+    }
+
     engine::Trace trace_;
     engine::Log log_{trace_};
     backends::sdl::TextRasterizer rasterizer_;
 };
 
 TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
-    const Case& c = GetParam();
-    ShotRun run;
-    run.width = c.shape.width;
-    run.height = c.shape.height;
-    run.language = c.language;
     // A missed weigh-in whose offer waits long enough to be looked at, then is declined.
-    run.autopilot = {{"aim", "miss"}, {"offer", "decline"}, {"reaction", 2.0}};
-    ShotGame g(run);
+    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 2.0}}));
 
     ASSERT_TRUE(g.runUntil([&] { return g.shown("startpanel"); }, 30));
     g.runFor(0.2);
@@ -218,13 +222,7 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
 }
 
 TEST_P(ScreenRules, TheLevelFailScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
-    const Case& c = GetParam();
-    ShotRun run;
-    run.width = c.shape.width;
-    run.height = c.shape.height;
-    run.language = c.language;
-    run.autopilot = {{"aim", "burst"}, {"reaction", 2.0}};
-    ShotGame g(run);
+    ShotGame g(level({{"aim", "burst"}, {"reaction", 2.0}}));
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelfail"); }, 90));
     g.runFor(0.5);
     expectRules(g, "fail");
