@@ -39,6 +39,7 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
 GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
 
 void GlRenderer::render() {
+    gl_.counters.beginFrame();
     int width = 0, height = 0;
     if (target_) {
         target_->bind();
@@ -59,7 +60,9 @@ void GlRenderer::render() {
     const int originY = height - area.y - area.height;  // GL counts rows from the bottom
     engine::buildSceneDrawList(world_, drawList_);
     scene_.draw(drawList_, area.width, area.height, area.x, originY);
+    const int sceneDraws = gl_.counters.drawCalls;
     if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, area.width, area.height, area.x, originY);
+    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
     if (area.letterboxed) {
         glViewport(0, 0, width, height);
         glEnable(GL_SCISSOR_TEST);
