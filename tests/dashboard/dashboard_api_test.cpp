@@ -436,7 +436,7 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_FALSE(newest["at"].get<std::string>().empty());
     std::map<std::string, std::pair<std::string, std::string>> byField;
     for (const auto& entry : log["rows"]) byField[entry["field"]] = {entry["old"], entry["new"]};
-    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"45", "30"}));
+    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"100", "30"}));
     EXPECT_EQ(byField["basicsettings.bigAd"].second, "com.orbel.pianodash");
 
     ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,
@@ -718,7 +718,7 @@ TEST_F(DashboardApi, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
     ASSERT_EQ(rows.size(), 4u) << rows.dump();
     std::map<std::string, Json> byField;
     for (const auto& row : rows) byField.emplace(row["field"], row);
-    EXPECT_EQ(byField["basicsettings.delayInAds"]["old"], "45");
+    EXPECT_EQ(byField["basicsettings.delayInAds"]["old"], "100");
     EXPECT_EQ(byField["basicsettings.delayInAds"]["new"], "12");
     EXPECT_EQ(byField["basicsettings.delayInAds"]["who"], "Tess");
     EXPECT_EQ(byField["gamesdata.appStoreId"]["old"], "1600000002");

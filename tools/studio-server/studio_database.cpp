@@ -279,7 +279,9 @@ void StudioDatabase::seedDemo() {
             bindText(db_, settings.get(), 7, small.packageName);
             bindText(db_, settings.get(), 8, moreGames);
             bindText(db_, settings.get(), 9, "0.9.0");
-            sqlite3_bind_int(settings.get(), 10, 45);  // longer than a level, so every other end screen is refused
+            // About three levels of play between counted interstitials, as a studio would set it: a
+            // short session is not an ad after every level end.
+            sqlite3_bind_int(settings.get(), 10, 100);
             sqlite3_bind_int(settings.get(), 11, 0);
             if (sqlite3_step(settings.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
 
