@@ -1,7 +1,6 @@
-// SQLite access of the stand-in studio server.
+// The stand-in studio server's tables and queries, over a SqlConnection: one spelling of the SQL
+// for SQLite and PostgreSQL.
 #include "studio_database.h"
-
-#include <sqlite3.h>
 
 #include <array>
 #include <memory>
@@ -49,40 +48,22 @@ CREATE TABLE IF NOT EXISTS audit (
 );
 )sql";
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    return Statement(statement);
+nlohmann::ordered_json columnValue(const SqlValue& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return nullptr;
 }
 
-void bindText(sqlite3* db, sqlite3_stmt* statement, int index, std::string_view text) {
-    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(db));
+// The rows of a statement as JSON objects keyed by column name, in column order.
+nlohmann::ordered_json rowObjects(const SqlRows& result) {
+    auto rows = nlohmann::ordered_json::array();
+    for (const auto& values : result.rows) {
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (std::size_t column = 0; column < values.size(); ++column) row[result.columns[column]] = columnValue(values[column]);
+        rows.push_back(std::move(row));
     }
-}
-
-nlohmann::ordered_json columnValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(statement, column);
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
-        case SQLITE_NULL:
-            return nullptr;
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-        }
-    }
+    return rows;
 }
 
 // The columns the dashboard may change, per table (the settings row's are the fields its checks
@@ -105,60 +86,34 @@ std::string asText(const nlohmann::ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-void bindValue(sqlite3* db, sqlite3_stmt* statement, int index, const nlohmann::ordered_json& value) {
-    if (value.is_number_integer()) {
-        sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
-    } else {
-        bindText(db, statement, index, asText(value));
-    }
-}
-
-void step(sqlite3* db, sqlite3_stmt* statement) {
-    if (sqlite3_step(statement) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+SqlValue boundValue(const nlohmann::ordered_json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return asText(value);
 }
 
 }  // namespace
 
-StudioDatabase::StudioDatabase(const std::filesystem::path& file, Access access) {
-    const int flags = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        const std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open " + file.string() + ": " + error);
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    try {
-        if (access == Access::ReadWrite) execute(kSchema);
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+StudioDatabase::StudioDatabase(const std::string& address, Access access)
+    : connection_(openSqlConnection(address, access == Access::ReadWrite ? SqlAccess::ReadWrite : SqlAccess::ReadOnly)) {
+    if (access == Access::ReadWrite) execute(kSchema);
 }
 
-StudioDatabase::~StudioDatabase() { sqlite3_close(db_); }
+StudioDatabase::StudioDatabase(const std::filesystem::path& file, Access access) : StudioDatabase(file.string(), access) {}
 
-void StudioDatabase::execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string error = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        throw std::runtime_error(error);
-    }
-}
+StudioDatabase::~StudioDatabase() = default;
+
+void StudioDatabase::execute(const char* sql) { connection_->runScript(sql); }
 
 void StudioDatabase::seedDemo() {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         execute("DELETE FROM basicsettings; DELETE FROM gamesdata;");
-        auto settings =
-            prepare(db_,
+        const char* settings =
                     "INSERT INTO basicsettings (sno, adsVisibility, packageName, bigAd, smallAd, featureAd, "
                     "exitAd, moregamesAd, disableAdsVersions, delayInAds, adsNetworkPriority) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        auto games = prepare(db_, "INSERT INTO gamesdata (sno, packageName, appStoreId) VALUES (?1, ?2, ?3)");
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+        const char* games = "INSERT INTO gamesdata (sno, packageName, appStoreId) VALUES (?1, ?2, ?3)";
         for (std::size_t i = 0; i < kDemoGames.size(); ++i) {
             const DemoGame& game = kDemoGames[i];
             // Each game promotes the next two of the studio and lists all the others.
@@ -170,30 +125,20 @@ void StudioDatabase::seedDemo() {
                 if (!moreGames.empty()) moreGames += '|';
                 moreGames += other.packageName;
             }
-            const int sno = static_cast<int>(i) + 1;
-            sqlite3_reset(settings.get());
-            sqlite3_bind_int(settings.get(), 1, sno);
-            sqlite3_bind_int(settings.get(), 2, 1);
-            bindText(db_, settings.get(), 3, game.packageName);
-            bindText(db_, settings.get(), 4, big.packageName);
-            bindText(db_, settings.get(), 5, small.packageName);
-            bindText(db_, settings.get(), 6, big.packageName);
-            bindText(db_, settings.get(), 7, small.packageName);
-            bindText(db_, settings.get(), 8, moreGames);
-            bindText(db_, settings.get(), 9, "0.9.0");
-            sqlite3_bind_int(settings.get(), 10, 45);  // longer than a level, so every other end screen is refused
-            sqlite3_bind_int(settings.get(), 11, 0);
-            if (sqlite3_step(settings.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-
-            sqlite3_reset(games.get());
-            sqlite3_bind_int(games.get(), 1, sno);
-            bindText(db_, games.get(), 2, game.packageName);
-            bindText(db_, games.get(), 3, game.appStoreId);
-            if (sqlite3_step(games.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+            const std::int64_t sno = static_cast<std::int64_t>(i) + 1;
+            connection_->run(settings, {sno, std::int64_t{1}, std::string(game.packageName),
+                                        std::string(big.packageName), std::string(small.packageName),
+                                        std::string(big.packageName), std::string(small.packageName), moreGames,
+                                        std::string("0.9.0"),
+                                        std::int64_t{45},  // longer than a level, so every other end screen is refused
+                                        std::int64_t{0}});
+            connection_->run(games, {sno, std::string(game.packageName), std::string(game.appStoreId)});
         }
-        execute("COMMIT");
+        connection_->followExplicitKeys("basicsettings", "sno");
+        connection_->followExplicitKeys("gamesdata", "sno");
+        connection_->commit();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -213,32 +158,22 @@ std::vector<std::string> StudioDatabase::packageNames() {
 
 void StudioDatabase::insertAudit(const std::string& who, const std::string& game, const std::string& field,
                                  const std::string& oldValue, const std::string& newValue) {
-    auto statement = prepare(db_, "INSERT INTO audit (who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5)");
-    bindText(db_, statement.get(), 1, who);
-    bindText(db_, statement.get(), 2, game);
-    bindText(db_, statement.get(), 3, field);
-    bindText(db_, statement.get(), 4, oldValue);
-    bindText(db_, statement.get(), 5, newValue);
-    step(db_, statement.get());
+    connection_->run("INSERT INTO audit (who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5)",
+                     {who, game, field, oldValue, newValue});
 }
 
 int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vector<FieldChange>& changes,
                                  const std::string& who) {
     std::lock_guard lock(mutex_);
     if (table != "basicsettings" && table != "gamesdata") throw std::runtime_error("not an editable table");
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         // The name is one of the two constants checked above, quoted as an identifier.
         std::string quotedTable;
         quotedTable.append("\"").append(table).append("\"");
-        auto current = prepare(db_, "SELECT * FROM " + quotedTable + " WHERE sno = ?1");
-        sqlite3_bind_int(current.get(), 1, sno);
-        if (sqlite3_step(current.get()) != SQLITE_ROW) throw std::out_of_range("no such row");
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int column = 0; column < sqlite3_column_count(current.get()); ++column) {
-            row[sqlite3_column_name(current.get(), column)] = columnValue(current.get(), column);
-        }
-        current.reset();
+        const auto current = rowObjects(connection_->run("SELECT * FROM " + quotedTable + " WHERE sno = ?1", {std::int64_t{sno}}));
+        if (current.empty()) throw std::out_of_range("no such row");
+        const nlohmann::ordered_json& row = current.front();
         const std::string game = row.value("packageName", "");
         int changed = 0;
         for (const FieldChange& change : changes) {
@@ -249,43 +184,33 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
             if (oldValue == newValue) continue;
             std::string sql = "UPDATE " + quotedTable;
             sql.append(" SET \"").append(*column).append("\" = ?1 WHERE sno = ?2");
-            auto update = prepare(db_, sql);
-            bindValue(db_, update.get(), 1, change.value);
-            sqlite3_bind_int(update.get(), 2, sno);
-            step(db_, update.get());
+            connection_->run(sql, {boundValue(change.value), std::int64_t{sno}});
             insertAudit(who, game, std::string(table) + "." + std::string(*column), oldValue, newValue);
             ++changed;
         }
-        execute("COMMIT");
+        connection_->commit();
         return changed;
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
 
 void StudioDatabase::addGame(const std::string& packageName, const std::string& appStoreId, const std::string& who) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         for (const char* sql : {"SELECT 1 FROM gamesdata WHERE packageName = ?1",
                                 "SELECT 1 FROM basicsettings WHERE packageName = ?1"}) {
-            auto exists = prepare(db_, sql);
-            bindText(db_, exists.get(), 1, packageName);
-            if (sqlite3_step(exists.get()) == SQLITE_ROW) throw std::invalid_argument("the game is already listed");
+            if (!connection_->run(sql, {packageName}).rows.empty()) throw std::invalid_argument("the game is already listed");
         }
-        auto game = prepare(db_, "INSERT INTO gamesdata (packageName, appStoreId) VALUES (?1, ?2)");
-        bindText(db_, game.get(), 1, packageName);
-        bindText(db_, game.get(), 2, appStoreId);
-        step(db_, game.get());
-        auto settings = prepare(db_, "INSERT INTO basicsettings (packageName) VALUES (?1)");
-        bindText(db_, settings.get(), 1, packageName);
-        step(db_, settings.get());
+        connection_->run("INSERT INTO gamesdata (packageName, appStoreId) VALUES (?1, ?2)", {packageName, appStoreId});
+        connection_->run("INSERT INTO basicsettings (packageName) VALUES (?1)", {packageName});
         insertAudit(who, packageName, "gamesdata", "", "added, App Store id \"" + appStoreId + "\"");
         insertAudit(who, packageName, "basicsettings", "", "added, ads off");
-        execute("COMMIT");
+        connection_->commit();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -293,41 +218,26 @@ void StudioDatabase::addGame(const std::string& packageName, const std::string& 
 void StudioDatabase::recordAudit(const std::string& who, const std::string& game, const std::string& field,
                                  const std::string& oldValue, const std::string& newValue) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         insertAudit(who, game, field, oldValue, newValue);
-        execute("COMMIT");
+        connection_->commit();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
 
 nlohmann::ordered_json StudioDatabase::audit(int limit) {
     std::lock_guard lock(mutex_);
-    auto statement = prepare(db_, "SELECT id, at, who, game, field, old, new FROM audit ORDER BY id DESC LIMIT ?1");
-    sqlite3_bind_int(statement.get(), 1, limit);
-    auto rows = nlohmann::ordered_json::array();
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
-            row[sqlite3_column_name(statement.get(), column)] = columnValue(statement.get(), column);
-        }
-        rows.push_back(std::move(row));
-    }
-    if (result != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-    return rows;
+    return rowObjects(connection_->run("SELECT id, at, who, game, field, old, new FROM audit ORDER BY id DESC LIMIT ?1",
+                                       {std::int64_t{limit}}));
 }
 
 std::optional<std::string_view> StudioDatabase::allowedTable(std::string_view requested) {
     for (std::string_view served : kServedTables) {
         if (served != requested) continue;
-        auto statement = prepare(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-        bindText(db_, statement.get(), 1, served);
-        const int step = sqlite3_step(statement.get());
-        if (step == SQLITE_ROW) return served;
-        if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        if (connection_->tableExists(served)) return served;
         return std::nullopt;
     }
     return std::nullopt;
@@ -347,18 +257,9 @@ QueryResult StudioDatabase::query(std::string_view table, std::optional<std::str
         std::string sql = "SELECT * FROM \"" + std::string(*served) + "\"";
         if (packageName) sql += " WHERE packageName = ?1";
         sql += " ORDER BY sno";
-        auto statement = prepare(db_, sql);
-        if (packageName) bindText(db_, statement.get(), 1, *packageName);
-        auto rows = nlohmann::ordered_json::array();
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-            nlohmann::ordered_json row = nlohmann::ordered_json::object();
-            for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
-                row[sqlite3_column_name(statement.get(), column)] = columnValue(statement.get(), column);
-            }
-            rows.push_back(std::move(row));
-        }
-        if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        std::vector<SqlValue> parameters;
+        if (packageName) parameters.emplace_back(std::string(*packageName));
+        const auto rows = rowObjects(connection_->run(sql, parameters));
         if (rows.empty()) return {};
         return {
             QueryResult::Kind::Rows, rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), {}};

@@ -1,9 +1,10 @@
-// The stand-in studio server's SQLite store: the settings and games tables, the demo rows, and
+// The stand-in studio server's store (a SQLite file or a PostgreSQL database): the settings and games tables, the demo rows, and
 // the two read queries the endpoints answer from. Table names pass an allow-list; every value
 // is bound as a parameter.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,8 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings_validation.h"
-
-struct sqlite3;
+#include "sql_connection.h"
 
 namespace studio {
 
@@ -31,13 +31,16 @@ struct QueryResult {
     std::string error;
 };
 
-/// One connection to the studio database file.
+/// One connection to the studio database.
 class StudioDatabase {
 public:
     /// How the connection may use the file.
     enum class Access { ReadWrite, ReadOnly };
 
-    /// Opens (ReadWrite: creates if needed, with the schema) the file; throws std::runtime_error.
+    /// Opens `address` (a SQLite file's path or a `postgresql://` address; ReadWrite: creates
+    /// the tables if needed); throws std::runtime_error.
+    StudioDatabase(const std::string& address, Access access);
+    /// Opens a SQLite file.
     StudioDatabase(const std::filesystem::path& file, Access access);
     ~StudioDatabase();
     StudioDatabase(const StudioDatabase&) = delete;
@@ -78,7 +81,7 @@ private:
     void insertAudit(const std::string& who, const std::string& game, const std::string& field,
                      const std::string& oldValue, const std::string& newValue);
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlConnection> connection_;
     std::mutex mutex_;
 };
 
