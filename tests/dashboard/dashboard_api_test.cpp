@@ -1,8 +1,8 @@
 // The dashboard's API against a real studio-server on loopback: the login and its brake, the
 // session and CSRF checks on every change, refused values and pictures that leave the database
-// and the picture files as they were, changes that reach the game's scripts, and the preview.
+// and the picture files as they were, changes that reach the game's scripts, and the preview; the
+// cases that change the database run over both stores, a SQLite file and PostgreSQL.
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
@@ -25,8 +25,10 @@
 
 #include "loopback_connect.h"
 #include "route_table.h"
+#include "sql_connection.h"
 #include "studio_server_process.h"
 #include "studio_service.h"
+#include "studio_stores.h"
 #include "temp_folder.h"
 
 namespace {
@@ -137,17 +139,35 @@ std::pair<int, int> decodedSize(const std::string& jpeg) {
     return decodePixels(jpeg, width, height).empty() ? std::pair(0, 0) : std::pair(width, height);
 }
 
+using testsupport::Store;
+
 class DashboardApi : public ::testing::Test {
 protected:
+    virtual Store store() const { return Store::Sqlite; }
+
     void SetUp() override {
-        server_ = std::make_unique<studio::StudioServerProcess>(
-            studio::StudioServerProcess::Options{.dataFolder = folder_.path() / "studio"});
+        database_ = testsupport::storeDatabase(store(), folder_.path() / "studio");
+        server_ = std::make_unique<studio::StudioServerProcess>(studio::StudioServerProcess::Options{
+            .dataFolder = folder_.path() / "studio", .extraArguments = database_.arguments});
         token_ = readFile(server_->dataFolder() / "operator-token");
         while (!token_.empty() && token_.back() == '\n') token_.pop_back();
     }
 
     int port() const { return server_->port(); }
-    std::filesystem::path database() const { return server_->dataFolder() / "studio.db"; }
+    // What the database holds: the SQLite file's bytes, or every row of PostgreSQL's tables.
+    std::string databaseState() const {
+        if (store() == Store::Sqlite) return readFile(server_->dataFolder() / "studio.db");
+        auto connection = studio::openSqlConnection(database_.address, studio::SqlAccess::ReadOnly);
+        std::string state;
+        for (const char* sql : {"SELECT * FROM basicsettings ORDER BY sno", "SELECT * FROM gamesdata ORDER BY sno",
+                                "SELECT * FROM audit ORDER BY id"}) {
+            for (const auto& row : connection->run(sql).rows) {
+                for (const auto& value : row) state += studio::sqlText(value) + '\x1f';
+                state += '\n';
+            }
+        }
+        return state;
+    }
     std::filesystem::path picture(const std::string& folder, const std::string& package) const {
         return server_->dataFolder() / "imgads" / folder / (package + ".jpg");
     }
@@ -176,22 +196,25 @@ protected:
     }
 
     int auditRows() {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        int rows = -1;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM audit", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return rows;
+        const auto rows = studio::openSqlConnection(database_.address, studio::SqlAccess::ReadOnly)
+                              ->run("SELECT count(*) FROM audit")
+                              .rows;
+        return rows.size() == 1 ? static_cast<int>(std::get<std::int64_t>(rows[0][0])) : -1;
     }
 
     testsupport::TempFolder folder_{"weighin-dashboard"};
+    testsupport::StoreDatabase database_;
     std::unique_ptr<studio::StudioServerProcess> server_;
     std::string token_;
 };
+
+// The cases that change or read back the database, once per store.
+class DashboardApiOverStores : public DashboardApi, public ::testing::WithParamInterface<Store> {
+protected:
+    Store store() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, DashboardApiOverStores, ::testing::ValuesIn(testsupport::kStores),
+                         testsupport::storeName);
 
 TEST_F(DashboardApi, TheTokenIsMadeOnceAndKeptFromOthers) {
     struct stat info {};
@@ -280,9 +303,9 @@ TEST_F(DashboardApi, WrongTokensFromManyAddressesAddUpToTheSameBrake) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
 }
 
-TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
+TEST_P(DashboardApiOverStores, EveryChangeNeedsTheSessionAndItsCsrfToken) {
     const auto session = login();
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const std::string change = R"({"delayInAds": 7})";
     struct Case {
         const char* name;
@@ -311,7 +334,7 @@ TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
             << c.name;
         EXPECT_EQ(exchange(port(), "POST", "/studio/api/logout", "", c.headers).status, c.status) << c.name;
     }
-    EXPECT_TRUE(readFile(database()) == before) << "the database changed";
+    EXPECT_TRUE(databaseState() == before) << "the database changed";
 
     const Reply done = this->change("settings/1", change, session);
     ASSERT_EQ(done.status, 200) << done.body;
@@ -319,9 +342,9 @@ TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
     EXPECT_EQ(nlohmann::json::parse(settingsScript())[0]["delayInAds"], 7) << "the game's script answers the change";
 }
 
-TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
+TEST_P(DashboardApiOverStores, RefusedValuesChangeNothingAndSayWhy) {
     const auto session = login();
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const std::string scriptBefore = settingsScript();
     struct Case {
         std::string body;
@@ -371,12 +394,12 @@ TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
     EXPECT_EQ(change("settings/1", "{\"disableAdsVersions\": \"" + std::string(70 * 1024, '1') + "\"}", session).status,
               413);
 
-    EXPECT_TRUE(readFile(database()) == before) << "a refused change reached the database";
+    EXPECT_TRUE(databaseState() == before) << "a refused change reached the database";
     EXPECT_EQ(settingsScript(), scriptBefore);
     EXPECT_EQ(auditRows(), 0);
 }
 
-TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
+TEST_P(DashboardApiOverStores, AChangeIsOneTransactionWithItsAuditRows) {
     const auto session = login();
     const Reply reply = change("settings/1",
                                R"({"delayInAds": "30", "bigAd": "com.orbel.pianodash", "adsVisibility": 1,
@@ -409,7 +432,7 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_EQ(Json::parse(settingsScript("com.orbel.newgame"))[0]["adsVisibility"], 0);
 }
 
-TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
+TEST_P(DashboardApiOverStores, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     const auto session = login();
     const std::string package = "com.orbel.stackrush";
     const auto file = picture("bigadlandscape", package);
@@ -463,7 +486,7 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     EXPECT_EQ(auditRows(), 1);
 }
 
-TEST_F(DashboardApi, PreviewShowsWhatTheScriptsAnswerAndLogoutEndsTheSession) {
+TEST_P(DashboardApiOverStores, PreviewShowsWhatTheScriptsAnswerAndLogoutEndsTheSession) {
     const auto session = login();
     const auto preview = [&] { return exchange(port(), "GET", "/studio/api/preview/2", "", {session.first}).json(); };
     Json shown = preview();

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "postgres_connection.h"
 #include "sqlite_connection.h"
 
 namespace studio {
@@ -12,7 +13,7 @@ bool isPostgresAddress(std::string_view address) {
 }
 
 std::unique_ptr<SqlConnection> openSqlConnection(const std::string& address, SqlAccess access) {
-    if (isPostgresAddress(address)) throw std::runtime_error("PostgreSQL is not supported by this build");
+    if (isPostgresAddress(address)) return std::make_unique<PostgresConnection>(address, access);
     return std::make_unique<SqliteConnection>(address, access);
 }
 

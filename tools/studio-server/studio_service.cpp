@@ -15,10 +15,14 @@ StudioDatabase& StudioService::seeded(StudioDatabase& writer, const ServiceOptio
     return writer;
 }
 
+std::string StudioService::databaseAddress() const {
+    return options_.database.empty() ? (options_.dataFolder / "studio.db").string() : options_.database;
+}
+
 StudioService::StudioService(ServiceOptions options)
     : options_((std::filesystem::create_directories(options.dataFolder), std::move(options))),
-      writer_(options_.dataFolder / "studio.db", StudioDatabase::Access::ReadWrite),
-      reader_((seeded(writer_, options_), options_.dataFolder / "studio.db"), StudioDatabase::Access::ReadOnly),
+      writer_(databaseAddress(), StudioDatabase::Access::ReadWrite),
+      reader_((seeded(writer_, options_), databaseAddress()), StudioDatabase::Access::ReadOnly),
       access_(OperatorAccess::fromFile(options_.tokenFile.value_or(options_.dataFolder / "operator-token"), &loaded_)),
       routeOptions_{.imageRoot = options_.dataFolder / "imgads",
                     .failStatus = options_.failStatus,

@@ -20,6 +20,7 @@ namespace studio {
 /// How to set the service up.
 struct ServiceOptions {
     std::filesystem::path dataFolder;              ///< studio.db, imgads/ and, by default, operator-token
+    std::string database;                          ///< a `postgresql://` address; empty: DATA/studio.db
     std::optional<std::filesystem::path> tokenFile;
     bool seedDemo = false;                         ///< replace the tables with the demo rows and draw their pictures
     std::filesystem::path fontFile;                ///< for the demo pictures' titles
@@ -42,6 +43,7 @@ public:
 
 private:
     static StudioDatabase& seeded(StudioDatabase& writer, const ServiceOptions& options);
+    std::string databaseAddress() const;
 
     ServiceOptions options_;
     StudioDatabase writer_;  // the dashboard changes the database through this connection only
