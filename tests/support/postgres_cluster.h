@@ -81,6 +81,12 @@ private:
                                                  (folder_.path() / "server.log").string() + " start");
         }
         if (!started_) throw std::runtime_error("PostgreSQL did not start:\n" + readText(folder_.path() / "server.log"));
+        // Should this process die without its destructors (a crash, ctest's timeout), a watcher
+        // stops the server and removes its folder a second after.
+        const std::string watcher = "(while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
+                                    asOwner() + (bin_ / "pg_ctl").string() + " -D " + data.string() +
+                                    " -m immediate stop; rm -rf " + folder_.path().string() + ") </dev/null >/dev/null 2>&1 &";
+        [[maybe_unused]] const int ignored = std::system(watcher.c_str());
     }
 
     static std::filesystem::path programsFolder() {

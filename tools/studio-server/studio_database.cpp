@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_games.h"
+#include "schema_upgrade.h"
 
 namespace studio {
 
@@ -47,6 +48,10 @@ CREATE TABLE IF NOT EXISTS audit (
   new TEXT NOT NULL
 );
 )sql";
+
+// The schema's steps, in order: the database's version is the number of steps applied. A change
+// to the tables is a new step at the end; a step once released is never edited.
+constexpr std::array<const char*, 1> kSchemaSteps{kSchema};
 
 nlohmann::ordered_json columnValue(const SqlValue& value) {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
@@ -95,7 +100,7 @@ SqlValue boundValue(const nlohmann::ordered_json& value) {
 
 StudioDatabase::StudioDatabase(const std::string& address, Access access)
     : connection_(openSqlConnection(address, access == Access::ReadWrite ? SqlAccess::ReadWrite : SqlAccess::ReadOnly)) {
-    if (access == Access::ReadWrite) execute(kSchema);
+    if (access == Access::ReadWrite) upgradeSchema(*connection_, kSchemaSteps);
 }
 
 StudioDatabase::StudioDatabase(const std::filesystem::path& file, Access access) : StudioDatabase(file.string(), access) {}
