@@ -51,7 +51,14 @@ CREATE TABLE IF NOT EXISTS audit (
 
 // The schema's steps, in order: the database's version is the number of steps applied. A change
 // to the tables is a new step at the end; a step once released is never edited.
-constexpr std::array<const char*, 1> kSchemaSteps{kSchema};
+// Step 2: the data version, moved on by every change, which tells each instance's caches that
+// their answers are old.
+constexpr const char* kDataVersion = R"sql(
+CREATE TABLE IF NOT EXISTS data_version (version BIGINT NOT NULL);
+INSERT INTO data_version (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM data_version);
+)sql";
+
+constexpr std::array<const char*, 2> kSchemaSteps{kSchema, kDataVersion};
 
 nlohmann::ordered_json columnValue(const SqlValue& value) {
     if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
@@ -109,6 +116,19 @@ StudioDatabase::~StudioDatabase() = default;
 
 void StudioDatabase::execute(const char* sql) { connection_->runScript(sql); }
 
+void StudioDatabase::commitChange() {
+    connection_->run("UPDATE data_version SET version = version + 1");
+    connection_->commit();
+    if (changeListener_) changeListener_();
+}
+
+std::int64_t StudioDatabase::dataVersion() {
+    std::lock_guard lock(mutex_);
+    const auto rows = connection_->run("SELECT version FROM data_version").rows;
+    if (rows.size() != 1) throw std::runtime_error("the data version is missing");
+    return std::get<std::int64_t>(rows[0][0]);
+}
+
 void StudioDatabase::seedDemo() {
     std::lock_guard lock(mutex_);
     connection_->begin();
@@ -141,7 +161,7 @@ void StudioDatabase::seedDemo() {
         }
         connection_->followExplicitKeys("basicsettings", "sno");
         connection_->followExplicitKeys("gamesdata", "sno");
-        connection_->commit();
+        commitChange();
     } catch (...) {
         connection_->rollback();
         throw;
@@ -193,7 +213,7 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
             insertAudit(who, game, std::string(table) + "." + std::string(*column), oldValue, newValue);
             ++changed;
         }
-        connection_->commit();
+        commitChange();
         return changed;
     } catch (...) {
         connection_->rollback();
@@ -213,7 +233,7 @@ void StudioDatabase::addGame(const std::string& packageName, const std::string& 
         connection_->run("INSERT INTO basicsettings (packageName) VALUES (?1)", {packageName});
         insertAudit(who, packageName, "gamesdata", "", "added, App Store id \"" + appStoreId + "\"");
         insertAudit(who, packageName, "basicsettings", "", "added, ads off");
-        connection_->commit();
+        commitChange();
     } catch (...) {
         connection_->rollback();
         throw;
@@ -226,7 +246,7 @@ void StudioDatabase::recordAudit(const std::string& who, const std::string& game
     connection_->begin();
     try {
         insertAudit(who, game, field, oldValue, newValue);
-        connection_->commit();
+        commitChange();
     } catch (...) {
         connection_->rollback();
         throw;

@@ -3,7 +3,9 @@
 // is bound as a parameter.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +73,12 @@ public:
     /// Every row of `table`, in row-number order.
     QueryResult allRows(std::string_view table);
 
+    /// The number of changes committed so far, by any instance; throws std::runtime_error.
+    std::int64_t dataVersion();
+    /// Called after each change this connection commits (this instance's caches drop their
+    /// answers at once rather than at their next check).
+    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
     /// The server's own spelling of `requested` when it names a table the server serves and that
     /// exists in the file; none for anything else.
     std::optional<std::string_view> allowedTable(std::string_view requested);
@@ -78,10 +86,12 @@ public:
 private:
     QueryResult query(std::string_view table, std::optional<std::string_view> packageName);
     void execute(const char* sql);
+    void commitChange();
     void insertAudit(const std::string& who, const std::string& game, const std::string& field,
                      const std::string& oldValue, const std::string& newValue);
 
     std::unique_ptr<SqlConnection> connection_;
+    std::function<void()> changeListener_;
     std::mutex mutex_;
 };
 

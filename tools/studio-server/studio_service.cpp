@@ -9,7 +9,7 @@ namespace studio {
 StudioDatabase& StudioService::seeded(StudioDatabase& writer, const ServiceOptions& options) {
     if (options.seedDemo) {
         writer.seedDemo();
-        writeDemoPictures(options.dataFolder / "imgads", options.fontFile);
+        writeDemoPictures(options.pictures.value_or(options.dataFolder / "imgads"), options.fontFile);
         if (options.log) options.log("seeded demo data in " + options.dataFolder.string());
     }
     return writer;
@@ -19,17 +19,26 @@ std::string StudioService::databaseAddress() const {
     return options_.database.empty() ? (options_.dataFolder / "studio.db").string() : options_.database;
 }
 
+std::filesystem::path StudioService::picturesFolder() const {
+    return options_.pictures.value_or(options_.dataFolder / "imgads");
+}
+
 StudioService::StudioService(ServiceOptions options)
     : options_((std::filesystem::create_directories(options.dataFolder), std::move(options))),
       writer_(databaseAddress(), StudioDatabase::Access::ReadWrite),
       reader_((seeded(writer_, options_), databaseAddress()), StudioDatabase::Access::ReadOnly),
+      cache_(options_.cacheBound.count() > 0
+                 ? std::make_shared<ReplyCache>([this] { return reader_.dataVersion(); }, options_.cacheBound)
+                 : nullptr),
       access_(OperatorAccess::fromFile(options_.tokenFile.value_or(options_.dataFolder / "operator-token"), &loaded_)),
-      routeOptions_{.imageRoot = options_.dataFolder / "imgads",
+      routeOptions_{.imageRoot = picturesFolder(),
                     .failStatus = options_.failStatus,
                     .fixedReply = options_.fixedReply,
-                    .log = options_.log},
+                    .log = options_.log,
+                    .cache = cache_},
       signIn_(access_),
-      dashboard_{writer_, reader_, routeOptions_, options_.dataFolder / "imgads", options_.log} {
+      dashboard_{writer_, reader_, routeOptions_, picturesFolder(), options_.log} {
+    if (cache_) writer_.setChangeListener([cache = cache_] { cache->changed(); });
     addGameRoutes(routes_, reader_, routeOptions_);
     signIn_.addRoutes(routes_);
     routes_.setAccessCheck([this](Caller caller, const HttpRequest& request, HttpReply& reply) {

@@ -3,7 +3,9 @@
 // The program serves it; tests walk its table.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ namespace studio {
 struct ServiceOptions {
     std::filesystem::path dataFolder;              ///< studio.db, imgads/ and, by default, operator-token
     std::string database;                          ///< a `postgresql://` address; empty: DATA/studio.db
+    std::optional<std::filesystem::path> pictures; ///< the pictures' folder, shared by all instances; default DATA/imgads
+    std::chrono::milliseconds cacheBound{200};     ///< how old an instance's cached answers may be; 0: no cache
     std::optional<std::filesystem::path> tokenFile;
     bool seedDemo = false;                         ///< replace the tables with the demo rows and draw their pictures
     std::filesystem::path fontFile;                ///< for the demo pictures' titles
@@ -44,10 +48,12 @@ public:
 private:
     static StudioDatabase& seeded(StudioDatabase& writer, const ServiceOptions& options);
     std::string databaseAddress() const;
+    std::filesystem::path picturesFolder() const;
 
     ServiceOptions options_;
     StudioDatabase writer_;  // the dashboard changes the database through this connection only
     StudioDatabase reader_;  // the game's scripts only ever read; this connection cannot write
+    std::shared_ptr<ReplyCache> cache_;
     OperatorAccess::Loaded loaded_;
     OperatorAccess access_;
     RouteOptions routeOptions_;
