@@ -1,4 +1,4 @@
-// Each instance's copy of what the game's scripts and the picture host answered, kept while the
+// Each instance's copy of what the game's scripts answered, kept while the
 // database's data version stays the same. The version is read again at most once per bound, so a
 // change made through any instance is answered by every instance at most one bound (plus one
 // query) after it committed, and never a stale reply after that.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "demo_games.h"
+#include "picture_cache.h"
 #include "studio_database.h"
 
 namespace studio {
@@ -102,18 +103,6 @@ bool etagMatches(std::string_view ifNoneMatch, std::string_view etag) {
 
 namespace {
 
-// The picture at `file`: 200 with its bytes and tag, 404 when there is none, 500 when it
-// cannot be read.
-CachedReply readPicture(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {404, "text/plain", std::string(kNotFound), {}};
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) return {500, "text/plain", "cannot read picture", {}};
-    std::string etag = pictureEtag(bytes);
-    return {200, "image/jpeg", std::move(bytes), std::move(etag)};
-}
-
 // A script's error reply says only its status, as the studio's scripts always have.
 ScriptReply errorReply(int status) { return {status, "text/plain", "Error " + std::to_string(status)}; }
 
@@ -176,22 +165,38 @@ void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions op
                 .handler = endpoint(Script::Games),
                 .example = "/orbel/mobile/db/getmoregames.php"});
 
+    // For the load balancer and the operator: 200 while this instance reaches its database, 503
+    // otherwise, so a balancer takes an instance out when its store is gone.
+    routes.add({.method = "GET",
+                .pattern = "/health",
+                .caller = Caller::Anyone,
+                .body = {},
+                .handler =
+                    [&database](const HttpRequest&, HttpReply& reply, const SignedIn*) {
+                        reply.setHeader("Cache-Control", "no-store");
+                        try {
+                            database.dataVersion();
+                            reply.set(200, "ok", "text/plain");
+                        } catch (const std::exception& error) {
+                            reply.set(503, std::string("the database failed: ") + error.what(), "text/plain");
+                        }
+                    },
+                .example = "/health"});
+
     const std::filesystem::path imageRoot = options.imageRoot;
-    const std::shared_ptr<ReplyCache> cache = options.cache;
+    const std::shared_ptr<PictureCache> pictures = options.cache ? std::make_shared<PictureCache>() : nullptr;
     routes.add({.method = "GET",
                 .pattern = "/mobilegames/datagames/imgads/([^/]+)/([^/]+)",
                 .caller = Caller::Anyone,
                 .body = {},
                 .handler =
-                    [imageRoot, cache](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+                    [imageRoot, pictures](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
                         const auto file = picturePath(imageRoot, request.matches[1], request.matches[2]);
                         if (!file) {
                             reply.set(400, "Bad Request", "text/plain");
                             return;
                         }
-                        const auto make = [&] { return readPicture(*file); };
-                        const CachedReply picture =
-                            cache ? cache->answer("p\n" + request.matches[1] + "/" + request.matches[2], make) : make();
+                        const CachedReply picture = pictures ? pictures->picture(*file) : readPicture(*file);
                         if (!picture.etag.empty()) {
                             reply.setHeader("ETag", picture.etag);
                             // A copy kept elsewhere is asked about again each time: a picture can
