@@ -81,7 +81,7 @@ int runSim(const SimOptions& o) {
         PreferenceStore store = openPreferenceStore(dataDir, settings);
         scenario.applyPrefs(*store.prefs);
 
-        const double dt = o.dt.value_or(scenario.dt.value_or(settings.getDouble("sim.defaultStep")));
+        const double dt = o.dt.value_or(scenario.dt.value_or(settings.value(kDefaultStepSetting)));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("--dt must be above 0 and at most 1");
         engine::WorldOptions wo;
         wo.seed = o.seed.value_or(scenario.seed.value_or(1));

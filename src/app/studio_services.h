@@ -14,6 +14,8 @@
 #include "platform/http.h"
 #include "engine_api/scenario.h"
 #include "engine_api/world.h"
+#include "promo/orbelinhouseads.h"
+#include "promo/orbelsettings.h"
 
 namespace backends {
 class LazyHttpClient;
@@ -67,9 +69,10 @@ private:
 std::string studioBaseUrl(const std::string& serverAddress);
 /// The image host's base address for "studio.imageBaseUrl" on the same server.
 std::string studioImageBaseUrl(const std::string& serverAddress);
-/// The settings keys of the studio's settings endpoint and of its image host.
-inline constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
-inline constexpr const char* kStudioImageBaseUrlKey = "studio.imageBaseUrl";
+/// The settings keys of the studio's settings endpoint and of its image host, as the components
+/// that read them name them.
+inline constexpr const char* kStudioBaseUrlKey = OrbelSettings::kBaseUrlSetting.key;
+inline constexpr const char* kStudioImageBaseUrlKey = OrbelInHouseAds::kImageBaseUrlSetting.key;
 /// Points the settings at the studio server a person gives: both kStudioBaseUrlKey and
 /// kStudioImageBaseUrlKey.
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress);

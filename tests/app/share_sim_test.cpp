@@ -6,28 +6,23 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
+#include "temp_folder.h"
+#include "trace_file.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-share-" + std::to_string(::getpid()) + "-" + name);
-}
-
-std::vector<json> traceLines(const fs::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
-    return out;
+    static const testsupport::TempFolder folder("weighin-share");
+    return folder.path() / name;
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ TEST(ShareSim, AScenarioThatSharesLeavesAndReturnsTracesTheCoinsAndTheToasts) {
     testing::internal::GetCapturedStdout();
 
     std::vector<json> shares, urls, coins, toasts;
-    for (const json& l : traceLines(*o.trace)) {
+    for (const json& l : testsupport::traceFileLines(*o.trace)) {
         if (l["ev"] == "share") shares.push_back(l);
         if (l["ev"] == "url") urls.push_back(l);
         if (l["ev"] == "coins") coins.push_back(l);
@@ -108,7 +103,7 @@ TEST(ShareSim, ACancelledShareIsPaidUnlessARewardCameWithinThreeSeconds) {
     std::vector<json> coins;
     std::vector<std::string> toasts;
     int shares = 0;
-    for (const json& l : traceLines(*o.trace)) {
+    for (const json& l : testsupport::traceFileLines(*o.trace)) {
         if (l["ev"] == "coins") coins.push_back(l);
         if (l["ev"] == "toast") toasts.push_back(l["text"]);
         shares += l["ev"] == "share";

@@ -8,19 +8,22 @@
 #include <set>
 #include <vector>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
 #include "content/builtin_texts.h"
+#include "temp_folder.h"
+#include "trace_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-app-" + std::to_string(::getpid()) + "-" + name);
+    static const testsupport::TempFolder folder("weighin-app");
+    return folder.path() / name;
 }
 }  // namespace
 
@@ -31,18 +34,15 @@ TEST(SimCommand, WritesATraceWhoseLinesCarryClockFrameAndKind) {
     o.fresh = true;
     o.trace = tempFile("trace.jsonl").string();
     ASSERT_EQ(app::runSim(o), 0);
-    std::ifstream in(*o.trace);
-    std::string line;
     int lines = 0;
     bool sawScene = false;
     std::set<std::string> kinds;
-    while (std::getline(in, line)) {
-        auto j = nlohmann::ordered_json::parse(line);
-        ASSERT_GE(j.size(), 3u) << line;
+    for (const auto& j : testsupport::traceFileLines<nlohmann::ordered_json>(*o.trace)) {
+        ASSERT_GE(j.size(), 3u) << j.dump();
         auto it = j.begin();
-        EXPECT_EQ((it++).key(), "t") << line;
-        EXPECT_EQ((it++).key(), "f") << line;
-        EXPECT_EQ(it.key(), "ev") << line;
+        EXPECT_EQ((it++).key(), "t") << j.dump();
+        EXPECT_EQ((it++).key(), "f") << j.dump();
+        EXPECT_EQ(it.key(), "ev") << j.dump();
         sawScene = sawScene || j["ev"] == "scene";
         kinds.insert(j["ev"].get<std::string>());
         ++lines;
@@ -143,12 +143,8 @@ namespace {
 // The texts a trace file shows the player, in order.
 std::vector<std::string> tracedTexts(const fs::path& trace) {
     std::vector<std::string> out;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto j = nlohmann::json::parse(line);
+    for (const auto& j : testsupport::traceFileLines(trace))
         if (j["ev"] == "text") out.push_back(j["text"]);
-    }
     return out;
 }
 bool has(const std::vector<std::string>& texts, const std::string& t) {
@@ -227,11 +223,9 @@ TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     int mentions = 0;
-    std::ifstream in(*o.trace);
-    for (std::string line; std::getline(in, line);) {
-        auto j = nlohmann::json::parse(line);
+    for (const auto& j : testsupport::traceFileLines(*o.trace)) {
         if (j["ev"] == "log" && j["level"] == "error")
-            mentions += j["msg"].get<std::string>().find("\"es\" lacks \"goal.title\"") != std::string::npos;
+            mentions += j["msg"].get<std::string>().find("languages[1].texts.goal.title: missing in \"es\"") != std::string::npos;
     }
     EXPECT_EQ(mentions, 1);
     const auto shown = tracedTexts(*o.trace);

@@ -86,7 +86,7 @@ TEST(StudioInstances, TwoStartingAtOnceOnAnEmptyDatabaseBothComeUp) {
     EXPECT_EQ(settingsReply(b->port()), reply);
 
     auto connection = studio::openSqlConnection(instances.address, studio::SqlAccess::ReadOnly);
-    const auto versions = connection->run("SELECT version FROM schema_version").rows;
+    const auto versions = connection->run("SELECT version FROM schemaVersion").rows;
     ASSERT_EQ(versions.size(), 1u) << "one version row, however many instances made the schema";
     EXPECT_GT(std::get<std::int64_t>(versions[0][0]), 0);
     const auto games = connection->run("SELECT count(*) FROM gamesdata").rows;
@@ -103,17 +103,17 @@ TEST_P(StudioSchema, ADatabaseOfANewerServerIsRefusedUntouched) {
                                                        .extraArguments = database.arguments};
     { studio::StudioServerProcess first(options); }
     studio::openSqlConnection(database.address, studio::SqlAccess::ReadWrite)
-        ->run("UPDATE schema_version SET version = 99");
+        ->run("UPDATE schemaVersion SET version = 99");
     try {
         studio::StudioServerProcess second(options);
         FAIL() << "a server started on a database of a newer schema";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("the database is at schema version 99, newer than this server's "),
+        EXPECT_NE(std::string(error.what()).find("the database has schema version 99, newer than this studio-server's "),
                   std::string::npos)
             << error.what();
     }
     const auto versions = studio::openSqlConnection(database.address, studio::SqlAccess::ReadOnly)
-                              ->run("SELECT version FROM schema_version")
+                              ->run("SELECT version FROM schemaVersion")
                               .rows;
     ASSERT_EQ(versions.size(), 1u);
     EXPECT_EQ(std::get<std::int64_t>(versions[0][0]), 99);
@@ -153,7 +153,8 @@ TEST(StudioInstances, APictureReplacedThroughOneInstanceIsServedNewByAnotherWith
 
     // Another game's icon, uploaded as this one's through instance A.
     const std::string replacement = body(testsupport::rawGet(a.port(), "/mobilegames/datagames/imgads/icons/com.orbel.colorhop.jpg"));
-    const auto operatorHeaders = signIn(a.port(), instances.folder.path() / "token");
+    auto operatorHeaders = signIn(a.port(), instances.folder.path() / "token");
+    operatorHeaders.push_back("If-Match: 0");  // the freshly seeded game's version: no history yet
     const auto changedAt = std::chrono::steady_clock::now();
     const std::string uploaded = request(a.port(), "PUT", "/studio/api/pictures/icons/com.orbel.stackrush", replacement,
                                          "image/jpeg", operatorHeaders);
@@ -180,7 +181,8 @@ TEST(StudioInstances, AChangeThroughOneInstanceReachesAnotherWithinTheBound) {
     const std::string before = settingsReply(b.port());
     ASSERT_NE(before.find("\"delayInAds\":45"), std::string::npos) << before;
 
-    const auto operatorHeaders = signIn(a.port(), instances.folder.path() / "token");
+    auto operatorHeaders = signIn(a.port(), instances.folder.path() / "token");
+    operatorHeaders.push_back("If-Match: 0");  // the freshly seeded game's version: no history yet
     const std::string changed = request(a.port(), "POST", "/studio/api/settings/1", R"({"delayInAds": "30"})",
                                         "application/json", operatorHeaders);
     const auto changedAt = std::chrono::steady_clock::now();

@@ -78,9 +78,7 @@ std::string textOf(GameRun& run, const char* name) {
 }  // namespace
 
 TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
-    auto w = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-    w->trace().keepInMemory();
-    w->log().setConsole(false);
+    testworld::TestWorld w(testworld::Setup{});
     const engine::TextTable t = engine::TextTable::load(content::builtInTexts(), "built-in texts", w->log());
     EXPECT_TRUE(w->trace().linesOf("log").empty()) << "the shipped table has no problem";
     std::vector<std::string> codes;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <set>
 
-#include <unistd.h>
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "engine_api/localization.h"
 #include "engine_api/trace.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 namespace sdltest {
 namespace {
@@ -73,8 +73,10 @@ TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissi
     TTF_CloseFont(font);
 }
 
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-lang-" + std::to_string(::getpid()) + "-" + name);
+    static const testsupport::TempFolder folder("weighin-lang");
+    return folder.path() / name;
 }
 
 // A box of the 540 × 960 picture, in pixels (the canvas is laid out at half its 1080 × 1920).

@@ -23,6 +23,12 @@ std::filesystem::path StudioService::picturesFolder() const {
     return options_.pictures.value_or(options_.dataFolder / "imgads");
 }
 
+// The kept versions of the pictures go beside a shared pictures folder, so every instance finds
+// them too.
+std::filesystem::path StudioService::pictureStore() const {
+    return options_.pictures ? std::filesystem::path(options_.pictures->string() + "-store") : options_.dataFolder / "pictures";
+}
+
 StudioService::StudioService(ServiceOptions options)
     : options_((std::filesystem::create_directories(options.dataFolder), std::move(options))),
       writer_(databaseAddress(), StudioDatabase::Access::ReadWrite),
@@ -37,10 +43,17 @@ StudioService::StudioService(ServiceOptions options)
                     .log = options_.log,
                     .cache = cache_},
       signIn_(access_),
-      dashboard_{writer_, reader_, routeOptions_, picturesFolder(), options_.log} {
+      dashboard_{writer_, reader_, routeOptions_, picturesFolder(), pictureStore(), options_.log} {
     if (cache_) writer_.setChangeListener([cache = cache_] { cache->changed(); });
     addGameRoutes(routes_, reader_, routeOptions_);
     signIn_.addRoutes(routes_);
+    signIn_.onLogin([this](const std::string& who, const std::string& address, bool ok) {
+        try {
+            writer_.recordAudit(who, "", ok ? "login" : "login failed", "", address);
+        } catch (const std::exception& error) {
+            if (options_.log) options_.log(std::string("database error recording a login: ") + error.what());
+        }
+    });
     routes_.setAccessCheck([this](Caller caller, const HttpRequest& request, HttpReply& reply) {
         return signIn_.admit(caller, request, reply);
     });

@@ -23,7 +23,8 @@ namespace studio {
 struct ServiceOptions {
     std::filesystem::path dataFolder;              ///< studio.db, imgads/ and, by default, operator-token
     std::string database;                          ///< a `postgresql://` address; empty: DATA/studio.db
-    std::optional<std::filesystem::path> pictures; ///< the pictures' folder, shared by all instances; default DATA/imgads
+    std::optional<std::filesystem::path> pictures; ///< the pictures' folder, shared by all instances (their kept
+                                                   ///< versions in PICTURES-store); default DATA/imgads and DATA/pictures
     std::chrono::milliseconds cacheBound{200};     ///< how old an instance's cached answers may be; 0: no cache
     std::optional<std::filesystem::path> tokenFile;
     bool seedDemo = false;                         ///< replace the tables with the demo rows and draw their pictures
@@ -49,6 +50,7 @@ private:
     static StudioDatabase& seeded(StudioDatabase& writer, const ServiceOptions& options);
     std::string databaseAddress() const;
     std::filesystem::path picturesFolder() const;
+    std::filesystem::path pictureStore() const;
 
     ServiceOptions options_;
     StudioDatabase writer_;  // the dashboard changes the database through this connection only

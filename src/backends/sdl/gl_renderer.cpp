@@ -2,6 +2,7 @@
 // went away. At start, the languages whose texts the font cannot draw are logged.
 #include "backends/sdl/gl_renderer.h"
 
+#include "backends/sdl/renderer_settings.h"
 #include "engine/missing_glyphs.h"
 #include "engine_api/localization.h"
 #include "platform/screen.h"
@@ -13,14 +14,14 @@ namespace backends::sdl {
 GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, OffscreenTarget* target)
     : world_(world), target_(target), gl_(options.dialect, options.fontPath, world.log()), scene_(gl_), ui_(gl_) {
     const engine::Settings& s = world_.settings();
-    if (s.has("render.shadows")) scene_.lighting.shadows = s.getBool("render.shadows");
-    if (s.has("render.shadowMapSize")) {
-        const int size = s.getInt("render.shadowMapSize");
+    if (s.has(kShadowsSetting.key)) scene_.lighting.shadows = s.value(kShadowsSetting);
+    if (s.has(kShadowMapSizeSetting.key)) {
+        const int size = s.value(kShadowMapSizeSetting);
         if (size >= 256 && size <= 4096)
             scene_.lighting.shadowMapSize = size;
         else
-            world_.log().error("renderer: render.shadowMapSize " + std::to_string(size) + " is outside 256 to 4096; using " +
-                               std::to_string(scene_.lighting.shadowMapSize));
+            world_.log().error(std::string("renderer: ") + kShadowMapSizeSetting.key + " " + std::to_string(size) +
+                               " is outside 256 to 4096; using " + std::to_string(scene_.lighting.shadowMapSize));
     }
     // Texts the font cannot draw would show as empty boxes: said once, at start, per language.
     engine::Localization* localization = world_.service<engine::Localization>();
