@@ -20,11 +20,13 @@
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
 #include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/process_clock.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_mixer_audio.h"
 #include "backends/sdl/sdl_share_sheet.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
+#include "content/generated_audio.h"
 #include "engine_api/audio.h"
 #include "engine_api/engine.h"
 #include "platform/native_share.h"
@@ -32,6 +34,9 @@
 #include "platform/url_opener.h"
 
 namespace app {
+
+// The mixer runs in the format the game's clips are made in, so they play without a copy.
+static_assert(backends::sdl::SdlMixerAudio::kMixRate == content::kClipSampleRate);
 
 namespace {
 
@@ -152,7 +157,11 @@ int runPlay(const PlayOptions& o) {
             window.swap();
             const Clock::time_point end = Clock::now();
             if (first) {
-                world.log().info("play: first frame drawn " + std::to_string(std::lround(millisecondsBetween(started, end))) +
+                // Counted from the process's start (before the exec into this program) to the
+                // first frame finished on the GPU and shown.
+                window.finishFrame();
+                world.log().info("play: first frame drawn " +
+                                 std::to_string(std::lround(backends::sdl::millisecondsSinceProcessStart())) +
                                  " ms after start");
                 first = false;
                 audio->open();

@@ -267,5 +267,49 @@ TEST_F(SceneRender, SpriteRendererShowsItsPictureUprightAtItsObject) {
     EXPECT_EQ(p.count(red), 0);
 }
 
+TEST_F(SceneRender, CopiesOfAMeshShareDrawsAndKeepTheirOwnColours) {
+    addCamera(*world, {0, 3, -16}, {10, 0, 0});
+    const std::shared_ptr<engine::Mesh> box = engine::Mesh::box();
+    auto red = material({0.9f, 0.1f, 0.1f, 1}), green = material({0.1f, 0.8f, 0.2f, 1});
+    // Six red boxes on the left, six green ones on the right, all copies of one mesh.
+    for (int i = 0; i < 12; ++i)
+        addMesh(*world, "Box" + std::to_string(i), box, i < 6 ? red : green,
+                {-2.2f + 0.4f * static_cast<float>(i), 0.5f, 0});
+    const Picture p = frame();
+    EXPECT_EQ(renderer->sceneStats().meshesDrawn, 12);
+    const backends::sdl::GlCounters& c = renderer->counters();
+    // At most one draw per colour in the main pass and one in the shadow pass.
+    EXPECT_LE(c.drawCalls - c.uiDrawCalls, 3) << "draws of the scene";
+    EXPECT_GT(c.drawCalls, 0);
+    EXPECT_GT(p.count(0, 0, p.width / 2 - 5, p.height, reddish), 500) << "the red copies are on the left";
+    EXPECT_EQ(p.count(p.width / 2 + 5, 0, p.width, p.height, reddish), 0) << "and only there";
+    EXPECT_GT(p.count(p.width / 2 + 5, 0, p.width, p.height, [](const Pixel& px) { return px.g > 120 && px.r < 90; }), 500)
+        << "the green ones on the right";
+}
+
+TEST_F(SceneRender, TexturesLetGoOfTheirPixelsOnceDrawnUnlessTheyKeepThem) {
+    addCamera(*world, {0, 8, 0}, {90, 0, 0});
+    auto plain = engine::Texture::filled(4, 4, {250, 20, 20, 255});
+    auto kept = engine::Texture::filled(4, 4, {20, 20, 250, 255});
+    kept->setKeepsPixels(true);
+    auto left = material({1, 1, 1, 1}, Lighting::Unlit), right = material({1, 1, 1, 1}, Lighting::Unlit);
+    left->setMainTexture(plain);
+    right->setMainTexture(kept);
+    addMesh(*world, "Left", engine::Mesh::plane({2, 2}), left, {-1.5f, 0, 0});
+    addMesh(*world, "Right", engine::Mesh::plane({2, 2}), right, {1.5f, 0, 0});
+    Picture p = frame();
+    EXPECT_FALSE(plain->holdsPixels()) << "the GPU's copy is the one drawn";
+    EXPECT_TRUE(kept->holdsPixels());
+    EXPECT_EQ(kept->getPixel(1, 1).b, 250);
+    EXPECT_GT(p.count(reddish), 100) << "drawn from the GPU's copy after the release";
+    p = frame();
+    EXPECT_GT(p.count(reddish), 100) << "and on later frames";
+    // New pixels bring the texture back into memory and onto the GPU.
+    EXPECT_TRUE(plain->setPixels(std::vector<engine::Rgba8>(16, {20, 250, 20, 255})));
+    p = frame();
+    EXPECT_EQ(p.count(reddish), 0);
+    EXPECT_GT(p.count([](const Pixel& px) { return px.g > 200 && px.r < 60; }), 100);
+}
+
 }  // namespace
 }  // namespace sdltest

@@ -36,6 +36,7 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
 GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
 
 void GlRenderer::render() {
+    gl_.counters.beginFrame();
     int width = 0, height = 0;
     if (target_) {
         target_->bind();
@@ -49,7 +50,9 @@ void GlRenderer::render() {
     }
     engine::buildSceneDrawList(world_, drawList_);
     scene_.draw(drawList_, width, height);
+    const int sceneDraws = gl_.counters.drawCalls;
     if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height);
+    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
     if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.endFrame();
     ++frames_;

@@ -59,7 +59,12 @@ private:
     void drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes, GLuint framebuffer);
     void drawCamera(const engine::CameraView& camera, const engine::SceneDrawList& list,
                     const std::vector<MeshItem>& meshes, int width, int height);
-    void drawMesh(const MeshItem& item);
+    /// The opaque meshes, nearest first, gathered into instanced draws.
+    void drawOpaque(const std::vector<std::pair<float, const MeshItem*>>& opaque, const Mat4& viewProjection);
+    /// Up to kPerDraw copies of one mesh with one texture and facing, in one draw.
+    void drawInstances(const MeshItem* const* items, std::size_t count, GLuint texture);
+    /// The copies of a mesh one draw takes: the size of the programs' placement arrays.
+    static constexpr std::size_t kPerDraw = 16;
 
     GlResources& gl_;
     SceneStats stats_;

@@ -118,6 +118,8 @@ float SdlWindow::pixelsPerPointY() const {
     return h > 0 ? static_cast<float>(screen_.height()) / static_cast<float>(h) : 1.0f;
 }
 
+void SdlWindow::finishFrame() const { glFinish(); }
+
 std::string SdlWindow::describe() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     return std::to_string(screen_.width()) + "x" + std::to_string(screen_.height()) + " (" + (driver ? driver : "?") +

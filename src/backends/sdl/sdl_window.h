@@ -61,6 +61,8 @@ public:
     bool minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
     /// Shows the frame just drawn.
     void swap() { SDL_GL_SwapWindow(window_); }
+    /// Waits until the GPU has finished everything asked of it (for timing the first frame).
+    void finishFrame() const;
     /// One line for the log: the drawable size, SDL's video driver, and the GL renderer and
     /// version of the context.
     std::string describe() const;
