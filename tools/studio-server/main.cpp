@@ -43,6 +43,18 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "port to listen on; 0 picks a free one")->check(CLI::Range(0, 65535));
     app.add_option("--host", host, "address to listen on");
     app.add_option("--data", dataFolder, "folder of the database (studio.db) and the pictures (imgads/)");
+    std::string database;
+    app.add_option("--database", database,
+                   "where the tables live: a SQLite file's path (default DATA/studio.db) or a postgresql:// address "
+                   "that several instances share");
+    std::optional<std::filesystem::path> pictures;
+    app.add_option("--pictures", pictures,
+                   "folder of the pictures (default DATA/imgads); instances over one database share one folder");
+    int cacheBound = 200;
+    app.add_option("--cache-bound-ms", cacheBound,
+                   "how long an instance trusts its cached replies before it asks the database whether anything "
+                   "changed; 0 turns the cache off")
+        ->check(CLI::Range(0, 60'000));
     app.add_flag("--seed-demo", seedDemo, "fill the database with demo rows and generate the demo pictures");
     std::filesystem::path fontFile{studio::kDefaultPosterFont};
     std::optional<std::filesystem::path> tokenFile;
@@ -88,6 +100,9 @@ int main(int argc, char** argv) {
         studio::ListeningSocket socket(host, port);
         const int boundPort = socket.port();
         studio::StudioService service({.dataFolder = dataFolder,
+                                       .database = database,
+                                       .pictures = pictures,
+                                       .cacheBound = std::chrono::milliseconds(cacheBound),
                                        .tokenFile = tokenFile,
                                        .seedDemo = seedDemo,
                                        .fontFile = fontFile,
