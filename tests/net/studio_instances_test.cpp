@@ -179,7 +179,7 @@ TEST(StudioInstances, AChangeThroughOneInstanceReachesAnotherWithinTheBound) {
     const studio::StudioServerProcess a(instances.options("a", true));
     const studio::StudioServerProcess b(instances.options("b", false));
     const std::string before = settingsReply(b.port());
-    ASSERT_NE(before.find("\"delayInAds\":45"), std::string::npos) << before;
+    ASSERT_NE(before.find("\"delayInAds\":100"), std::string::npos) << before;
 
     auto operatorHeaders = signIn(a.port(), instances.folder.path() / "token");
     operatorHeaders.push_back("If-Match: 0");  // the freshly seeded game's version: no history yet

@@ -36,7 +36,7 @@ settings() {
   curl -sS --max-time 5 -d "tablename=basicsettings&packageName=com.orbel.weighinrun" \
     "http://$listen/orbel/mobile/db/getgamesettings.php"
 }
-settings | grep -q '"delayInAds":45' || fail "the demo row is not served through nginx"
+settings | grep -q '"delayInAds":100' || fail "the demo row is not served through nginx"
 
 # Sign in and change delayInAds through the balancer (the dashboard's instance, whichever).
 token="$(tr -d '\n' <"$work/run/operator-token")"
