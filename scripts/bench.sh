@@ -21,6 +21,8 @@ echo "== settings fetch over loopback (ours against one kept easy handle)"
 $b/bench/net/net_bench $pairs
 echo "== a normal client's settings fetches while 1,000 slow connections hold the stand-in server (against a quiet server)"
 $b/bench/net/slow_clients_bench --benchmark_counters_tabular=true
+echo "== the settings script: one instance over SQLite against 1, 2 and 3 over one PostgreSQL behind nginx"
+bench/net/studio_scale.sh $b/tools/studio-server/studio-server 5
 echo "== promotion picture downloads over loopback"
 $b/bench/promo/promo_bench $pairs
 echo "== headless level frames"

@@ -173,9 +173,11 @@ std::vector<SceneRenderer::MeshItem> SceneRenderer::prepare(const engine::SceneD
     return items;
 }
 
-void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int height) {
+void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int height, int originX, int originY) {
     stats_ = {};
-    glViewport(0, 0, width, height);
+    originX_ = originX;
+    originY_ = originY;
+    glViewport(originX, originY, width, height);
     glDisable(GL_SCISSOR_TEST);
     const std::vector<engine::CameraView>& cameras = list.cameras;
     if (cameras.empty() || !cameras.front().clearsColor) {
@@ -191,11 +193,11 @@ void SceneRenderer::draw(const engine::SceneDrawList& list, int width, int heigh
         const bool hasMain = list.mainCamera >= 0 && static_cast<std::size_t>(list.mainCamera) < cameras.size();
         const engine::CameraView& main = hasMain ? cameras[static_cast<std::size_t>(list.mainCamera)] : cameras.front();
         drawShadowMap(main, meshes, static_cast<GLuint>(framebuffer));
-        glViewport(0, 0, width, height);
+        glViewport(originX, originY, width, height);
     }
     for (const engine::CameraView& cam : cameras) drawCamera(cam, list, meshes, width, height);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
+    glViewport(originX, originY, width, height);
 }
 
 void SceneRenderer::drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes,
@@ -264,8 +266,8 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
                                const std::vector<MeshItem>& meshes, int width, int height) {
     ++stats_.cameras;
     const engine::ViewportRect r = cam.rect;
-    const int x = static_cast<int>(std::lround(r.x * static_cast<float>(width)));
-    const int y = static_cast<int>(std::lround(r.y * static_cast<float>(height)));
+    const int x = originX_ + static_cast<int>(std::lround(r.x * static_cast<float>(width)));
+    const int y = originY_ + static_cast<int>(std::lround(r.y * static_cast<float>(height)));
     const int w = std::max(1, static_cast<int>(std::lround(r.width * static_cast<float>(width))));
     const int h = std::max(1, static_cast<int>(std::lround(r.height * static_cast<float>(height))));
     glViewport(x, y, w, h);
@@ -349,13 +351,21 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
         const GlText* text = gl_.texts.get(t.text, rasterPixels, 0, align);
         if (!text) continue;
-        const float perPixel = fontUnits / static_cast<float>(rasterPixels);
+        float perPixel = fontUnits / static_cast<float>(rasterPixels);
+        // A line wider than its limit is drawn smaller, as a canvas text is fitted to its box.
+        if (t.maxWidth > 0 && static_cast<float>(text->width) * perPixel > t.maxWidth)
+            perPixel = t.maxWidth / static_cast<float>(text->width);
         const float tw = static_cast<float>(text->width) * perPixel, th = static_cast<float>(text->height) * perPixel;
         const int row = anchorRow(t.anchor);
-        const float x0 = col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw;
+        // Seen from behind (a text turning with its object), the line is turned about its anchor
+        // so that it still reads left to right instead of mirrored.
+        const Vec3 origin = view.transformPoint(model.transformPoint({0, 0, 0}));
+        const Vec3 along = view.transformPoint(model.transformPoint({1, 0, 0}));
+        const float side = along.x < origin.x ? -1.0f : 1.0f;
+        const float x0 = side * (col == 0 ? 0 : col == 1 ? -tw * 0.5f : -tw), x1 = x0 + side * tw;
         const float y1 = row == 0 ? 0 : row == 1 ? th * 0.5f : th;
-        const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x0 + tw, y1, 0}),
-                                          model.transformPoint({x0 + tw, y1 - th, 0}),
+        const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x1, y1, 0}),
+                                          model.transformPoint({x1, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
         quads.add(text->texture.get(), corners, {}, t.color, viewProjection);
         ++stats_.texts;

@@ -48,13 +48,16 @@ public:
 
     /// Draws every camera of `list` into the bound framebuffer of `width` × `height` pixels.
     /// Without a camera it clears to `emptyColor`.
-    void draw(const engine::SceneDrawList& list, int width, int height);
+    /// Draws into the `width` × `height` pixels whose lower-left corner is at (`originX`, `originY`)
+    /// of the bound framebuffer.
+    void draw(const engine::SceneDrawList& list, int width, int height, int originX = 0, int originY = 0);
     const SceneStats& stats() const { return stats_; }
     SceneLighting lighting;
     engine::Color emptyColor{0.08f, 0.08f, 0.10f, 1};
 
 private:
     struct MeshItem;
+    int originX_ = 0, originY_ = 0;  // where this frame's area starts on the framebuffer
     std::vector<MeshItem> prepare(const engine::SceneDrawList& list);
     void drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes, GLuint framebuffer);
     void drawCamera(const engine::CameraView& camera, const engine::SceneDrawList& list,
