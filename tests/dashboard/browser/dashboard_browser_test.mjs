@@ -18,11 +18,16 @@ const screenshots = process.env.SCREENSHOTS;
 
 let folder, server, base, token, browser, page;
 
+// How long a wait for the page or the server may take before it counts as failed. Each wait
+// ends as soon as its condition holds; the bound is for a small, busy machine running the
+// sanitizer build's server.
+const patience = 30000;
+
 async function startServer(data) {
   const child = spawn(serverBinary, ["--port", "0", "--data", data, "--seed-demo"], { stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 20000);
+    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 2 * patience);
     child.stdout.on("data", (chunk) => {
       output += chunk;
       const found = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
@@ -46,8 +51,9 @@ before(async () => {
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     `--user-data-dir=${join(folder, "chromium")}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
+  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true, timeout: 2 * patience });
   page = await browser.newPage();
+  page.setDefaultTimeout(patience);
   await page.setViewport({ width: 1280, height: 900 });
 });
 
@@ -61,11 +67,11 @@ const text = (selector) => page.$eval(selector, (node) => node.textContent);
 const visible = (selector) => page.$eval(selector, (node) => !node.closest("[hidden]") && node.offsetParent !== null);
 
 async function waitForText(selector, wanted) {
-  await page.waitForFunction((s, w) => document.querySelector(s)?.textContent.includes(w), { timeout: 10000 }, selector, wanted);
+  await page.waitForFunction((s, w) => document.querySelector(s)?.textContent.includes(w), { timeout: patience }, selector, wanted);
 }
 
 async function clickWhenThere(selector) {
-  await (await page.waitForSelector(selector, { timeout: 10000 })).click();
+  await (await page.waitForSelector(selector, { timeout: patience })).click();
 }
 
 async function setValue(selector, value) {
@@ -120,7 +126,7 @@ test("an operator edits a game in the dashboard and the game takes the change", 
 
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
-    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: 10000 });
+    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: patience });
     await page.screenshot({ path: join(screenshots, "dashboard-desktop.png"), fullPage: true });
   }
 
