@@ -16,6 +16,8 @@ echo "== trigger contacts, with pickups eaten"
 $b/bench/physics/physics_bench $pairs
 echo "== settings fetch over loopback (ours against one kept easy handle)"
 $b/bench/net/net_bench $pairs
+echo "== a normal client's settings fetches while 1,000 slow connections hold the stand-in server (against a quiet server)"
+$b/bench/net/slow_clients_bench --benchmark_counters_tabular=true
 echo "== promotion picture downloads over loopback"
 $b/bench/promo/promo_bench $pairs
 echo "== headless level frames"

@@ -8,7 +8,7 @@
 
 #include "bare_loop.h"
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 
 namespace {
 

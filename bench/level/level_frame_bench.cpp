@@ -17,7 +17,7 @@
 #include "app/game_world.h"
 #include "engine/memory_prefs.h"
 #include "game/gamemanager.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "shell/uimanager.h"
 
 namespace {

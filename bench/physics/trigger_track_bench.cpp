@@ -12,9 +12,9 @@
 
 #include "backends/physics/bullet_physics.h"
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
+#include "engine_api/engine.h"
+#include "engine_api/physics.h"
+#include "engine_api/ref.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // One promotional picture over loopback from a local studio-server with its demo pictures:
 // through our client as bytes (kept connection), the same plus decoding into the display picture
 // the in-house ads keep, and a plain `curl` command fetching the same file, for comparison. A
-// last case downloads the whole demo set and reports the memory the display pictures hold.
+// last case downloads the whole demo set and reports the memory the display pictures hold when
+// decoded, as the game does, to the panels that show them on a 1080 × 1920 screen.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,9 +12,9 @@
 
 #include "ads/orbelbridge.h"
 #include "backends/net/curl_http_client.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "curl_command.h"
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 #include "studio_server_process.h"
 
 namespace {
@@ -43,10 +44,10 @@ engine::HttpRequest fetch(backends::CurlHttpClient& client, const std::string& u
     return request;
 }
 
-std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::SdlImageDecoder& decoder, const engine::HttpRequest& r,
-                                               benchmark::State& state) {
+std::shared_ptr<engine::Sprite> displayPicture(backends::sdl::PictureFileDecoder& decoder, const engine::HttpRequest& r,
+                                               benchmark::State& state, engine::PictureFit fit = {}) {
     std::string why;
-    auto texture = engine::Texture::decode(decoder, r.bytes(), &why);
+    auto texture = engine::Texture::decode(decoder, r.bytes(), fit, &why);
     if (!texture) {
         state.SkipWithError(("cannot decode: " + why).c_str());
         return nullptr;
@@ -66,7 +67,7 @@ BENCHMARK(BM_Picture_OurClient_Bytes)->Unit(benchmark::kMicrosecond);
 void BM_Picture_OurClient_DisplayPicture(benchmark::State& state) {
     const std::string url = pictureUrl(kBigPicture, kGame);
     backends::CurlHttpClient client;
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     for (auto _ : state) {
         auto sprite = displayPicture(decoder, fetch(client, url, state), state);
         benchmark::DoNotOptimize(sprite);
@@ -89,7 +90,7 @@ void BM_Pictures_DemoSet_SideBySide(benchmark::State& state) {
         {"moregames", "com.orbel.colorhop"},       {"moregames", "com.orbel.jellyjump"},
         {"moregames", "com.orbel.pianodash"}};
     backends::CurlHttpClient client;
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     std::size_t held = 0;
     for (auto _ : state) {
         std::vector<engine::HttpRequest> requests;
@@ -100,8 +101,12 @@ void BM_Pictures_DemoSet_SideBySide(benchmark::State& state) {
             client.poll();
         }
         held = 0;
-        for (const auto& r : requests) {
-            auto sprite = displayPicture(decoder, r, state);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const std::string& folder = set[i].first;
+            const engine::PictureFit fit = folder == "bigadlandscape" ? engine::PictureFit{1344, 756}
+                                           : folder == "bigadportrait" ? engine::PictureFit{900, 1600}
+                                                                       : engine::PictureFit{260, 260};
+            auto sprite = displayPicture(decoder, requests[i], state, fit);
             if (!sprite) break;
             held += sprite->texture()->pixels().size() * sizeof(engine::Rgba8);
         }

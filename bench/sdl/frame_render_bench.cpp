@@ -20,7 +20,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "engine/memory_prefs.h"
 #include "game/gamemanager.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
 
 namespace {

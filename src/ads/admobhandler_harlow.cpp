@@ -6,8 +6,8 @@
 #include "game/mainmanager.h"
 #include "game/specialfood.h"
 #include "shell/uimanager.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 
 void AdmobHandler_Harlow::awake() { Instance = this; }
 

@@ -7,8 +7,8 @@
 
 #include "ads/placement.h"
 #include "platform/ads_sdk.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/ref.h"
 
 /// The hub of the game scene.
 class AdmobHandler_Harlow : public engine::Component {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/class_state.h"
-#include "platform/localization.h"
+#include "engine_api/class_state.h"
+#include "engine_api/localization.h"
 
 /// Class-wide constants; nothing in the game reads them yet.
 class GameConstants_Harlow {

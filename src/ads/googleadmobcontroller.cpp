@@ -2,8 +2,8 @@
 // notification, SDK start-up, the ad request, and the state machinery every format shares.
 #include "ads/googleadmobcontroller.h"
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 #include "promo/orbelsettings.h"
 
 namespace {
@@ -180,7 +180,7 @@ bool GoogleAdMobController::claimRequest(eEventResult& result) {
     return false;
 }
 
-bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, Guard guard,
+bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& result, RequestGuard guard,
                                            float retrySeconds) {
     if (id == "FailedToLoad") {
         result = eEventResult::failedToLoad;

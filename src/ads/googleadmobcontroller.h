@@ -14,11 +14,11 @@
 
 #include "ads/eeventresult.h"
 #include "platform/ads_sdk.h"
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/ref.h"
-#include "platform/settings.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/ref.h"
+#include "engine_api/settings.h"
 
 /// The AdMob controller. One lives on an object kept across scene loads; the world must provide
 /// an `adsdk::MobileAds`. Everything runs on the main thread: SDK handlers only hand their event
@@ -129,7 +129,7 @@ protected:
 
 private:
     using EntryPoint = void (GoogleAdMobController::*)(const std::string&);
-    using Guard = void (GoogleAdMobController::*)();
+    using RequestGuard = void (GoogleAdMobController::*)();
 
     /// The SDK the world provides; logs once and answers null when there is none.
     adsdk::MobileAds* sdk();
@@ -137,14 +137,14 @@ private:
     static bool claimRequest(eEventResult& result);
     /// The shared part of the entry points: the state for `id`, or a retry after `retrySeconds`
     /// when the load failed. Answers whether the guard is to run now.
-    bool applyEventWord(const std::string& id, eEventResult& result, Guard guard, float retrySeconds);
+    bool applyEventWord(const std::string& id, eEventResult& result, RequestGuard guard, float retrySeconds);
     /// The parts in which the interstitial and the text-only interstitial differ; read at each use.
     struct InterstitialSlot {
         std::unique_ptr<adsdk::InterstitialAd>& ad;
         eEventResult& result;
         const std::string& unit;
         bool inUse;
-        Guard guard;
+        RequestGuard guard;
         EntryPoint entry;
     };
     InterstitialSlot interstitialSlot(bool onlyText);
@@ -167,7 +167,7 @@ private:
 
     /// The rewarded formats' entry point: a reward goes to `passOn` and starts the next load at
     /// once; every other word is taken as by the other formats.
-    void onRewardedWord(const std::string& id, eEventResult& result, Guard guard, float retrySeconds,
+    void onRewardedWord(const std::string& id, eEventResult& result, RequestGuard guard, float retrySeconds,
                         void (*passOn)());
     void onRewardedEvent(std::uint64_t serial, const std::string& word);
     void onRewardedInterstitialLoaded(std::shared_ptr<adsdk::RewardedInterstitialAd> ad,

@@ -2,8 +2,8 @@
 // splash) and the SDK's ad inspector.
 #include "ads/googleadmobcontroller.h"
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 
 void GoogleAdMobController::RequestAndLoadAppOpenAd() {
     if (disableAds) return;

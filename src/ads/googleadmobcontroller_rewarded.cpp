@@ -81,7 +81,7 @@ void GoogleAdMobController::OnAdRV(const std::string& id) {
                    &OrbelBridge::CallBackRewarded);
 }
 
-void GoogleAdMobController::onRewardedWord(const std::string& id, eEventResult& result, Guard guard,
+void GoogleAdMobController::onRewardedWord(const std::string& id, eEventResult& result, RequestGuard guard,
                                            float retrySeconds, void (*passOn)()) {
     if (id == "Rewarded") {
         result = eEventResult::none;

@@ -3,7 +3,7 @@
 #include "ads/orbelbridge.h"
 
 #include "ads/googleadmobcontroller.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "promo/orbelsettings.h"
 
 namespace {

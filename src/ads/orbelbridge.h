@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads_sdk.h"
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/texture.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/texture.h"
 
 /// The ad facade. Call its operations on the main thread only.
 class OrbelBridge : public engine::Component {

@@ -2,8 +2,8 @@
 #include "ads/pluginmanager.h"
 
 #include "ads/admobhandler_harlow.h"
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 void PluginManager::awake() {
     if (Instance) {

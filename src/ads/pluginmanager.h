@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ads/placement.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/ref.h"
 
 /// The one request front, kept across scene loads; a later copy removes itself.
 class PluginManager : public engine::Component {

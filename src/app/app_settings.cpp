@@ -8,7 +8,7 @@
 #include "app/game_clock_http_client.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/renderer_settings.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "promo/imageloader.h"
 #include "promo/orbelgames.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 namespace app {
 

@@ -16,9 +16,9 @@
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "game/playercontroller.h"
-#include "platform/object.h"
+#include "engine_api/object.h"
 #include "platform/screen.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/ui_graphics.h"
 #include "shell/shell_rules.h"
 #include "shell/uimanager.h"
 

@@ -13,9 +13,9 @@
 #include "app/autopilot_options.h"
 #include "app/autopilot_report.h"
 #include "app/autopilot_route.h"
-#include "platform/input.h"
-#include "platform/ref.h"
-#include "platform/world.h"
+#include "engine_api/input.h"
+#include "engine_api/ref.h"
+#include "engine_api/world.h"
 
 class GAMEMANAGER;
 class PlayerController;

@@ -7,7 +7,7 @@
 
 #include "content/level_layout.h"
 #include "game/food.h"
-#include "platform/object.h"
+#include "engine_api/object.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/autopilot_route.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace app {
 

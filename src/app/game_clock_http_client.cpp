@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "backends/net/lazy_http_client.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 
 #include "app/http_decorator.h"
 #include "platform/http.h"
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 namespace engine {
 class World;

@@ -19,16 +19,18 @@
 #include "content/game_scenes.h"
 #include "content/splash_scene.h"
 #include "engine/media/headless_audio_device.h"
-#include "platform/audio.h"
+#include "engine/media/threaded_picture_decodes.h"
+#include "engine_api/audio.h"
 #include "platform/haptics.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
 #include "platform/native_share.h"
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "engine_api/object.h"
+#include "engine_api/texture.h"
+#include "engine_api/picture_decodes.h"
 #include "platform/url_opener.h"
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 
 namespace app {
 
@@ -66,13 +68,18 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
     world_->provide<engine::AudioDevice>(audio_.get());
     world_->provide<engine::Haptics>(haptics_.get());
     world_->provide<engine::NativeBridge>(native_.get());
-    // The SDL2_image decoder is loaded with the first picture: a headless run without one never maps SDL.
+    // The picture decoder is loaded with the first picture: a run without one never maps the codecs.
     decoder_ = std::make_unique<backends::sdl::LazyImageDecoder>();
+    decodes_ = std::make_unique<engine::ThreadedPictureDecodes>(
+        *decoder_, engine::ThreadedPictureDecodes::HandOver{.polls = kPictureFrames});
     urls_ = std::make_unique<backends::TraceUrlOpener>(world_->trace());
     share_ = std::make_unique<backends::TraceNativeShare>(world_->trace(), world_->log());
     lifecycle_ = std::make_unique<backends::FlagAppLifecycle>();
     world_->provide<engine::Screen>(&screen_);
     world_->provide<engine::ImageDecoder>(decoder_.get());
+    world_->provide<engine::PictureDecodes>(decodes_.get());
+    // In the input phase, like the HTTP replies: a picture taken in is there for the frame's hooks.
+    decodeSystem_ = world_->addSystem(engine::FramePhase::Input, [this] { decodes_->poll(); }, "picture decodes");
     world_->provide<engine::UrlOpener>(urls_.get());
     world_->provide<engine::NativeShare>(share_.get());
     world_->provide<engine::AppLifecycle>(lifecycle_.get());
@@ -109,11 +116,18 @@ GameWorld::~GameWorld() {
     world_->provide<engine::NativeBridge>(nullptr);
     if (turnSystem_ != 0) world_->removeSystem(turnSystem_);
     world_->provide<engine::Screen>(nullptr);
+    world_->removeSystem(decodeSystem_);
+    world_->provide<engine::PictureDecodes>(nullptr);
+    decodes_.reset();
     world_->provide<engine::ImageDecoder>(nullptr);
     world_->provide<engine::UrlOpener>(nullptr);
     world_->provide<engine::NativeShare>(nullptr);
     world_->provide<engine::AppLifecycle>(nullptr);
     world_.reset();
+}
+
+void GameWorld::takePicturesInWhenDecoded() {
+    decodes_->setHandOver(engine::ThreadedPictureDecodes::HandOver{.polls = 0});
 }
 
 void GameWorld::applyLanguageSetting() {

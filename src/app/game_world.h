@@ -12,13 +12,14 @@
 
 #include "app/studio_services.h"
 #include "platform/prefs.h"
-#include "platform/scenario.h"
+#include "engine_api/scenario.h"
 #include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/world.h"
+#include "engine_api/settings.h"
+#include "engine_api/world.h"
 
 namespace engine {
 class HeadlessAudioDevice;
+class ThreadedPictureDecodes;
 namespace ui {
 class UiSystem;
 }
@@ -81,6 +82,14 @@ public:
     void followOrientation(const engine::Scenario& scenario);
     /// True once the game asked to end (its exit screen).
     bool quitRequested() const;
+    /// Downloaded pictures are decoded off the frame loop and, by default, taken in a fixed
+    /// number of frames after their request (kPictureFrames), the frame waiting for a decode
+    /// not done by then: a fixed-step run takes each picture in at the same frame every time.
+    /// A window calls this so that each picture comes in with the first frame after its decode
+    /// and no frame ever waits.
+    void takePicturesInWhenDecoded();
+    /// Frames between a picture's decode request and the frame it is taken in, for fixed steps.
+    static constexpr int kPictureFrames = 2;
 
 private:
     void applyLanguageSetting();
@@ -95,6 +104,8 @@ private:
     std::unique_ptr<StudioServices> studio_;
     engine::Screen screen_;
     std::unique_ptr<backends::sdl::LazyImageDecoder> decoder_;
+    std::unique_ptr<engine::ThreadedPictureDecodes> decodes_;
+    int decodeSystem_ = 0;
     std::unique_ptr<backends::TraceUrlOpener> urls_;
     std::unique_ptr<backends::TraceNativeShare> share_;
     std::unique_ptr<backends::FlagAppLifecycle> lifecycle_;

@@ -10,9 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include <SDL.h>
-#include <epoxy/gl.h>
-
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/data_folder.h"
@@ -28,8 +25,8 @@
 #include "backends/sdl/sdl_share_sheet.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine_api/audio.h"
+#include "engine_api/engine.h"
 #include "platform/native_share.h"
 #include "platform/screen.h"
 #include "platform/url_opener.h"
@@ -98,6 +95,8 @@ int runPlay(const PlayOptions& o) {
         GameWorld game(options, std::move(store.prefs), std::move(settings));
         engine::World& world = game.world();
         store.log->attach(world.log());
+        // The window's frames never wait for a picture: each comes in once it is decoded.
+        game.takePicturesInWhenDecoded();
         if (o.studio && !studioSet) world.log().error("play: --studio is ignored: no studio server setting exists");
         // The sound output opens after the first frame is drawn, or at the first sound if one
         // comes sooner.
@@ -128,11 +127,7 @@ int runPlay(const PlayOptions& o) {
         ro.dialect = window.dialect();
         ro.fontPath = fontPath;
         auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro);
-        const char* driver = SDL_GetCurrentVideoDriver();
-        world.log().info(std::string("play: window ") + std::to_string(window.screen().width()) + "x" +
-                         std::to_string(window.screen().height()) + " (" + (driver ? driver : "?") + "), " +
-                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                         reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        world.log().info("play: window " + window.describe());
 
         // In the window the player closes the test ads, as on a phone; under the autopilot the
         // network's simulated player watches them to the end and closes them.
@@ -164,11 +159,7 @@ int runPlay(const PlayOptions& o) {
             } else {
                 frames.add(millisecondsBetween(begin, end));
             }
-            const double spent = millisecondsBetween(begin, Clock::now());
-            if (window.minimized())
-                SDL_Delay(50);
-            else if (spent < shortestFrameMs)
-                SDL_Delay(static_cast<Uint32>(shortestFrameMs - spent));
+            window.restAfterFrame(millisecondsBetween(begin, Clock::now()), shortestFrameMs);
         }
         world.log().info("play: " + std::to_string(frames.count()) + " frames, median frame time " +
                          std::to_string(frames.median()) + " ms");

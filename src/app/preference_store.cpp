@@ -1,7 +1,7 @@
 // Opening the preference store and relaying its lines to the world's log.
 #include "app/preference_store.h"
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 namespace app {
 

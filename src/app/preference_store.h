@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backends/sqlite/sqlite_prefs.h"
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 namespace engine {
 class Log;

@@ -23,8 +23,8 @@
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_url_opener.h"
 #include "backends/sdl/sdl_window.h"
-#include "platform/engine.h"
-#include "platform/scenario.h"
+#include "engine_api/engine.h"
+#include "engine_api/scenario.h"
 #include "platform/screen.h"
 #include "platform/url_opener.h"
 

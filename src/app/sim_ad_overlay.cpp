@@ -6,8 +6,8 @@
 #include <string>
 
 #include "backends/ads_sim/sim_network.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine_api/engine.h"
+#include "engine_api/ui.h"
 
 namespace app {
 

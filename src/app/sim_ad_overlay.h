@@ -2,7 +2,7 @@
 // test ad with its countdown and close button, and the ad inspector, drawn as UI over the game.
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace ads_sim {
 class SimAdNetwork;

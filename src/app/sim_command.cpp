@@ -14,10 +14,10 @@
 #include "ads/gameconstants_harlow.h"
 #include "backends/ads_sim/sim_network.h"
 #include "content/demo_scene.h"
-#include "platform/class_state.h"
-#include "platform/engine.h"
-#include "platform/scenario.h"
-#include "platform/texture.h"
+#include "engine_api/class_state.h"
+#include "engine_api/engine.h"
+#include "engine_api/scenario.h"
+#include "engine_api/texture.h"
 
 namespace app {
 

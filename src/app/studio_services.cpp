@@ -8,7 +8,7 @@
 #include "backends/net/curl_http_client.h"
 #include "backends/net/lazy_http_client.h"
 #include "platform/http.h"
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 #include "promo/studio_address.h"
 
 namespace app {

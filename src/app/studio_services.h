@@ -12,7 +12,7 @@
 
 #include "app/http_decorator.h"
 #include "platform/http.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace backends {
 class LazyHttpClient;

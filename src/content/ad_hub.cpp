@@ -4,7 +4,7 @@
 
 #include "ads/admobhandler_harlow.h"
 #include "ads/pluginmanager.h"
-#include "platform/object.h"
+#include "engine_api/object.h"
 
 namespace content {
 

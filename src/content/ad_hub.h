@@ -2,7 +2,7 @@
 // and the scene's ad hub.
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace content {
 

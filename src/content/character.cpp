@@ -9,11 +9,11 @@
 
 #include "game/player.h"
 #include "game/playercontroller.h"
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "engine_api/animation.h"
+#include "engine_api/camera.h"
+#include "engine_api/engine.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
 
 namespace content {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "content/builtin_texts.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 
 namespace content {
 

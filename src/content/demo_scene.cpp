@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
+#include "engine_api/animation.h"
+#include "engine_api/audio.h"
+#include "engine_api/camera.h"
+#include "engine_api/engine.h"
+#include "engine_api/mesh.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
+#include "engine_api/ui.h"
 
 namespace content {
 

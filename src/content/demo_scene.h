@@ -2,7 +2,7 @@
 // engine at work in a headless run before any game content is loaded.
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace content {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "content/scene_kit.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace content {
 

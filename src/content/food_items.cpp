@@ -8,11 +8,11 @@
 
 #include "game/food.h"
 #include "game/game_rules.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/engine.h"
+#include "engine_api/mesh.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
+#include "engine_api/ui_graphics.h"
 
 namespace content {
 

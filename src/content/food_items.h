@@ -6,7 +6,7 @@
 
 #include "content/level_layout.h"
 #include "content/scene_kit.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace content {
 

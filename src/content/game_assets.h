@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "content/generated_audio.h"
-#include "platform/mesh.h"
-#include "platform/texture.h"
+#include "engine_api/mesh.h"
+#include "engine_api/texture.h"
 
 namespace content {
 

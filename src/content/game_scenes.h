@@ -2,8 +2,8 @@
 // with their builders. Until the splash scene exists the game starts at the loader.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/world.h"
+#include "engine_api/math.h"
+#include "engine_api/world.h"
 #include "shell/shell_rules.h"
 
 namespace content {

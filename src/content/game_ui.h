@@ -2,7 +2,7 @@
 // handlers of the same name.
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 class UIMANAGER;
 

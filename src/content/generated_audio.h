@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/audio.h"
+#include "engine_api/audio.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 namespace content {
 

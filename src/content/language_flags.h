@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_graphics.h"
+#include "engine_api/ui_graphics.h"
 
 namespace content {
 

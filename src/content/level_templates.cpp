@@ -5,8 +5,8 @@
 
 #include "content/food_items.h"
 #include "content/level_layout.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
+#include "engine_api/engine.h"
+#include "engine_api/mesh.h"
 
 namespace content {
 

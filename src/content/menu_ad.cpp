@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine_api/engine.h"
+#include "engine_api/ui.h"
 #include "promo/imageloader.h"
 #include "promo/menuadrequest.h"
 

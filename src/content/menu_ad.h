@@ -2,7 +2,7 @@
 // progress bar, percentage text and close-button picture, and the request the settings make.
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace content {
 

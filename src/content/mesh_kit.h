@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/mesh.h"
+#include "engine_api/math.h"
+#include "engine_api/mesh.h"
 
 namespace content {
 

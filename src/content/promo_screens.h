@@ -3,8 +3,8 @@
 // exit screen and aspect bands.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace content {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "content/game_assets.h"
-#include "platform/material.h"
-#include "platform/math.h"
+#include "engine_api/material.h"
+#include "engine_api/math.h"
 
 namespace content {
 

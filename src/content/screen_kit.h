@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "content/builtin_texts.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine_api/engine.h"
+#include "engine_api/ui.h"
 #include "shell/uitextobserver.h"
 
 namespace content {

@@ -2,7 +2,7 @@
 // kept across scene loads (remote settings, the ad facade and the ad controller).
 #pragma once
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "shell/shell_rules.h"
 
 namespace content {

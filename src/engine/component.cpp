@@ -1,11 +1,11 @@
 // Component: the parts of the base class that need the world.
-#include "platform/component.h"
+#include "engine_api/component.h"
 
 #include <algorithm>
 #include <memory_resource>
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

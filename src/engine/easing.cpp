@@ -1,7 +1,7 @@
 // The easing curves, after Robert Penner's equations.
 #include <cmath>
 
-#include "platform/tween.h"
+#include "engine_api/tween.h"
 
 namespace engine {
 

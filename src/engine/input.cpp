@@ -1,5 +1,5 @@
 // Input: per-frame reset of edges, motion and taps.
-#include "platform/input.h"
+#include "engine_api/input.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "engine/lifecycle.h"
 
 #include "engine/object_registry.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/scheduler.h"
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 namespace engine {
 

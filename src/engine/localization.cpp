@@ -1,12 +1,12 @@
 // The localization package of a world: the current language in the store, the text lookups and
 // the calls of the observers.
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

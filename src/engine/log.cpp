@@ -1,9 +1,9 @@
 // Log lines through spdlog, each also recorded in the trace.
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 #include <spdlog/spdlog.h>
 
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace engine {
 

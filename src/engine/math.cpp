@@ -1,5 +1,5 @@
 // Quaternion conversions that are too long to live in the header.
-#include "platform/math.h"
+#include "engine_api/math.h"
 
 namespace engine {
 

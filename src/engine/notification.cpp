@@ -1,13 +1,13 @@
 // Notification: the call walks a snapshot so listeners may join or leave while it runs; a
 // listener that throws is logged and the others still hear the text.
-#include "platform/notification.h"
+#include "engine_api/notification.h"
 
 #include <algorithm>
 
 #include <spdlog/spdlog.h>
 
-#include "platform/guard.h"
-#include "platform/world.h"
+#include "engine_api/frame_guard.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

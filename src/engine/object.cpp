@@ -1,9 +1,9 @@
 // Scene objects: transform math through the parents, hierarchy changes and activation.
-#include "platform/object.h"
+#include "engine_api/object.h"
 
 #include <algorithm>
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Range mapping for Random: rejection sampling keeps whole numbers exactly uniform.
-#include "platform/random.h"
+#include "engine_api/random.h"
 
 #include <utility>
 

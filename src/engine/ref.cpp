@@ -1,5 +1,5 @@
 // The handle table behind Ref: slots are reused, and each reuse bumps the generation.
-#include "platform/ref.h"
+#include "engine_api/ref.h"
 
 #include <cassert>
 

@@ -1,10 +1,10 @@
 // Currency balances in the preference store: whole numbers kept within 0 and the largest int.
-#include "platform/saved_game_data.h"
+#include "engine_api/saved_game_data.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/prefs.h"
 
 namespace engine {

@@ -1,12 +1,12 @@
 // Scenario parsing with clear errors, and the scripted input source that plays one.
-#include "platform/scenario.h"
+#include "engine_api/scenario.h"
 
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "platform/time.h"
+#include "engine_api/time.h"
 
 namespace engine {
 

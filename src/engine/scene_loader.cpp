@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

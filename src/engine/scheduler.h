@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/due_queue.h"
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
 
 namespace engine {
 

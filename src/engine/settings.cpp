@@ -1,5 +1,5 @@
 // Settings: defaults fix the keys and types; files and flags may only override them.
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 #include <fstream>
 #include <sstream>

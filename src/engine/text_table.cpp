@@ -1,11 +1,11 @@
 // The text table: read and checked once; lookups fall back to the first language.
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Trace lines: `t`, `f` and `ev` first, then the event's own fields, one JSON object a line.
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 #include <cmath>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace engine {
 

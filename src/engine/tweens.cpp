@@ -5,9 +5,9 @@
 #include <tuple>
 #include <type_traits>
 
-#include "platform/object.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/tween.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

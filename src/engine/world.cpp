@@ -1,6 +1,6 @@
 // World: the facade over the object registry, the lifecycle, the scheduler and the scene loader,
-// and the frame loop that runs their phases in the order written down in platform/engine.h.
-#include "platform/world.h"
+// and the frame loop that runs their phases in the order written down in engine_api/engine.h.
+#include "engine_api/world.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "game/gamemanager.h"
 #include "game/playercontroller.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 void camfollow::awake() { inst = this; }
 

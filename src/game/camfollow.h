@@ -2,10 +2,10 @@
 // after all per-frame work, while the run flag is on.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On the camera rig. The scene sets `offset` (its z is also the z of the start-of-level camera
 /// position) and may set `smoothspeed`. The rig's first child must carry a ParticleSystem (the

@@ -5,8 +5,8 @@
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "game/player.h"
-#include "platform/mesh.h"
-#include "platform/world.h"
+#include "engine_api/mesh.h"
+#include "engine_api/world.h"
 #include "shell/haptictouchmanager.h"
 
 namespace {

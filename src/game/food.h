@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
 
 /// On an object with a trigger Collider. The item may have a child named "WaterExplosion" with a
 /// ParticleSystem (the splash). A dumbbell item carries a Renderer whose material colour the

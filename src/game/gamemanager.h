@@ -2,9 +2,9 @@
 // size, the level intro and weigh-in camera moves, and the haptic pulse while something moves.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 class PLAYER;
 

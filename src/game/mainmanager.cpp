@@ -6,7 +6,7 @@
 
 #include "game/game_rules.h"
 #include "game/specialfood.h"
-#include "platform/tween.h"
+#include "engine_api/tween.h"
 #include "shell/shell_rules.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "engine_api/audio.h"
+#include "engine_api/component.h"
+#include "engine_api/material.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/texture.h"
+#include "engine_api/world.h"
 
 /// A scene object template; null stands for an empty slot.
 using TemplateRef = std::shared_ptr<const engine::Template>;

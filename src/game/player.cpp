@@ -7,8 +7,8 @@
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "game/weightmachine.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine_api/tween.h"
+#include "engine_api/world.h"
 #include "shell/haptictouchmanager.h"
 #include "shell/uimanager.h"
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "engine_api/animation.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/particles.h"
+#include "engine_api/physics.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
 
 /// On the character: the runner's first child, with an Animator of at least 3 layers ("action",
 /// "clap", layer 1 the weight layer, layer 2 the clap layer). The finish contact is delivered to

@@ -6,7 +6,7 @@
 
 #include "game/game_rules.h"
 #include "game/gamemanager.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 void PlayerController::awake() {
     CHARACTER = object().child(0);

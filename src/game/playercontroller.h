@@ -2,11 +2,11 @@
 // it from the player's horizontal drag, while the run flag is on.
 #pragma once
 
-#include "platform/animation.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/animation.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On the runner, a carrier object whose first child is the character (the object with PLAYER
 /// and its Animator). The scene sets `Speed`; everything else is taken at creation.

@@ -2,10 +2,10 @@
 // third and counts the percentage up; the third step unlocks the special food with a short show.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
 
 /// On the display object of the finish stage. The display item is placed at this object's
 /// position by Mainmanager.

@@ -6,8 +6,8 @@
 #include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine_api/tween.h"
+#include "engine_api/world.h"
 #include "shell/uimanager.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the intro, then weighs the character and names the verdict.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On the weight machine (the finish stage; the object tagged "WEIGHT" is the one whose position
 /// the camera moves use). The three references are set by the content.

@@ -3,8 +3,8 @@
 
 #include "ads/orbelbridge.h"
 #include "platform/app_lifecycle.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 #include "promo/orbelui.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // picture over it), and it offers the more-games list, leaving the game, or going back.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On an object that stays active; `panel` is the screen shown and hidden.
 class ExitAdScreen : public engine::Component {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/http.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace promo {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_system.h"
-#include "platform/world.h"
+#include "engine_api/input.h"
+#include "engine_api/ui_canvas.h"
+#include "engine_api/ui_system.h"
+#include "engine_api/world.h"
 
 namespace {
 engine::Vec2 screenSizeOf(const engine::World& world) {

@@ -2,9 +2,9 @@
 // side and moves them with a drag that starts on the list.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On the list's viewport object (a rectangle under a canvas, with a graphic so that it takes
 /// the press). The content's children are placed left to right every frame.

@@ -6,11 +6,12 @@
 #include <array>
 #include <charconv>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/native_bridge.h"
-#include "platform/texture.h"
-#include "platform/trace.h"
-#include "platform/ui_build.h"
+#include "engine_api/texture.h"
+#include "engine_api/trace.h"
+#include "engine_api/ui_build.h"
+#include "platform/screen.h"
 #include "promo/http_trace.h"
 
 namespace {
@@ -106,21 +107,28 @@ engine::Routine ImageLoader::LoadImage(std::string imgg) {
         world().log().error("quorv pic png NOT loaded IO=" + imgg);
         co_return;
     }
-    showPicture(download);
+    engine::Log& log = world().log();
+    engine::PictureDecodes* decodes = world().service<engine::PictureDecodes>();
+    if (decodes == nullptr) {
+        log.error("menu ad picture not shown: no picture decoder");
+        co_return;
+    }
+    // The picture covers the screen: it is decoded, off the frame loop, to no more than that.
+    const engine::Screen& screen = engine::Screen::of(world());
+    const std::span<const std::uint8_t> bytes = download.bytes();
+    const engine::PictureDecode decode = decodes->decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                                         {std::max(screen.width(), 1), std::max(screen.height(), 1)});
+    engine::WaitUntil decoded([&decode] { return decode.isDone(); });
+    co_await decoded;
+    showPicture(decode, download.url());
 }
 
-void ImageLoader::showPicture(const engine::HttpRequest& download) {
+void ImageLoader::showPicture(const engine::PictureDecode& decode, const std::string& url) {
     engine::Log& log = world().log();
-    engine::ImageDecoder* decoder = world().service<engine::ImageDecoder>();
-    if (decoder == nullptr) {
-        log.error("menu ad picture not shown: no picture decoder");
-        return;
-    }
-    std::string why;
-    std::shared_ptr<engine::Texture> texture = engine::Texture::decode(*decoder, download.bytes(), &why);
+    std::shared_ptr<engine::Texture> texture = decode.texture();
     if (!texture) {
         // Bytes from the network that are not a picture: nothing is shown, nothing breaks.
-        log.error("menu ad picture not shown: " + why + " (" + download.url() + ")");
+        log.error("menu ad picture not shown: " + decode.error() + " (" + url + ")");
         return;
     }
     if (!menuAdParent) {

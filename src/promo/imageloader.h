@@ -10,19 +10,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/class_state.h"
+#include "engine_api/class_state.h"
 #include "platform/http.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_gui.h"
-#include "platform/world.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/picture_decodes.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/ui_gui.h"
+#include "engine_api/world.h"
 
-/// The menu-ad component. The world must provide an engine::HttpClient for downloads and an
-/// engine::ImageDecoder for the picture to be shown; the close-button check sends its message
+/// The menu-ad component. The world must provide an engine::HttpClient for downloads and
+/// engine::PictureDecodes for the picture to be shown; the close-button check sends its message
 /// through the engine::NativeBridge when there is one.
 class ImageLoader : public engine::ui::GuiComponent {
 public:
@@ -93,7 +94,7 @@ private:
     void menuClickFun();
     void loadmenusomedelay();
     void showProgress(float fraction);
-    void showPicture(const engine::HttpRequest& download);
+    void showPicture(const engine::PictureDecode& decode, const std::string& url);
 
     engine::Ref<engine::Object> menuImg;
     engine::Vec3 progressBarLocalScale{0, 0, 0};

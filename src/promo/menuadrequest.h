@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 #include "promo/imageloader.h"
 
 /// Asks `loader` once, at start, for a menu ad with `menuAdVal` and `imageToLoad`.

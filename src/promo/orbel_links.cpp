@@ -2,9 +2,9 @@
 #include "promo/orbel_links.h"
 
 #include "ads/orbelbridge.h"
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/url_opener.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace promo {
 

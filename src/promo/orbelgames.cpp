@@ -3,13 +3,14 @@
 #include "promo/orbelgames.h"
 
 #include "platform/http.h"
-#include "platform/log.h"
-#include "platform/trace.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/trace.h"
+#include "engine_api/world.h"
 #include "promo/http_trace.h"
 #include "promo/orbelsettings.h"
 #include "promo/record_json.h"
 #include "promo/server_reply.h"
+#include "promo/text_excerpt.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr const char* kPlayStoreAccountKey = "studio.playStoreAccountUrl";
 constexpr const char* kJsonPrefixKey = "studio.gamesListJsonPrefix";
 constexpr const char* kSitesKey = "studio.sitesData";
 constexpr const char* kPackageNameKey = "app.packageId";
+// The settings reply's cap (declared with OrbelSettings' keys) caps the games list as well.
+constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The table every build ships with: this studio's site and its sister studio's, whose games
 // carry "pixelgrove" in their package identifiers and which has no App Store page.
@@ -55,6 +58,7 @@ void OrbelGames::resetClassState() {
     privacyPolicyUrl = builtIn.privacyPolicyUrl;
     urlAppStoreAccount = builtIn.urlAppStoreAccount;
     urlPlayStoreAccount = builtIn.urlPlayStoreAccount;
+    sitePicked = false;
     gamesList.reset();
 }
 
@@ -80,6 +84,11 @@ OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtI
     text(kPlayStoreAccountKey, defaultAddresses.urlPlayStoreAccount);
     text(kJsonPrefixKey, jsonPrefix);
     text(kPackageNameKey, applicationPackageName);
+    if (settings.has(kMaxReplyKey)) {
+        const long cap = settings.getInt(kMaxReplyKey);
+        if (cap <= 0) throw engine::SettingsError(std::string("setting \"") + kMaxReplyKey + "\" must be above 0");
+        maxReplyBytes = static_cast<std::size_t>(cap);
+    }
     if (settings.has(kSitesKey)) {
         try {
             sitesBasicData = promo::recordFromJson<OrbelSitesDataScriptable>(settings.get(kSitesKey), kSitesKey);
@@ -109,6 +118,7 @@ void OrbelGames::InitializeBasicSitesData() {
         return;
     }
     log.dev(site->urlPlayStoreAccount);
+    sitePicked = true;
     urlPlayStoreAccount = site->urlPlayStoreAccount;
     termsOfUseUrl = site->termsOfUseUrl;
     privacyPolicyUrl = site->privacyPolicyUrl;
@@ -131,14 +141,16 @@ engine::Routine OrbelGames::CallGetGameSettings(std::string tableName) {
     }
     std::vector<engine::FormField> form;
     form.push_back({"tablename", tableName});
-    engine::HttpRequest request = http->postForm(OrbelSettings::dbLink + moreGamesListFileName, form);
+    engine::HttpRequest request =
+        http->postForm(OrbelSettings::dbLink + moreGamesListFileName, form, {.maxReplyBytes = maxReplyBytes});
     promo::traceHttpRequest(world().trace(), request);
     // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
     engine::WaitUntil replied([&request] { return request.isDone(); });
     co_await replied;
     promo::traceHttpOutcome(world().trace(), request);
 
-    log.dev("Response:" + request.text());
+    // Replies are quoted in short: the log is for people, and a list may be long.
+    if (log.development()) log.dev("Response:" + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     if (!request.succeeded()) {
         log.error(request.error());
         announce(request.error());
@@ -152,7 +164,8 @@ engine::Routine OrbelGames::CallGetGameSettings(std::string tableName) {
         co_return;
     }
     if (reply.kind == promo::ServerReply<OrbelGamesList>::Kind::Parsed) gamesListData = *reply.record;
-    log.dev("Orbelames upload complete! " + request.text());
+    if (log.development())
+        log.dev("Orbelames upload complete! " + promo::excerpt(request.text(), promo::kLoggedReplyBytes));
     gamesList = gamesListData;
     announce("Success");
 }

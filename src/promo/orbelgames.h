@@ -2,19 +2,21 @@
 // game's package identifier, and the studio's games list fetched from its server at start-up.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
 #include "promo/orbelgames_records.h"
 #include "promo/orbelsites_records.h"
+#include "promo/server_reply.h"
 
 /// The notification type of games-list fetches: one text, "Success" or an error text.
 using MoreGamesFetch = engine::Notification;
@@ -44,6 +46,9 @@ public:
     static inline std::string urlAppStoreAccount = builtInAddresses().urlAppStoreAccount;
     /// The studio's developer page in the Play Store (".../store/apps/dev?id=" and the developer id).
     static inline std::string urlPlayStoreAccount = builtInAddresses().urlPlayStoreAccount;
+    /// True once a site of the table fitted this game: the addresses above are then the site's,
+    /// and the more-games entry opens its Play Store page.
+    static inline bool sitePicked = false;
     /// The games list in force after the last fetch that reached the server; none before.
     static inline std::optional<OrbelGamesList> gamesList{};
     /// Listeners of games-list fetch outcomes.
@@ -65,11 +70,14 @@ public:
     std::string applicationPackageName = "com.orbel.weighinrun";
     /// The addresses put in force when the component is created, before any site replaces them.
     StudioAddresses defaultAddresses = builtInAddresses();
+    /// A longer games-list reply fails the fetch with the "larger than" error, as a settings
+    /// reply does; from the setting "studio.maxReplyBytes", which caps both.
+    std::size_t maxReplyBytes = promo::kMaxRecordReplyBytes;
 
     /// A component with the built-in values above and an empty table of sites.
     OrbelGames() = default;
     /// A component configured from the settings keys of defaultSettings() (and "app.packageId"
-    /// when the settings have it). Throws engine::SettingsError for a table of sites that does
+    /// and "studio.maxReplyBytes" when the settings have them). Throws engine::SettingsError for a table of sites that does
     /// not read as OrbelSitesDataScriptable.
     explicit OrbelGames(const engine::Settings& settings);
 

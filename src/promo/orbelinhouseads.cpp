@@ -2,11 +2,16 @@
 // promotional picture, and the turning of untrusted bytes into display pictures.
 #include "promo/orbelinhouseads.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/orbelbridge.h"
 #include "platform/http.h"
-#include "platform/log.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/picture_decodes.h"
+#include "engine_api/texture.h"
+#include "engine_api/world.h"
+#include "platform/screen.h"
 #include "promo/http_trace.h"
 #include "promo/orbelsettings.h"
 #include "promo/url_encoding.h"
@@ -99,19 +104,21 @@ void OrbelInHouseAds::LoadImage(std::shared_ptr<InHouseAdsData> data, const std:
     startRoutine(LoadPic(std::move(data), folder, id, std::move(methodCall)));
 }
 
-engine::ui::SpriteHandle OrbelInHouseAds::pictureFrom(const std::string& url, std::span<const std::uint8_t> bytes,
-                                                      std::string& why) {
-    engine::ImageDecoder* decoder = world().service<engine::ImageDecoder>();
-    if (decoder == nullptr) {
-        why = "no picture decoder is available";
-        return nullptr;
-    }
-    std::shared_ptr<engine::Texture> texture = engine::Texture::decode(*decoder, bytes, &why);
-    if (!texture) return nullptr;
-    texture->setName(url);
-    std::shared_ptr<engine::Sprite> sprite = OrbelBridge::ConvertTextureToSprite(*texture);
-    if (!sprite) why = "the picture cannot be made into a sprite";
-    return sprite;
+engine::PictureFit OrbelInHouseAds::fitFor(engine::Vec2 area) const {
+    const engine::Screen& screen = engine::Screen::of(world());
+    const double reference = static_cast<double>(canvasReference.x) * static_cast<double>(canvasReference.y);
+    const double shown = static_cast<double>(screen.width()) * static_cast<double>(screen.height());
+    const double scale = reference > 0 && shown > 0 ? std::sqrt(shown / reference) : 1.0;
+    auto side = [scale](float units) {
+        return static_cast<int>(std::clamp(std::ceil(units * scale), 1.0, double{engine::Texture::kMaxSize}));
+    };
+    return {side(area.x), side(area.y)};
+}
+
+engine::Vec2 OrbelInHouseAds::areaOf(const std::string& folder) const {
+    if (folder == "bigadlandscape") return bigAdArea;
+    if (folder == "bigadportrait") return bigAdPortraitArea;
+    return iconArea;
 }
 
 engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, std::string folder, std::string id,
@@ -131,11 +138,29 @@ engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, s
         log.error("no HTTP client is available for " + url);
     }
 
-    // The bytes come from the network: a reply that is not a picture is a failed download.
+    // The bytes come from the network: only a successful reply is a picture to try, and one that
+    // does not decode is a failed download. The decode runs off the frame loop.
     engine::ui::SpriteHandle picture;
     if (request.succeeded()) {
         std::string why;
-        picture = pictureFrom(url, request.bytes(), why);
+        engine::PictureDecodes* decodes = world().service<engine::PictureDecodes>();
+        if (decodes == nullptr) {
+            why = "no picture decoder is available";
+        } else {
+            const std::span<const std::uint8_t> bytes = request.bytes();
+            const engine::PictureDecode decode =
+                decodes->decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), fitFor(areaOf(folder)));
+            request = {};  // the reply's bytes are the decoder's copy's now
+            engine::WaitUntil decoded([&decode] { return decode.isDone(); });
+            co_await decoded;
+            if (std::shared_ptr<engine::Texture> texture = decode.texture()) {
+                texture->setName(url);
+                picture = OrbelBridge::ConvertTextureToSprite(*texture);
+                if (!picture) why = "the picture cannot be made into a sprite";
+            } else {
+                why = decode.error();
+            }
+        }
         if (!picture) log.error("in-house picture " + url + " cannot be used: " + why);
     }
     if (picture) {

@@ -10,10 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/math.h"
+#include "engine_api/texture.h"
 
 /// A downloaded promotional picture and the store identifier of the promoted game.
 struct InHouseAdsData {
@@ -27,7 +29,7 @@ struct InHouseAdsData {
 using InHouseAdsMoregamesReady = engine::Notification;
 
 /// The in-house ads component. Place it on an object kept across scene loads, enabled before the
-/// settings fetch ends. The world must provide an engine::HttpClient and an engine::ImageDecoder.
+/// settings fetch ends. The world must provide an engine::HttpClient and engine::PictureDecodes.
 class OrbelInHouseAds : public engine::Component {
 public:
     /// The one instance; set at creation. The promotion screens read the pictures through it.
@@ -48,6 +50,21 @@ public:
     /// Image base address; its path is "/mobilegames/datagames/imgads/". From the setting
     /// "studio.imageBaseUrl" when the settings have it.
     std::string imglink = "http://127.0.0.1:8080/mobilegames/datagames/imgads/";
+
+    // A picture is decoded to no more pixels than the largest panel that shows it uses on this
+    // screen: each panel's size in units of the promotion canvas, and the canvas's reference
+    // size, which a screen scales by the mean of its two sides (the canvas follows width and
+    // height alike). The scene sets them from its layout.
+    /// The landscape big picture's panel.
+    engine::Vec2 bigAdArea{1344, 756};
+    /// The portrait big picture's panel.
+    engine::Vec2 bigAdPortraitArea{900, 1600};
+    /// A more-games icon; the small icon, shown by no screen, is held at this size too.
+    engine::Vec2 iconArea{260, 260};
+    /// The promotion canvas's reference size.
+    engine::Vec2 canvasReference{1080, 1920};
+    /// The most pixels a picture for a panel of `area` canvas units is decoded to.
+    engine::PictureFit fitFor(engine::Vec2 area) const;
 
     /// The settings keys this component reads, with their defaults.
     static nlohmann::json defaultSettings();
@@ -77,8 +94,8 @@ private:
     void StartAds();
     engine::Routine LoadPic(std::shared_ptr<InHouseAdsData> data, std::string folder, std::string id,
                             std::function<void()> methodCall);
-    /// The downloaded bytes as a display picture, or null with the reason in `why`.
-    engine::ui::SpriteHandle pictureFrom(const std::string& url, std::span<const std::uint8_t> bytes, std::string& why);
+    /// The area of the panel that shows the pictures of `folder`.
+    engine::Vec2 areaOf(const std::string& folder) const;
 
     bool disableAds = false;
     engine::Notification::ListenerId settingsListener_ = 0;

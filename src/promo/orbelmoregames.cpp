@@ -2,8 +2,8 @@
 #include "promo/orbelmoregames.h"
 
 #include "ads/orbelbridge.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 #include "promo/orbel_links.h"
 #include "promo/orbelinhouseads.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/world.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/world.h"
 
 /// Builds the list once, when first activated, from OrbelInHouseAds.instance.
 class OrbelMoreGames : public engine::Component {

@@ -2,8 +2,8 @@
 // anything.
 #include "promo/orbelresadjustor.h"
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/world.h"
 
 void OrbelResAdjustor::start() {
     engine::Camera* camera = cam.get();

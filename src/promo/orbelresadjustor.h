@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/camera.h"
+#include "engine_api/component.h"
+#include "engine_api/math.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// One aspect band: when the ratio lies in [range.x, range.y], `objToPlace` goes to `pos`.
 struct AspectData {

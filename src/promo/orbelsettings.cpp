@@ -3,9 +3,9 @@
 #include "promo/orbelsettings.h"
 
 #include "platform/http.h"
-#include "platform/log.h"
-#include "platform/trace.h"
-#include "platform/world.h"
+#include "engine_api/log.h"
+#include "engine_api/trace.h"
+#include "engine_api/world.h"
 #include "promo/http_trace.h"
 #include "promo/record_json.h"
 #include "promo/server_reply.h"

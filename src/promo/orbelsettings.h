@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/notification.h"
-#include "platform/routine.h"
-#include "platform/settings.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/notification.h"
+#include "engine_api/routine.h"
+#include "engine_api/settings.h"
 #include "promo/orbelsettings_records.h"
 #include "promo/server_reply.h"
 

@@ -3,11 +3,12 @@
 #include "promo/orbelui.h"
 
 #include "ads/orbelbridge.h"
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/screen.h"
-#include "platform/trace.h"
-#include "platform/world.h"
+#include "engine_api/trace.h"
+#include "engine_api/world.h"
 #include "promo/orbel_links.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelinhouseads.h"
 
 namespace {
@@ -99,7 +100,10 @@ void OrbelUI::ShowMoreGames() {
     world().log().info(std::string("Screen Orientation ") +
                        engine::orientationName(engine::Screen::of(world()).orientation()));
     SetMoreGames();
-    promo::openUrl(urlPlayStoreAccount);
+    // The studio's page is the picked site's; this component's own setting stands in only when
+    // no site fitted the game (or the site names no page).
+    const bool fromSite = OrbelGames::sitePicked && !OrbelGames::urlPlayStoreAccount.empty();
+    promo::openUrl(fromSite ? OrbelGames::urlPlayStoreAccount : urlPlayStoreAccount);
 }
 
 void OrbelUI::ButtonCloseExitPic() { ShowBannerIfWasShowing(); }

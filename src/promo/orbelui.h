@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 
 struct InHouseAdsData;
 
@@ -49,7 +49,8 @@ public:
     MoreGamesContent bigAdContentP;
     /// The big picture's landscape panel.
     MoreGamesContent bigAdContentL;
-    /// The studio's developer page in the store, opened by ShowMoreGames; from the setting
+    /// The studio's developer page in the store, opened by ShowMoreGames when no site of
+    /// OrbelGames' table fits the game (otherwise the site's page opens); from the setting
     /// "studio.developerPageUrl".
     std::string urlPlayStoreAccount = "https://play.google.com/store/apps/developer?id=Orbel+Games";
 

@@ -2,7 +2,7 @@
 #include "shell/haptictouchmanager.h"
 
 #include "platform/haptics.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "shell/shell_rules.h"
 
 namespace {

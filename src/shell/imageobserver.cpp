@@ -1,8 +1,8 @@
 // ImageObserver: the picture of the current language index on a UI image.
 #include "shell/imageobserver.h"
 
-#include "platform/component.h"
-#include "platform/world.h"
+#include "engine_api/component.h"
+#include "engine_api/world.h"
 
 void ImageObserver::OnLanguageChanged(const std::string& val) {
     (void)val;

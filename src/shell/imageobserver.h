@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/localization.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/localization.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
 
 /// On a UI image whose picture depends on the language (a title, a flag).
 class ImageObserver : public engine::LanguageObserver {

@@ -1,7 +1,7 @@
 // LanguageChoice: the settings panel's language button, which moves on to the next language.
 #pragma once
 
-#include "platform/component.h"
+#include "engine_api/component.h"
 
 /// On the language button of the settings panel.
 class LanguageChoice : public engine::Component {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/object.h"
+#include "engine_api/object.h"
 #include "shell/shell_rules.h"
 
 namespace {

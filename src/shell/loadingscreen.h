@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/ui_graphics.h"
-#include "platform/world.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/world.h"
 
 class UIMANAGER;
 

@@ -2,7 +2,7 @@
 #include "shell/splashscreen.h"
 
 #include "ads/orbelbridge.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "shell/shell_rules.h"
 
 void SplashScreen::start() { startRoutine(StartGame()); }

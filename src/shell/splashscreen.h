@@ -2,8 +2,8 @@
 // ad their chance to show, and loads the loader scene.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/routine.h"
+#include "engine_api/component.h"
+#include "engine_api/routine.h"
 
 /// In the splash scene (build index 0). No fields: it acts once, when first activated.
 class SplashScreen : public engine::Component {

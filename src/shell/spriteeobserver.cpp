@@ -1,7 +1,7 @@
 // SpriteeObserver: the picture of the current language index on a sprite renderer.
 #include "shell/spriteeobserver.h"
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 void SpriteeObserver::OnLanguageChanged(const std::string& val) {
     (void)val;

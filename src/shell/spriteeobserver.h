@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/localization.h"
-#include "platform/ref.h"
-#include "platform/sprite_renderer.h"
+#include "engine_api/localization.h"
+#include "engine_api/ref.h"
+#include "engine_api/sprite_renderer.h"
 
 /// On a sprite renderer whose picture depends on the language.
 class SpriteeObserver : public engine::LanguageObserver {

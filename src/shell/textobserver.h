@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/localization.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/localization.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
 
 /// On a 3D text of the scene (a sign, a label on a prop).
 class TextObserver : public engine::LanguageObserver {

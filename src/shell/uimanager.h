@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/ui_graphics.h"
 
 /// One per game scene, reachable through `inst`. Every reference is set by the scene; the
 /// buttons are bound to the handlers of the same name (starttoplay, NEXT, retry, nothanks,

@@ -1,7 +1,7 @@
 // UITextObserver: one observer for both kinds of text object.
 #include "shell/uitextobserver.h"
 
-#include "platform/object.h"
+#include "engine_api/object.h"
 
 void UITextObserver::OnLanguageChanged(const std::string& val) {
     textHolder = object().getComponent<engine::ui::Text>();

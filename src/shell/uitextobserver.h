@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/localization.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/localization.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
 
 /// On an object with a UI text or a 3D text; it finds the text itself at every call.
 class UITextObserver : public engine::LanguageObserver {

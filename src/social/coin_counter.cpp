@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/localization.h"
-#include "platform/world.h"
+#include "engine_api/localization.h"
+#include "engine_api/world.h"
 #include "social/orbelshare.h"
 #include "social/share_offers.h"
 

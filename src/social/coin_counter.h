@@ -2,9 +2,9 @@
 // whenever a reward changes it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/component.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
 
 namespace engine {
 class World;

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "ads/orbelbridge.h"
-#include "platform/localization.h"
-#include "platform/log.h"
+#include "engine_api/localization.h"
+#include "engine_api/log.h"
 #include "platform/native_share.h"
 #include "platform/prefs.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
-#include "platform/world.h"
+#include "engine_api/settings.h"
+#include "engine_api/trace.h"
+#include "engine_api/world.h"
 #include "promo/orbel_links.h"
 
 namespace {

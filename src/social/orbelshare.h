@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/class_state.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "engine_api/class_state.h"
+#include "engine_api/component.h"
+#include "engine_api/ref.h"
+#include "engine_api/routine.h"
 
 /// The share component: one instance in the kept studio object. Apart from the share routine
 /// every operation and field is class-wide, so screens call it without a reference. Call it on

@@ -1,7 +1,7 @@
 // ShareOffers: the share and subscribe requests, with the callback that refreshes the screens.
 #include "social/share_offers.h"
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "social/coin_counter.h"
 #include "social/orbelshare.h"
 

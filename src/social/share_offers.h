@@ -2,9 +2,9 @@
 // whose callback brings the coin balances and the offers up to date.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine_api/component.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
 
 /// On the settings panel. Button handlers: `sharegroup` (share kind "G"), `sharefriends`
 /// (kind "N") and `subscribechannel` (the channel visit); the subscribe button is shown only

@@ -17,7 +17,7 @@
 #include "ads/pluginmanager.h"
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "promo/orbelsettings.h"
 #include "test_world.h"
 

@@ -4,8 +4,8 @@
 #include "ads_world.h"
 #include "game/mainmanager.h"
 #include "game/specialfood.h"
-#include "platform/audio.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/audio.h"
+#include "engine_api/ui_graphics.h"
 #include "shell/uimanager.h"
 
 namespace adstest {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "test_world.h"
-#include "platform/animation.h"
-#include "platform/object.h"
-#include "platform/tween.h"
+#include "engine_api/animation.h"
+#include "engine_api/object.h"
+#include "engine_api/tween.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "test_world.h"
-#include "platform/animation.h"
-#include "platform/object.h"
+#include "engine_api/animation.h"
+#include "engine_api/object.h"
 
 using namespace engine;
 

@@ -11,12 +11,12 @@
 #include "app/game_world.h"
 #include "game/gamemanager.h"
 #include "game/player.h"
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
-#include "platform/scene_draw_list.h"
-#include "platform/ui.h"
+#include "engine_api/animation.h"
+#include "engine_api/camera.h"
+#include "engine_api/mesh.h"
+#include "engine_api/object.h"
+#include "engine_api/scene_draw_list.h"
+#include "engine_api/ui.h"
 #include "test_world.h"
 
 namespace {

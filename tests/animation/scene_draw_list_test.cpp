@@ -3,13 +3,13 @@
 // main one marked, tinted particles and 3D texts.
 #include <gtest/gtest.h>
 
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/scene_draw_list.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/animation.h"
+#include "engine_api/camera.h"
+#include "engine_api/mesh.h"
+#include "engine_api/object.h"
+#include "engine_api/particles.h"
+#include "engine_api/scene_draw_list.h"
+#include "engine_api/ui_graphics.h"
 #include "test_world.h"
 
 using namespace engine;

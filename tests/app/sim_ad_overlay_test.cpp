@@ -6,7 +6,7 @@
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "backends/ads_sim/sim_network.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "test_world.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/studio_services.h"
 #include "backends/ads_sim/sim_network.h"
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 
 namespace {
 

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +24,9 @@
 #include <nlohmann/json.hpp>
 
 #include "loopback_connect.h"
+#include "route_table.h"
 #include "studio_server_process.h"
+#include "studio_service.h"
 #include "temp_folder.h"
 
 namespace {
@@ -99,6 +105,25 @@ std::string makeJpeg(int width, int height) {
     tjFree(out);
     tjDestroy(encoder);
     return bytes;
+}
+
+// The pixels of a JPEG, or none when it does not decode.
+std::vector<unsigned char> decodePixels(const std::string& jpeg, int& width, int& height) {
+    tjhandle decoder = tjInitDecompress();
+    int subsampling = 0, colourspace = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    std::vector<unsigned char> pixels;
+    if (tjDecompressHeader3(decoder, bytes, jpeg.size(), &width, &height, &subsampling, &colourspace) == 0) {
+        pixels.resize(static_cast<std::size_t>(width) * height * 3);
+        if (tjDecompress2(decoder, bytes, jpeg.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) != 0) pixels.clear();
+    }
+    tjDestroy(decoder);
+    return pixels;
+}
+
+std::pair<int, int> decodedSize(const std::string& jpeg) {
+    int width = 0, height = 0;
+    return decodePixels(jpeg, width, height).empty() ? std::pair(0, 0) : std::pair(width, height);
 }
 
 class DashboardApi : public ::testing::Test {
@@ -194,17 +219,54 @@ TEST_F(DashboardApi, LoginNeedsTheOperatorTokenAndSetsAStrictCookie) {
     EXPECT_EQ(state.json()["settings"].size(), 5u);
     EXPECT_EQ(state.json()["packages"][1], "com.orbel.stackrush");
 
-    // Guessing is braked per address: after ten misses even the right token waits.
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"x"})", {json}, "127.0.0.5")
-                      .status,
-                  401);
+}
+
+TEST_F(DashboardApi, WrongTokensAreSlowedButTheRightOneAlwaysGetsIn) {
+    const std::string json = "Content-Type: application/json";
+    const auto guess = [&](const char* source) {
+        return exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"x"})", {json}, source).status;
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(guess("127.0.0.5"), 401) << "miss " << i << " is answered at once";
+    // Later misses from that address are answered one by one, a second apart, even when they come
+    // together.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> guesses;
+    std::atomic<int> refused{0};
+    for (int i = 0; i < 3; ++i) {
+        guesses.emplace_back([&] { refused += guess("127.0.0.5") == 401; });
     }
-    EXPECT_EQ(exchange(port(), "POST", "/studio/api/login", Json{{"token", token_}, {"name", "x"}}.dump(), {json},
-                       "127.0.0.5")
-                  .status,
-              429);
-    EXPECT_EQ(login().second.size(), 64u) << "other addresses still log in";
+    // Meanwhile the operator, from that very address, gets in at once.
+    const Reply operatorLogin = exchange(port(), "POST", "/studio/api/login",
+                                         Json{{"token", token_}, {"name", "x"}}.dump(), {json}, "127.0.0.5");
+    const auto operatorTook = std::chrono::steady_clock::now() - start;
+    for (auto& thread : guesses) thread.join();
+    const auto guessesTook = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(operatorLogin.status, 200) << operatorLogin.body;
+    EXPECT_LT(operatorTook, std::chrono::milliseconds(900)) << "the right token waits for no brake";
+    EXPECT_EQ(refused, 3);
+    EXPECT_GE(guessesTook, std::chrono::milliseconds(1900)) << "three braked misses, a second apart";
+    EXPECT_EQ(login("127.0.0.6").second.size(), 64u) << "other addresses log in as before";
+}
+
+TEST_F(DashboardApi, WrongTokensFromManyAddressesAddUpToTheSameBrake) {
+    const std::string json = "Content-Type: application/json";
+    const auto guess = [&](const std::string& source) {
+        return exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"x"})", {json}, source.c_str())
+            .status;
+    };
+    // A hundred misses spread over ten addresses, none of them over its own allowance.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(guess("127.0.1." + std::to_string(1 + i % 10)), 401);
+    // Now even a fresh address's misses wait their turn, while the operator gets in at once.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 3; ++i) guesses.emplace_back([&] { guess("127.0.2.1"); });
+    const Reply operatorLogin = exchange(port(), "POST", "/studio/api/login",
+                                         Json{{"token", token_}, {"name", "x"}}.dump(), {json}, "127.0.2.1");
+    const auto operatorTook = std::chrono::steady_clock::now() - start;
+    for (auto& thread : guesses) thread.join();
+    EXPECT_EQ(operatorLogin.status, 200);
+    EXPECT_LT(operatorTook, std::chrono::milliseconds(900));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
 }
 
 TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
@@ -383,7 +445,7 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     EXPECT_EQ(ok.json()["picture"]["width"], 1280);
     const Reply served = exchange(port(), "GET", "/mobilegames/datagames/imgads/bigadlandscape/" + package + ".jpg");
     EXPECT_EQ(served.status, 200);
-    EXPECT_TRUE(served.body == good) << "the image host serves the uploaded bytes";
+    EXPECT_EQ(decodedSize(served.body), (std::pair<int, int>(1280, 720))) << "the image host serves the upload's picture";
     EXPECT_EQ(auditRows(), 1);
 }
 
@@ -419,6 +481,124 @@ TEST_F(DashboardApi, ThePageIsServedWithItsProtections) {
     EXPECT_EQ(exchange(port(), "GET", "/studio/app.js").header("content-type"), "text/javascript; charset=utf-8");
     EXPECT_EQ(exchange(port(), "GET", "/studio/nothing.js").status, 404);
     EXPECT_EQ(exchange(port(), "GET", "/studio").status, 302);
+}
+
+TEST(DashboardToken, AFileOfAnotherUserIsRefusedLikeOneOthersMayRead) {
+    testsupport::TempFolder folder("weighin-dashboard-token");
+    const auto data = folder.path() / "studio";
+    std::filesystem::create_directories(data);
+    const auto tokenFile = data / "operator-token";
+    struct Case {
+        const char* name;
+        bool otherOwner;
+        mode_t mode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"owned by another user", true, 0600, "belongs to user"},
+        {"readable by the group", false, 0640, "may be read by others"},
+    };
+    const uid_t other = ::geteuid() == 0 ? 65534 : 0;
+    for (const Case& c : cases) {
+        std::filesystem::remove(tokenFile);
+        std::ofstream(tokenFile) << "planted-token-0123456789abcdef\n";
+        ASSERT_EQ(::chmod(tokenFile.c_str(), c.mode), 0);
+        if (c.otherOwner && ::chown(tokenFile.c_str(), other, static_cast<gid_t>(-1)) != 0) {
+            GTEST_FAIL() << "cannot give the token file to user " << other << " (run the tests as root)";
+        }
+        try {
+            studio::StudioServerProcess server({.dataFolder = data});
+            ADD_FAILURE() << c.name << ": the server started with the planted token";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+        }
+    }
+}
+
+TEST_F(DashboardApi, AStoredPictureHoldsOnlyTheUploadsPixels) {
+    const auto session = login();
+    const std::string package = "com.orbel.stackrush";
+    const std::string clean = makeJpeg(192, 192);
+    // A comment segment right after the start marker, and bytes after the end marker.
+    std::string upload = clean.substr(0, 2);
+    const std::string comment = "HIDDEN-COMMENT";
+    upload += "\xFF\xFE";
+    upload += static_cast<char>(0);
+    upload += static_cast<char>(comment.size() + 2);
+    upload += comment + clean.substr(2) + "TRAILING-PAYLOAD<script>alert(1)</script>";
+    ASSERT_EQ(decodedSize(upload), (std::pair<int, int>(192, 192))) << "the upload itself is a valid picture";
+
+    const Reply reply = exchange(port(), "PUT", "/studio/api/pictures/icons/" + package, upload,
+                                 {session.first, "X-CSRF-Token: " + session.second, "Content-Type: image/jpeg"});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const std::string stored = readFile(picture("icons", package));
+    EXPECT_EQ(stored.find("HIDDEN-COMMENT"), std::string::npos);
+    EXPECT_EQ(stored.find("TRAILING-PAYLOAD"), std::string::npos);
+    EXPECT_TRUE(stored.ends_with("\xFF\xD9")) << "nothing after the picture's end marker";
+    int width = 0, height = 0, cleanWidth = 0, cleanHeight = 0;
+    const auto storedPixels = decodePixels(stored, width, height);
+    const auto uploadedPixels = decodePixels(clean, cleanWidth, cleanHeight);
+    ASSERT_EQ(storedPixels.size(), uploadedPixels.size());
+    double difference = 0;
+    for (std::size_t i = 0; i < storedPixels.size(); ++i) difference += std::abs(storedPixels[i] - uploadedPixels[i]);
+    EXPECT_LT(difference / static_cast<double>(storedPixels.size()), 3.0) << "the same picture, written anew";
+    const Reply served = exchange(port(), "GET", "/mobilegames/datagames/imgads/icons/" + package + ".jpg");
+    EXPECT_TRUE(served.body == stored);
+}
+
+// Every route of the server's one table, sent to the real server as the table describes it:
+// operator routes refuse a caller without a session (and changes one without the CSRF token),
+// every route refuses a body over its limit and one of another type before reading it, and each
+// reply forbids content sniffing.
+TEST_F(DashboardApi, EveryRouteOfTheTableHoldsItsAccessAndBodyRules) {
+    testsupport::TempFolder tableFolder("weighin-dashboard-table");
+    const studio::StudioService service({.dataFolder = tableFolder.path() / "studio"});
+    const auto session = login();
+    const auto routes = service.routes().routes();
+    ASSERT_GE(routes.size(), 10u);
+    for (const studio::Route* route : routes) {
+        const std::string name = route->method + " " + route->pattern;
+        ASSERT_EQ(service.routes().find(route->method, route->example), route) << name << ": its example is its own";
+        const auto send = [&](const std::vector<std::string>& headers, const std::string& body = "") {
+            const Reply reply = exchange(port(), route->method, route->example, body, headers);
+            EXPECT_EQ(reply.header("x-content-type-options"), "nosniff") << name;
+            return reply.status;
+        };
+        const std::string type = route->body.contentTypes.empty() ? "application/octet-stream"
+                                                                  : route->body.contentTypes.front();
+        const std::string tooLong = "Content-Length: " + std::to_string(route->body.maxBytes + 1);
+        // The headers alone, a byte over the limit: judged before the body is sent.
+        const Reply over = [&] {
+            const int fd = testsupport::connectFromLoopback(port());
+            const std::string text = route->method + " " + route->example + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                     session.first + "\r\nX-CSRF-Token: " + session.second + "\r\nContent-Type: " +
+                                     type + "\r\n" + tooLong + "\r\n\r\n";
+            ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+            std::string raw;
+            char buffer[4096];
+            pollfd entry{fd, POLLIN, 0};
+            while (::poll(&entry, 1, 5000) > 0) {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                raw.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::close(fd);
+            Reply reply;
+            if (raw.size() > 12) reply.status = std::stoi(raw.substr(9, 3));
+            return reply;
+        }();
+        EXPECT_EQ(over.status, 413) << name << ": a body over " << route->body.maxBytes << " bytes";
+        if (!route->body.contentTypes.empty()) {
+            EXPECT_EQ(send({session.first, "X-CSRF-Token: " + session.second, "Content-Type: text/x-other"}, "x"), 415)
+                << name;
+        }
+        if (route->caller != studio::Caller::Anyone) {
+            EXPECT_EQ(send({"Content-Type: " + type}), 401) << name << ": without a session";
+        }
+        if (route->caller == studio::Caller::Change) {
+            EXPECT_EQ(send({session.first, "Content-Type: " + type}), 403) << name << ": without the CSRF token";
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the observers are called (enable, a switch, after a scene load, never during one).
 #include <climits>
 
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "world_fixture.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 // each change one stored value.
 #include <climits>
 
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "world_fixture.h"
 
 using namespace engine;

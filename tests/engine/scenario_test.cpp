@@ -1,5 +1,5 @@
 // Scenarios: parsing with clear errors, and scripted taps, drags and focus changes.
-#include "platform/scenario.h"
+#include "engine_api/scenario.h"
 #include "world_fixture.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "test_world.h"
 
 namespace enginetest {

@@ -42,8 +42,37 @@ bool Table::allows(const std::string& from, const std::string& to) const {
     return false;
 }
 
+bool Table::allowsFolders(const std::string& fromFolder, const std::string& toFolder) const {
+    if (fromFolder == toFolder) return true;
+    const Layer* layer = layerOf(fromFolder);
+    if (!layer || !ruledLayers.count(layer->name)) return true;
+    const auto found = folderUses.find(fromFolder);
+    return found != folderUses.end() && found->second.count(toFolder) > 0;
+}
+
+namespace {
+
+// A "folder => folders" line: each target must be another folder of the same layer.
+void addFolderEdges(Table& table, int number, const std::string& folder, const std::string& targets) {
+    const std::string where = "layer table line " + std::to_string(number) + ": ";
+    const Layer* layer = table.layerOf(folder);
+    if (!layer) throw std::runtime_error(where + "folder " + folder + " is in no layer above this line");
+    if (table.folderUses.count(folder)) throw std::runtime_error(where + "folder " + folder + " has its edges twice");
+    auto& uses = table.folderUses[folder];
+    for (const std::string& to : words(targets)) {
+        if (to == folder || table.layerOf(to) != layer)
+            throw std::runtime_error(where + folder + " => " + to + " is not an edge to another folder of " +
+                                     layer->name);
+        uses.insert(to);
+    }
+    table.ruledLayers.insert(layer->name);
+}
+
+}  // namespace
+
 Table parseTable(const std::string& text) {
     static const std::regex lineForm(R"(^\s*([a-z_]+):([^>]*)->(.*)$)");
+    static const std::regex folderForm(R"(^\s*([a-z_]+)\s*=>(.*)$)");
     Table table;
     std::istringstream in(text);
     int number = 0;
@@ -52,8 +81,13 @@ Table parseTable(const std::string& text) {
         const auto start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#') continue;
         std::smatch m;
+        if (std::regex_match(line, m, folderForm)) {
+            addFolderEdges(table, number, m[1].str(), m[2].str());
+            continue;
+        }
         if (!std::regex_match(line, m, lineForm))
-            throw std::runtime_error("layer table line " + std::to_string(number) + " is not 'layer: folders -> layers': " + line);
+            throw std::runtime_error("layer table line " + std::to_string(number) +
+                                     " is not 'layer: folders -> layers' or 'folder => folders': " + line);
         Layer layer{m[1].str(), words(m[2].str()), {}};
         for (const std::string& used : words(m[3].str())) {
             const bool below = std::any_of(table.layers.begin(), table.layers.end(),
@@ -134,12 +168,44 @@ Graph scan(const fs::path& root, const Table& table) {
     return graph;
 }
 
+std::vector<std::string> libraryIncludesOutside(const fs::path& root, const std::vector<std::string>& libraries,
+                                                const std::string& allowed) {
+    static const std::regex includeForm(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> out;
+    for (const fs::path& path : files) {
+        const std::string file = fs::relative(path, root).generic_string();
+        if (firstPart(file) == allowed) continue;
+        std::ifstream in(path);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch m;
+            if (!std::regex_search(line, m, includeForm)) continue;
+            const std::string target = m[1].str();
+            for (const std::string& library : libraries)
+                if (target.rfind(library, 0) == 0) {
+                    out.push_back(file + ":" + std::to_string(number) + ": <" + target + ">");
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> violations(const Graph& graph, const Table& table) {
     std::vector<std::string> out;
-    for (const Include& i : graph.includes)
+    for (const Include& i : graph.includes) {
         if (!table.allows(i.fromLayer, i.toLayer))
             out.push_back(i.file + ":" + std::to_string(i.line) + ": " + i.fromLayer + " -> " + i.toLayer + " (" +
                           i.target + ")");
+        else if (i.fromLayer == i.toLayer && !table.allowsFolders(i.fromFolder, i.toFolder))
+            out.push_back(i.file + ":" + std::to_string(i.line) + ": folder " + i.fromFolder + " => " + i.toFolder +
+                          " (" + i.target + ")");
+    }
     return out;
 }
 

@@ -18,18 +18,26 @@ struct Layer {
     std::set<std::string> uses;
 };
 
-/// The layers, lowest first.
+/// The layers, lowest first, and the allowed edges between folders of one layer.
 struct Table {
     std::vector<Layer> layers;
+    /// "folder => folders" lines: the folders of its own layer each listed folder may include. A
+    /// layer with any such line is ruled: an edge between two of its folders must be listed.
+    std::map<std::string, std::set<std::string>> folderUses;
+    std::set<std::string> ruledLayers;
 
     /// The layer that holds `folder`, or null.
     const Layer* layerOf(const std::string& folder) const;
     /// True when files of `from` may include files of `to` (a layer may always include itself).
     bool allows(const std::string& from, const std::string& to) const;
+    /// True when an include from `fromFolder` to `toFolder` (both in one layer) is allowed: the
+    /// same folder, a layer without folder rules, or an edge the table lists.
+    bool allowsFolders(const std::string& fromFolder, const std::string& toFolder) const;
 };
 
-/// Reads the table's text. Throws std::runtime_error naming the line for a line that is not
-/// "layer: folders -> layers", a layer that uses one not listed above it, or a folder named twice.
+/// Reads the table's text. Throws std::runtime_error naming the line for a line that is neither
+/// "layer: folders -> layers" nor "folder => folders", a layer that uses one not listed above it,
+/// a folder named twice, or a folder edge that leaves its layer or names an unknown folder.
 Table parseTable(const std::string& text);
 
 /// One #include of a file under the source root that reaches a folder of the table.
@@ -57,6 +65,13 @@ std::vector<std::string> violations(const Graph& graph, const Table& table);
 
 /// How many includes go along each edge between different layers (or folders, with `byFolder`).
 std::map<std::pair<std::string, std::string>, int> edges(const Graph& graph, bool byFolder = false);
+
+/// The includes of a device library's header (its path starts with one of `libraries`, as
+/// "SDL" for <SDL.h> or "curl/") from a file outside the folder `allowed`, one line each
+/// ("file:line: <header>"). Only the backends may see SDL, OpenGL, libcurl, Bullet or SQLite.
+std::vector<std::string> libraryIncludesOutside(const std::filesystem::path& root,
+                                                const std::vector<std::string>& libraries,
+                                                const std::string& allowed);
 
 /// The edges as a table for a person: one line per source, lowest layer first.
 std::string describe(const std::map<std::pair<std::string, std::string>, int>& edges, const Table& table,

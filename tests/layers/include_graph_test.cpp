@@ -43,11 +43,29 @@ TEST(Layers, EveryIncludeOfTheSourceTreeIsAnAllowedEdge) {
     EXPECT_TRUE(wrong.empty()) << "includes the layer table does not allow:\n" << joined(wrong);
 }
 
+// The headers of the libraries behind the device interfaces.
+const std::vector<std::string> kDeviceLibraries = {"SDL", "epoxy/", "GL/", "curl/", "btBullet", "Bullet",
+                                                   "LinearMath/", "sqlite3"};
+
+TEST(Layers, OnlyTheBackendsIncludeDeviceLibraries) {
+    const auto found = layers::libraryIncludesOutside(kSource, kDeviceLibraries, "backends");
+    EXPECT_TRUE(found.empty()) << "device libraries included outside src/backends/:\n" << joined(found);
+
+    testsupport::TempFolder tree("weighin-layers-libraries");
+    fs::create_directories(tree.path() / "app");
+    fs::create_directories(tree.path() / "backends" / "sdl");
+    std::ofstream(tree.path() / "app" / "play.cpp") << "#include <vector>\n#include <SDL.h>\n  # include <epoxy/gl.h>\n";
+    std::ofstream(tree.path() / "backends" / "sdl" / "window.cpp") << "#include <SDL.h>\n";
+    EXPECT_EQ(layers::libraryIncludesOutside(tree.path(), kDeviceLibraries, "backends"),
+              (std::vector<std::string>{"app/play.cpp:2: <SDL.h>", "app/play.cpp:3: <epoxy/gl.h>"}));
+}
+
 const char* kTable = R"(# a made-up table
 base:   base            ->
 core:   core            -> base
 parts:  one two         -> base
 top:    top             -> parts core base
+one    => two
 )";
 
 struct TreeCase {
@@ -62,7 +80,8 @@ TEST(Layers, WrongIncludesInAMadeUpTreeAreFound) {
     const layers::Table table = layers::parseTable(kTable);
     const std::vector<TreeCase> cases = {
         {"down is allowed", "top/a.cpp", "#include \"one/x.h\"\n#include \"core/x.h\"\n#include \"base/x.h\"\n", {}},
-        {"folders of one layer", "one/a.cpp", "#include \"two/x.h\"\n#include \"one/x.h\"\n", {}},
+        {"a listed folder edge", "one/a.cpp", "#include \"two/x.h\"\n#include \"one/x.h\"\n", {}},
+        {"a folder edge not listed", "two/a.cpp", "#include \"one/x.h\"\n", {"folder two => one"}},
         {"up is not", "base/a.h", "#include \"core/x.h\"\n", {"base -> core"}},
         {"sideways is not", "two/a.h", "#include \"core/x.h\"\n", {"parts -> core"}},
         {"brackets count", "one/a.cpp", "#include <top/x.h>\n", {"parts -> top"}},
@@ -85,8 +104,12 @@ TEST(Layers, WrongIncludesInAMadeUpTreeAreFound) {
 
         const layers::Graph graph = layers::scan(tree.path(), table);
         std::vector<std::string> found;
-        for (const auto& i : graph.includes)
-            if (!table.allows(i.fromLayer, i.toLayer)) found.push_back(i.fromLayer + " -> " + i.toLayer);
+        for (const auto& i : graph.includes) {
+            if (!table.allows(i.fromLayer, i.toLayer))
+                found.push_back(i.fromLayer + " -> " + i.toLayer);
+            else if (!table.allowsFolders(i.fromFolder, i.toFolder))
+                found.push_back("folder " + i.fromFolder + " => " + i.toFolder);
+        }
         EXPECT_EQ(found, c.violations);
         EXPECT_EQ(layers::violations(graph, table).size(), c.violations.size());
         EXPECT_EQ(static_cast<int>(graph.problems.size()), c.problems) << joined(graph.problems);
@@ -99,6 +122,10 @@ TEST(Layers, AMalformedTableIsRefused) {
         {"uses a layer not above it", "base: base -> top\ntop: top ->\n"},
         {"uses an unknown layer", "base: base -> nothing\n"},
         {"a folder in two layers", "base: base ->\ncore: base -> base\n"},
+        {"a folder edge out of its layer", "base: base ->\ncore: core -> base\ncore => base\n"},
+        {"a folder edge of an unknown folder", "base: base ->\nstray => base\n"},
+        {"a folder edge to itself", "parts: one two ->\none => one\n"},
+        {"a folder's edges twice", "parts: one two ->\none => two\none => two\n"},
     };
     for (const auto& [name, text] : cases) EXPECT_THROW(layers::parseTable(text), std::runtime_error) << name;
 
@@ -108,6 +135,9 @@ TEST(Layers, AMalformedTableIsRefused) {
     EXPECT_TRUE(table.allows("top", "core"));
     EXPECT_FALSE(table.allows("core", "top"));
     EXPECT_EQ(table.layerOf("stray"), nullptr);
+    EXPECT_TRUE(table.allowsFolders("one", "two"));
+    EXPECT_FALSE(table.allowsFolders("two", "one"));
+    EXPECT_TRUE(table.allowsFolders("core", "core"));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "engine/media/headless_audio_device.h"
 #include "test_world.h"
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "engine_api/audio.h"
+#include "engine_api/object.h"
 
 using namespace engine;
 

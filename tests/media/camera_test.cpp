@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "test_world.h"
-#include "platform/camera.h"
-#include "platform/object.h"
+#include "engine_api/camera.h"
+#include "engine_api/object.h"
 #include "platform/screen.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "test_world.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
+#include "engine_api/mesh.h"
+#include "engine_api/object.h"
 
 using namespace engine;
 

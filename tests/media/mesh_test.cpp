@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/mesh.h"
+#include "engine_api/mesh.h"
 
 using namespace engine;
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "test_world.h"
-#include "platform/object.h"
-#include "platform/particles.h"
+#include "engine_api/object.h"
+#include "engine_api/particles.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 using namespace engine;
 
@@ -19,7 +19,7 @@ public:
     Mode mode = Mode::Picture;
     DecodedImage picture;
 
-    bool decode(std::span<const std::uint8_t>, DecodedImage& out, std::string* error) override {
+    bool decodeToFit(std::span<const std::uint8_t>, PictureFit, DecodedImage& out, std::string* error) override {
         if (mode == Mode::Throw) throw std::runtime_error("decoder blew up");
         if (mode == Mode::Fail) {
             if (error) *error = "not a JPEG";

@@ -1,7 +1,9 @@
 // The stand-in studio server under greedy and slow clients: bodies refused by size and type
-// before they are read, a huge body never held in memory, and normal requests served while
-// slow clients hold connections, which the server drops at the request deadline.
+// before they are read, a huge body never held in memory, normal requests served while slow
+// clients hold connections (which the server drops at the request deadline), a crowd of a
+// thousand slow connections that starves no one, and a port that only one server may take.
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,7 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +123,8 @@ TEST_F(StudioServerLimits, BodiesAreJudgedBeforeTheyAreRead) {
         {"a body until the connection closes", settingsHead + "\r\n" + std::string(kSettingsForm), true, "411"},
         {"two lengths", settingsHead + "Content-Length: 5\r\nContent-Length: 500\r\n\r\nhello", false, "400"},
         {"a negative length", settingsHead + "Content-Length: -5\r\n\r\n", false, "400"},
+        {"a 60 KB path", "GET /mobilegames/datagames/imgads/icons/" + std::string(60000, 'a') + ".jpg HTTP/1.1\r\n\r\n",
+         false, "414"},
         {"a body on a picture request",
          "GET /mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
          "Content-Length: 10\r\n\r\n0123456789",
@@ -161,12 +168,14 @@ TEST_F(StudioServerLimits, AHugeBodyIsRefusedWithoutBeingHeld) {
 }
 
 TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnections) {
+    // A byte every 2 seconds keeps a connection within the 3-second idle time-out, so only the
+    // request deadline ends it.
     studio::StudioServerProcess server({.dataFolder = folder_.path() / "studio",
-                                        .extraArguments = {"--request-timeout", "4", "--idle-timeout", "2",
+                                        .extraArguments = {"--request-timeout", "4", "--idle-timeout", "3",
                                                            "--max-connections-per-client", "16"}});
     constexpr int slowClients = 40;
     struct SlowOutcome {
-        std::atomic<bool> refused{false};
+        std::atomic<bool> refused{false};  // closed at once, before a byte of its request was read
         std::atomic<bool> dropped{false};
         std::atomic<long long> droppedAfterMs{-1};
     };
@@ -179,11 +188,12 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
             Connection connection(server.port(), "127.0.0.2");
             if (!connection.connected()) return;
             const std::string request = "POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            const auto opened = Clock::now();
             for (std::size_t at = 0; at < request.size() && Clock::now() - start < 12s; ++at) {
                 connection.send(request.substr(at, 1));
                 bool closed = false;
                 const std::string reply = connection.receiveAll(2s, &closed);
-                if (reply.starts_with("HTTP/1.1 503")) outcomes[i].refused = true;
+                if (at == 0 && closed && reply.empty() && Clock::now() - opened < 1s) outcomes[i].refused = true;
                 if (closed || !reply.empty()) {
                     outcomes[i].dropped = true;
                     outcomes[i].droppedAfterMs =
@@ -218,6 +228,7 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
         EXPECT_LT(Clock::now() - opened, 4s);
     }
     for (auto& thread : threads) thread.join();
+    EXPECT_NE(server.logText().find("127.0.0.2 refused: already 16 connections"), std::string::npos);
 
     int refused = 0, held = 0;
     for (const SlowOutcome& outcome : outcomes) {
@@ -233,6 +244,92 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
     }
     EXPECT_EQ(held, 16) << "one client address holds at most 16 connections";
     EXPECT_EQ(refused, slowClients - 16);
+}
+
+// Slow connections that send a request line and then one header byte every half second, each
+// from one of `addresses` loopback addresses (127.0.0.10 upwards). Closed when it goes away.
+class SlowCrowd {
+public:
+    SlowCrowd(int port, int connections, int addresses) {
+        for (int i = 0; i < connections; ++i) {
+            const std::string source = "127.0.0." + std::to_string(10 + i % addresses);
+            auto connection = std::make_unique<Connection>(port, source.c_str());
+            if (connection->connected()) connection->send("POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nX-Slow: ");
+            connections_.push_back(std::move(connection));
+        }
+        thread_ = std::thread([this] {
+            for (int tick = 0; tick < 240 && !stop_; ++tick) {
+                for (auto& connection : connections_) {
+                    if (connection->connected()) connection->send("a");
+                }
+                for (int wait = 0; wait < 25 && !stop_; ++wait) std::this_thread::sleep_for(20ms);
+            }
+        });
+    }
+    ~SlowCrowd() {
+        stop_ = true;
+        thread_.join();
+    }
+    int connected() const {
+        return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                              [](const auto& connection) { return connection->connected(); }));
+    }
+
+private:
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(StudioServerLimits, AThousandSlowConnectionsStarveNoNormalClient) {
+    // A thousand sockets here and on the server side need more than the usual 1,024 descriptors.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_GE(limit.rlim_cur, 2200u) << "the machine allows too few open files for this test";
+
+    studio::StudioServerProcess server(
+        {.dataFolder = folder_.path() / "studio", .extraArguments = {"--max-connections-per-client", "32"}});
+    SlowCrowd crowd(server.port(), 1000, 50);
+    ASSERT_EQ(crowd.connected(), 1000);
+    std::this_thread::sleep_for(1s);
+
+    // Each of the normal client's fetches is answered whole, on a new connection, while the crowd
+    // holds every connection it opened.
+    int answered = 0;
+    for (int round = 0; round < 40; ++round) {
+        Connection connection(server.port());
+        ASSERT_TRUE(connection.connected()) << "round " << round;
+        connection.send(formPost("getgamesettings.php", kFormType, kSettingsForm));
+        bool closed = false;
+        const std::string reply = connection.receiveAll(3s, &closed);
+        if (closed && reply.starts_with("HTTP/1.1 200") && reply.find("com.orbel.weighinrun") != std::string::npos) {
+            ++answered;
+        } else {
+            ADD_FAILURE() << "round " << round << ": " << reply.substr(0, 200);
+        }
+    }
+    EXPECT_EQ(answered, 40);
+}
+
+TEST_F(StudioServerLimits, APortInUseStopsTheStartWithAClearMessage) {
+    studio::StudioServerProcess first({.dataFolder = folder_.path() / "first"});
+    try {
+        studio::StudioServerProcess second({.dataFolder = folder_.path() / "second", .port = first.port()});
+        ADD_FAILURE() << "a second server started on port " << first.port() << ":\n" << second.logText();
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("port " + std::to_string(first.port()) + " on 127.0.0.1 is in use"), std::string::npos)
+            << message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "second" / "studio.db"))
+        << "the refused start left its data alone";
+    // The first server still answers.
+    Connection connection(first.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(formPost("getgamesettings.php", kFormType, kSettingsForm));
+    EXPECT_TRUE(connection.receiveAll(3s).starts_with("HTTP/1.1 200"));
 }
 
 }  // namespace

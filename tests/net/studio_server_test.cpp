@@ -1,5 +1,6 @@
 // The stand-in studio server: its endpoints and demo data, the table allow-list against unknown
-// and hostile names, the picture host against path traversal, and its request log.
+// and hostile names, the picture host against path traversal, its request log, the database's
+// errors in the log, and the no-sniffing header on every reply.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -310,6 +311,47 @@ TEST(StudioServerFailures, FailStatusAndFixedReplyOptions) {
     EXPECT_EQ(failed.error(), "HTTP/1.1 500 Internal Server Error");
     EXPECT_TRUE(fixed.succeeded());
     EXPECT_EQ(fixed.text(), "<html>");
+}
+
+TEST(StudioServerFailures, ADatabaseFailureIsLoggedWithTheDatabasesOwnText) {
+    testsupport::TempFolder folder("weighin-studio-dberror");
+    studio::StudioServerProcess server({.dataFolder = folder.path() / "studio"});
+    // Another program breaks the table under the running server.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server.dataFolder() / "studio.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE basicsettings RENAME COLUMN packageName TO gone", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const std::string reply = testsupport::rawHttpExchange(
+        server.port(),
+        "POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 56\r\n\r\n"
+        "tablename=basicsettings&packageName=com.orbel.weighinrun");
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 500")) << reply.substr(0, 200);
+    EXPECT_TRUE(reply.ends_with("\r\n\r\nError 500")) << "the game sees no detail: " << reply;
+    EXPECT_TRUE(server.waitForLog("no such column: packageName")) << server.logText();
+}
+
+TEST_F(StudioServerTest, EveryReplyForbidsContentSniffing) {
+    const std::string form = "tablename=basicsettings&packageName=com.orbel.weighinrun";
+    const std::string post = "POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Connection: close\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    const std::pair<const char*, std::string> requests[] = {
+        {"the settings", post + "Content-Length: 56\r\n\r\n" + form},
+        {"a refused body", post + "Content-Length: 99999999\r\n\r\n"},
+        {"a picture", "GET /mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg HTTP/1.1\r\nHost: x\r\n"
+                      "Connection: close\r\n\r\n"},
+        {"a missing picture", "GET /mobilegames/datagames/imgads/icons/none.jpg HTTP/1.1\r\nHost: x\r\n"
+                              "Connection: close\r\n\r\n"},
+        {"no such page", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+        {"the dashboard's API", "GET /studio/api/state HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+    };
+    for (const auto& [name, request] : requests) {
+        const std::string reply = testsupport::rawHttpExchange(server_->port(), request);
+        const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+        EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << name << ":\n" << head;
+    }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backends/physics/bullet_physics.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine_api/engine.h"
+#include "engine_api/physics.h"
 #include "test_world.h"
 
 namespace physics_test {

@@ -17,12 +17,13 @@
 #include "backends/device/trace_native_bridge.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
+#include "engine/media/threaded_picture_decodes.h"
 #include "loopback.h"
 #include "picture_server.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "temp_folder.h"
 #include "test_world.h"
 
@@ -58,7 +59,8 @@ std::string pngBytes(int width, int height) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// A world with the UI, a screen, HTTP, a picture decoder and the native stand-in, and a scene
+/// A world with the UI, a screen, HTTP, picture decodes (taken in the frame after their
+/// request) and the native stand-in, and a scene
 /// holding one menu-ad canvas as the game's content builds it.
 class LoaderWorld {
 public:
@@ -69,8 +71,12 @@ public:
         world.provide<engine::Screen>(&screen);
         world.provide<engine::HttpClient>(&http);
         world.provide<engine::ImageDecoder>(&decoder);
+        world.provide<engine::PictureDecodes>(&decodes);
         world.provide<engine::NativeBridge>(&native);
-        world.addSystem(engine::FramePhase::Input, [this] { http.poll(); });
+        world.addSystem(engine::FramePhase::Input, [this] {
+            http.poll();
+            decodes.poll();
+        });
         uiSystem.emplace(world);
     }
     ~LoaderWorld() { uiSystem.reset(); }
@@ -129,7 +135,8 @@ public:
 
     engine::Screen screen;  // outlives the world
     backends::CurlHttpClient http;
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
+    engine::ThreadedPictureDecodes decodes{decoder, {.polls = 1}};
     testworld::TestWorld test_{testworld::Setup{}};
     engine::World& world = *test_;
     backends::TraceNativeBridge native{world.trace(), world.log()};
@@ -341,6 +348,8 @@ TEST(ImageLoader, CloseButtonSitsOnItsSideAndClosesByAScriptedTap) {
 
 TEST(ImageLoader, FailedOrUnreadableDownloadsShowNothing) {
     testsupport::PictureServer server("/menu.png", "this is not a picture", 1, false);
+    // An error reply is a failed download even when its body is a good picture.
+    testsupport::PictureServer failing("/menu.png", pngBytes(8, 8), 1, false, "500 Internal Server Error");
     struct Case {
         std::string url;
         std::string error;
@@ -349,6 +358,7 @@ TEST(ImageLoader, FailedOrUnreadableDownloadsShowNothing) {
         {server.missingUrl(), "quorv pic png NOT loaded IO=" + server.missingUrl()},
         {"http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()) + "/menu.png", "quorv pic png NOT loaded IO="},
         {server.url(), "menu ad picture not shown: "},
+        {failing.url(), "quorv pic png NOT loaded IO=" + failing.url()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

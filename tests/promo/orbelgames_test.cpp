@@ -12,6 +12,7 @@
 #include "backends/net/curl_http_client.h"
 #include "loopback.h"
 #include "promo/orbelsettings.h"
+#include "promo/server_reply.h"
 #include "record_printing.h"
 #include "studio_server_process.h"
 #include "temp_folder.h"
@@ -269,6 +270,55 @@ TEST_F(OrbelGamesServer, FailedFetchesAnnounceTheirErrorAndKeepTheList) {
         EXPECT_EQ(games.gamesListData, OrbelGamesList{});
         EXPECT_EQ(world.logLines("error"), std::vector<std::string>{world.heard[0]}) << "logged also on devices";
     }
+}
+
+// A list in the JSON shape of the games script with `entries` games.
+std::string longList(int entries) {
+    std::string list = "[";
+    for (int i = 1; i <= entries; ++i)
+        list += (i > 1 ? "," : "") + std::string(R"({"sno":)") + std::to_string(i) +
+                R"(,"packageName":"com.orbel.game)" + std::to_string(i) + R"(","appStoreId":")" +
+                std::to_string(1600000000 + i) + "\"}";
+    return list + "]";
+}
+
+// The games list is capped like the settings reply (64 KiB by default, "studio.maxReplyBytes"
+// for both): a longer one fails the fetch with the same "larger than" error and the list held
+// stays. One under the cap is read whole but quoted in short in the development log.
+TEST_F(OrbelGamesServer, AListLongerThanTheReplyCapFailsAndTheLogQuotesRepliesInShort) {
+    const std::string tooLong = longList(1400), justUnder = longList(800);
+    ASSERT_GT(tooLong.size(), promo::kMaxRecordReplyBytes);
+    ASSERT_LT(tooLong.size(), 128u * 1024u) << "fits one command-line argument of the server";
+    ASSERT_LT(justUnder.size(), promo::kMaxRecordReplyBytes);
+    const auto longServer = serverWith("long", {"--fixed-reply", tooLong});
+    const auto underServer = serverWith("under", {"--fixed-reply", justUnder});
+    {
+        GamesWorld world(longServer->baseUrl(), true);
+        OrbelGames::gamesList = heldList();
+        world.load([](OrbelGames&) {});
+        ASSERT_TRUE(world.runUntilHeard(1));
+        EXPECT_EQ(world.heard, std::vector<std::string>{engine::replyTooLargeError(promo::kMaxRecordReplyBytes)});
+        EXPECT_EQ(OrbelGames::gamesList, heldList());
+        ASSERT_FALSE(world.logLines("error").empty());
+        EXPECT_EQ(world.logLines("error").back(), world.heard[0]);
+    }
+    {
+        GamesWorld world(underServer->baseUrl(), true);
+        world.load([](OrbelGames&) {});
+        ASSERT_TRUE(world.runUntilHeard(1));
+        EXPECT_EQ(world.heard, std::vector<std::string>{"Success"});
+        ASSERT_TRUE(OrbelGames::gamesList);
+        EXPECT_EQ(OrbelGames::gamesList->gamesdata.size(), 800u);
+        const auto info = world.logLines("info");
+        ASSERT_GE(info.size(), 2u);
+        for (const std::string& line : info) EXPECT_LT(line.size(), 1200u) << line.substr(0, 80);
+        EXPECT_NE(info.back().find("... (" + std::to_string(justUnder.size()) + " bytes)"), std::string::npos);
+    }
+    // The setting lowers the cap for this list too.
+    engine::Settings settings(OrbelSettings::defaultSettings());
+    settings.addDefaults(OrbelGames::defaultSettings());
+    settings.overlay({{"studio.maxReplyBytes", 1000}}, "test");
+    EXPECT_EQ(OrbelGames(settings).maxReplyBytes, 1000u);
 }
 
 TEST(OrbelGamesWiring, WithoutAServerAddressTheListenersHearWhy) {

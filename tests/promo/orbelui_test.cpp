@@ -3,10 +3,11 @@
 // and the aspect bands.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/scenario.h"
-#include "platform/ui.h"
+#include "engine_api/camera.h"
+#include "engine_api/scenario.h"
+#include "engine_api/ui.h"
 #include "promo/icon_scroll_list.h"
+#include "promo/orbelgames.h"
 #include "promo/orbelmoregames.h"
 #include "promo/orbelresadjustor.h"
 #include "promo_world.h"
@@ -44,6 +45,48 @@ TEST_F(PromotionScreens, ASecondToastWithinTwoSecondsStaysTwoSecondsFromItsOwnSt
     runFor(0.55);
     EXPECT_FALSE(shown(names::kToastPanel));
     EXPECT_EQ(toasts(), (std::vector<std::string>{"first", "second"}));
+}
+
+// The banner hidden for the big picture comes back when the picture closes, once: the memory of
+// it is cleared then, so a banner the game hides afterwards stays hidden through later closes.
+TEST_F(PromotionScreens, TheBannerHiddenForTheBigPictureComesBackOnce) {
+    pictures(true, true);
+    announce(promoRecord("", "", ""));  // advertising allowed: the controller starts
+    auto bannerUpWithin = [this](int frames) {
+        for (int i = 0; i < frames && !OrbelBridge::IsBannerVisible(); ++i) {
+            OrbelBridge::ShowBanner();  // the first asks for one, a later one shows it once loaded
+            step();
+        }
+        return OrbelBridge::IsBannerVisible();
+    };
+    ASSERT_TRUE(bannerUpWithin(300));
+    ui().ShowBigAd();
+    EXPECT_TRUE(ui().IsBigAdActive());
+    EXPECT_FALSE(OrbelBridge::IsBannerVisible());
+    EXPECT_TRUE(ui().bannerHiddenForOverlay());
+
+    // The banner's requests to the ads SDK (hidden, it is destroyed: showing it loads a new one).
+    auto bannerRequests = [this] {
+        std::size_t n = 0;
+        for (const json& l : lines("ads")) n += l.value("call", "") == "LoadBanner" || l.value("call", "") == "ShowBanner";
+        return n;
+    };
+    const std::size_t beforeClose = bannerRequests();
+    ui().ButtonCloseBigAd();
+    EXPECT_FALSE(ui().bannerHiddenForOverlay()) << "cleared as the banner is asked back";
+    EXPECT_EQ(bannerRequests(), beforeClose + 1) << "the close asks for the banner again";
+    EXPECT_TRUE(bannerUpWithin(300));
+
+    // The game takes the banner down; closing the exit screen and the list must not bring it back.
+    OrbelBridge::HideBanner();
+    const std::size_t afterHide = bannerRequests();
+    OrbelBridge::HideExitAds();
+    ui().ButtonCloseMoreGames();
+    ui().ButtonCloseExitPic();
+    step(120);
+    EXPECT_EQ(bannerRequests(), afterHide);
+    EXPECT_FALSE(OrbelBridge::IsBannerVisible());
+    EXPECT_FALSE(ui().bannerHiddenForOverlay());
 }
 
 TEST_F(PromotionScreens, TheBigPictureFollowsTheOrientationAndNeedsItsPicture) {
@@ -178,6 +221,29 @@ TEST_F(MoreGames, TheEntryOpensTheDeveloperPageAndAListOfTheGamesWithPictures) {
     EXPECT_FALSE(shown(names::kMoreGamesScreen));
     openList();
     EXPECT_EQ(icons().size(), 2u);
+}
+
+// MORE GAMES opens the developer page of the site that fits the game's package, so that a sister
+// studio's build sends players to its own page; the screens' own setting stands in only when no
+// site fits.
+TEST_F(MoreGames, TheEntryOpensThePickedSitesPageOrTheSettingWhenNoSiteFits) {
+    const std::string setting = "https://play.google.com/store/apps/developer?id=Set+In+The+Settings";
+    struct Case {
+        const char* package;
+        std::string page;
+    };
+    for (const Case& c : {Case{"com.orbel.weighinrun", "https://play.google.com/store/apps/dev?id=7305118422640912345"},
+                          Case{"com.PixelGrove.jump", "https://play.google.com/store/apps/dev?id=5120938476651234567"},
+                          Case{"com.acme.jump", setting}}) {
+        SCOPED_TRACE(c.package);
+        start({{"app.packageId", c.package}, {"studio.developerPageUrl", setting}}, true, false);
+        build();
+        world().createObject("Games").addComponent<OrbelGames>(world().settings());
+        step();  // its start picks the site
+        EXPECT_EQ(OrbelGames::sitePicked, c.page != setting);
+        openList();
+        EXPECT_EQ(urlsOpened(), std::vector<std::string>{c.page});
+    }
 }
 
 TEST_F(MoreGames, EntriesWithoutPicturesMakeAnEmptyList) {

@@ -1,6 +1,7 @@
 // A small loopback HTTP server for picture downloads: it answers every GET of its one path with
 // the picture, announcing its length and sending it in parts the test releases one at a time
-// (or all at once), and every other path with 404 "Not Found".
+// (or all at once), under the status line the test gives, and every other path with 404
+// "Not Found".
 #pragma once
 
 #include <arpa/inet.h>
@@ -22,9 +23,11 @@ namespace testsupport {
 class PictureServer {
 public:
     /// Serves `body` at `path` in `parts` pieces of about equal size. With `gated` each piece
-    /// waits for release(); otherwise all go at once.
-    PictureServer(std::string path, std::string body, std::size_t parts, bool gated)
-        : path_(std::move(path)), body_(std::move(body)), parts_(parts == 0 ? 1 : parts), gated_(gated) {
+    /// waits for release(); otherwise all go at once. `status` is the reply's status, e.g.
+    /// "500 Internal Server Error" for a picture sent with an error.
+    PictureServer(std::string path, std::string body, std::size_t parts, bool gated, std::string status = "200 OK")
+        : path_(std::move(path)), body_(std::move(body)), parts_(parts == 0 ? 1 : parts), gated_(gated),
+          status_(std::move(status)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -51,7 +54,9 @@ public:
     PictureServer& operator=(const PictureServer&) = delete;
 
     /// The address of the picture.
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + path_; }
+    std::string url() const { return baseUrl() + path_; }
+    /// "http://127.0.0.1:PORT".
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     /// The address of a path the server does not have.
     std::string missingUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/missing.png"; }
     /// Lets the next gated piece go.
@@ -87,7 +92,7 @@ private:
         }
         const bool known = request.starts_with("GET " + path_ + " ");
         const std::string body = known ? body_ : "Not Found";
-        const std::string head = std::string(known ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+        const std::string head = (known ? "HTTP/1.1 " + status_ : std::string("HTTP/1.1 404 Not Found")) +
                                  "\r\nContent-Type: " + (known ? "image/png" : "text/plain") +
                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         sendAll(connection, head);
@@ -120,6 +125,7 @@ private:
     std::string body_;
     std::size_t parts_;
     bool gated_;
+    std::string status_;
     int listener_ = -1;
     int port_ = 0;
     std::mutex mutex_;

@@ -20,7 +20,7 @@
 #include "content/promo_screens.h"
 #include "backends/sqlite/sqlite_prefs.h"
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "promo/orbelui.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "promo/orbelsettings.h"
 #include "test_world.h"
 

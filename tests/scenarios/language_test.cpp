@@ -9,8 +9,8 @@
 #include "content/language_flags.h"
 #include "content/splash_scene.h"
 #include "game_run.h"
-#include "platform/localization.h"
-#include "platform/ui.h"
+#include "engine_api/localization.h"
+#include "engine_api/ui.h"
 #include "shell/loadingscreen.h"
 
 namespace scenario {

@@ -7,7 +7,7 @@
 
 #include "game/player.h"
 #include "game_run.h"
-#include "platform/mesh.h"
+#include "engine_api/mesh.h"
 
 namespace scenario {
 namespace {

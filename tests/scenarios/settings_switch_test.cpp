@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_run.h"
-#include "platform/audio.h"
+#include "engine_api/audio.h"
 #include "shell/loadingscreen.h"
 
 namespace scenario {

@@ -18,9 +18,9 @@
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_window.h"
 #include "picture.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "test_world.h"
 
 namespace sdltest {

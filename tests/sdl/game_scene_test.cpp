@@ -6,7 +6,7 @@
 #include "game/gamemanager.h"
 #include "game/player.h"
 #include "game_pictures.h"
-#include "platform/animation.h"
+#include "engine_api/animation.h"
 
 namespace sdltest {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gl_world.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "test_scene.h"
 
 namespace sdltest {

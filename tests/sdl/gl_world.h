@@ -11,9 +11,9 @@
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/sdl_window.h"
 #include "picture.h"
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 #include "test_world.h"
 
 namespace sdltest {

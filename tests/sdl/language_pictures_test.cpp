@@ -14,8 +14,8 @@
 #include "app/shot_command.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "content/builtin_texts.h"
-#include "platform/localization.h"
-#include "platform/trace.h"
+#include "engine_api/localization.h"
+#include "engine_api/trace.h"
 #include "png_file.h"
 
 namespace sdltest {

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/math.h"
+#include "engine_api/math.h"
 
 namespace sdltest {
 

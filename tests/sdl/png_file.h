@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "picture.h"
 
 namespace sdltest {
@@ -19,7 +19,7 @@ namespace sdltest {
 inline Picture loadPng(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    backends::sdl::SdlImageDecoder decoder;
+    backends::sdl::PictureFileDecoder decoder;
     engine::DecodedImage image;
     std::string why;
     EXPECT_TRUE(decoder.decode(bytes, image, &why)) << why;

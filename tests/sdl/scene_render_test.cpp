@@ -9,9 +9,9 @@
 
 #include "backends/sdl/renderer_settings.h"
 #include "gl_world.h"
-#include "platform/particles.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/particles.h"
+#include "engine_api/sprite_renderer.h"
+#include "engine_api/ui_graphics.h"
 #include "test_scene.h"
 
 namespace sdltest {

@@ -8,10 +8,10 @@
 
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_window.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
+#include "engine_api/camera.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "test_world.h"
 
 namespace sdltest {

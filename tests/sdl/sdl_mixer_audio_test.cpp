@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/sdl/sdl_mixer_audio.h"
-#include "platform/audio.h"
-#include "platform/world.h"
+#include "engine_api/audio.h"
+#include "engine_api/world.h"
 #include "test_world.h"
 
 namespace sdltest {

@@ -11,7 +11,7 @@
 #include "content/promo_names.h"
 #include "content/promo_screens.h"
 #include "mouse_clicks.h"
-#include "platform/localization.h"
+#include "engine_api/localization.h"
 #include "platform/native_share.h"
 #include "social/orbelshare.h"
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/world.h"
+#include "engine_api/animation.h"
+#include "engine_api/camera.h"
+#include "engine_api/material.h"
+#include "engine_api/mesh.h"
+#include "engine_api/world.h"
 
 namespace sdltest {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gl_world.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "test_scene.h"
 
 namespace sdltest {

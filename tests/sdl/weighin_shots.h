@@ -23,18 +23,18 @@
 #include "backends/sdl/gl_renderer.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
-#include "backends/sdl/sdl_image_decoder.h"
+#include "backends/sdl/picture_file_decoder.h"
 #include "backends/sdl/sdl_window.h"
 #include "engine/memory_prefs.h"
 #include "picture.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/scenario.h"
+#include "engine_api/camera.h"
+#include "engine_api/engine.h"
+#include "engine_api/mesh.h"
+#include "engine_api/scenario.h"
 #include "platform/screen.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
-#include "platform/ui_graphics.h"
+#include "engine_api/texture.h"
+#include "engine_api/ui.h"
+#include "engine_api/ui_graphics.h"
 #include "test_world.h"
 
 namespace sdltest {
@@ -227,7 +227,7 @@ public:
 private:
     ShotRun run_;
     engine::Screen screen_;
-    backends::sdl::SdlImageDecoder decoder_;
+    backends::sdl::PictureFileDecoder decoder_;
     std::unique_ptr<backends::sdl::SdlWindow> window_;
     std::unique_ptr<backends::sdl::OffscreenTarget> target_;
     testworld::TestGame game_;

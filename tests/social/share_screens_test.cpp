@@ -3,7 +3,7 @@
 // the balance on the level-complete screen.
 #include <string>
 
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "share_world.h"
 #include "shell/shell_rules.h"
 #include "shell/uimanager.h"

@@ -15,9 +15,9 @@
 #include "app/game_world.h"
 #include "content/promo_screens.h"
 #include "engine/memory_prefs.h"
-#include "platform/engine.h"
-#include "platform/localization.h"
-#include "platform/scenario.h"
+#include "engine_api/engine.h"
+#include "engine_api/localization.h"
+#include "engine_api/scenario.h"
 #include "social/orbelshare.h"
 #include "test_world.h"
 

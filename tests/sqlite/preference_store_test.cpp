@@ -9,7 +9,7 @@
 #include "app/app_settings.h"
 #include "app/preference_store.h"
 #include "fault_vfs.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 #include "store_fixture.h"
 
 using namespace storetest;

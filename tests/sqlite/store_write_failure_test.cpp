@@ -5,7 +5,7 @@
 
 #include "engine/traced_prefs.h"
 #include "fault_vfs.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 #include "store_fixture.h"
 
 using backends::SqlitePrefs;

@@ -15,9 +15,9 @@
 
 
 #include "engine/memory_prefs.h"
-#include "platform/class_state.h"
-#include "platform/ref.h"
-#include "platform/world.h"
+#include "engine_api/class_state.h"
+#include "engine_api/ref.h"
+#include "engine_api/world.h"
 
 namespace app {
 class GameWorld;

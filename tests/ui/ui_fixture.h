@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
+#include "engine_api/engine.h"
 #include "platform/screen.h"
-#include "platform/ui.h"
+#include "engine_api/ui.h"
 #include "test_world.h"
 
 namespace uitest {

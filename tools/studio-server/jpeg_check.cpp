@@ -1,5 +1,6 @@
 // checkJpeg: header first (so a huge declared size is refused before any allocation), then a
-// full decode into a scratch buffer, since a picture that only starts well is no picture.
+// full decode into a scratch buffer, since a picture that only starts well is no picture; and
+// the encoder that writes an upload's pixels anew.
 #include "jpeg_check.h"
 
 #include <turbojpeg.h>
@@ -9,7 +10,7 @@
 
 namespace studio {
 
-JpegCheck checkJpeg(std::span<const std::uint8_t> bytes, int maxSide) {
+JpegCheck checkJpeg(std::span<const std::uint8_t> bytes, int maxSide, bool keepPixels) {
     JpegCheck result;
     if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
         result.error = "not a JPEG picture";
@@ -39,7 +40,24 @@ JpegCheck checkJpeg(std::span<const std::uint8_t> bytes, int maxSide) {
         return result;
     }
     result.ok = true;
+    if (keepPixels) result.rgb = std::move(pixels);
     return result;
+}
+
+std::string encodeJpeg(const JpegCheck& decoded, int quality) {
+    if (!decoded.ok || decoded.rgb.size() != static_cast<std::size_t>(decoded.width) * decoded.height * 3) return {};
+    const std::unique_ptr<void, int (*)(tjhandle)> encoder(tjInitCompress(), tjDestroy);
+    if (!encoder) return {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(encoder.get(), decoded.rgb.data(), decoded.width, 0, decoded.height, TJPF_RGB, &out, &size,
+                    TJSAMP_444, quality, TJFLAG_ACCURATEDCT) != 0) {
+        tjFree(out);
+        return {};
+    }
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    return bytes;
 }
 
 }  // namespace studio

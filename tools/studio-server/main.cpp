@@ -1,8 +1,9 @@
 // studio-server: a stand-in for the studio's web server and image host, for development and
 // tests. Serves the settings and games tables from SQLite and the promotional pictures from a folder.
-#include <httplib.h>
+#include <signal.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -13,11 +14,23 @@
 #include <string>
 
 #include "demo_pictures.h"
-#include "guarded_server.h"
-#include "operator_access.h"
-#include "studio_dashboard.h"
-#include "studio_database.h"
+#include "limited_http_server.h"
 #include "studio_routes.h"
+#include "studio_service.h"
+
+namespace {
+
+// Each connection is a descriptor; the soft limit (often 1,024) would cap the server far below
+// its own connection limit.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Stand-in for the studio's web server and image host"};
@@ -44,7 +57,7 @@ int main(int argc, char** argv) {
     double requestTimeout = 10, idleTimeout = 2;
     app.add_option("--request-timeout", requestTimeout, "seconds a client has to send a whole request")
         ->check(CLI::Range(0.1, 3600.0));
-    app.add_option("--idle-timeout", idleTimeout, "seconds an idle connection is kept open between requests")
+    app.add_option("--idle-timeout", idleTimeout, "seconds a connection may pass without a byte either way (rounded up to whole seconds)")
         ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
                    "connections one client address may hold at once")
@@ -54,52 +67,49 @@ int main(int argc, char** argv) {
     limits.requestTimeout = milliseconds(requestTimeout);
     limits.idleTimeout = milliseconds(idleTimeout);
 
+    // The signals that stop the server are taken by the main thread alone, before any other starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    raiseOpenFileLimit();
+
     auto log = spdlog::stdout_logger_mt("studio-server");
     log->set_pattern("%H:%M:%S.%e %v");
     log->flush_on(spdlog::level::info);
 
     try {
-        std::filesystem::create_directories(dataFolder);
-        const auto databaseFile = dataFolder / "studio.db";
-        // The dashboard changes the database through this connection only.
-        studio::StudioDatabase writer(databaseFile, studio::StudioDatabase::Access::ReadWrite);
-        if (seedDemo) {
-            writer.seedDemo();
-            studio::writeDemoPictures(dataFolder / "imgads", fontFile);
-            log->info("seeded demo data in {}", dataFolder.string());
-        }
-        // The game's scripts only ever read; their connection cannot write.
-        studio::StudioDatabase reader(databaseFile, studio::StudioDatabase::Access::ReadOnly);
-
-        studio::OperatorAccess::Loaded loaded;
-        studio::OperatorAccess access =
-            studio::OperatorAccess::fromFile(tokenFile.value_or(dataFolder / "operator-token"), &loaded);
-        if (!loaded.token.empty()) {
+        const auto logLine = [log](const std::string& line) { log->info("{}", line); };
+        // A port in use (studio::PortInUse) stops the start before the data is touched.
+        studio::ListeningSocket socket(host, port);
+        const int boundPort = socket.port();
+        studio::StudioService service({.dataFolder = dataFolder,
+                                       .tokenFile = tokenFile,
+                                       .seedDemo = seedDemo,
+                                       .fontFile = fontFile,
+                                       .failStatus = failStatus,
+                                       .fixedReply = fixedReply,
+                                       .log = logLine});
+        if (const auto& loaded = service.loadedToken(); !loaded.token.empty()) {
             log->info("new operator token for the dashboard (shown this once; kept in {}, readable by its owner "
                       "only): {}",
                       loaded.file.string(), loaded.token);
         }
 
-        studio::GuardedServer server(limits, studio::bodyRuleFor, [log](const std::string& line) { log->info("{}", line); });
-        const studio::RouteOptions routeOptions{.imageRoot = dataFolder / "imgads",
-                                                .failStatus = failStatus,
-                                                .fixedReply = fixedReply,
-                                                .log = [log](const std::string& line) { log->info("{}", line); }};
-        studio::installRoutes(server, reader, routeOptions);
-        studio::DashboardContext dashboardContext{writer, reader, access, routeOptions, dataFolder / "imgads"};
-        const auto dashboard = studio::installDashboard(server, dashboardContext);
-        const int boundPort = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-        if (boundPort < 0) {
-            log->error("cannot listen on {}:{}", host, port);
-            return 1;
-        }
+        studio::LimitedHttpServer server(
+            limits, service.routes(),
+            [log](const studio::HttpRequest& request, const studio::HttpReply& reply) {
+                log->info("{}", studio::requestLogLine(request, reply));
+            },
+            logLine);
+        server.serve(std::move(socket));
         // "listening on" comes last: launchers wait for it and then read the log as complete.
         log->info("dashboard on http://{}:{}/studio/", host, boundPort);
         log->info("listening on {}:{}", host, boundPort);
-        if (!server.listen_after_bind()) {
-            log->error("the server stopped unexpectedly");
-            return 1;
-        }
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        log->info("stopping on signal {}", signal);
     } catch (const std::exception& error) {
         log->error("studio-server: {}", error.what());
         return 1;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -67,7 +68,11 @@ OperatorAccess::OperatorAccess(std::string_view token) {
 }
 
 OperatorAccess::OperatorAccess(OperatorAccess&& other) noexcept
-    : tokenDigest_(other.tokenDigest_), sessions_(std::move(other.sessions_)), failures_(std::move(other.failures_)) {}
+    : tokenDigest_(other.tokenDigest_),
+      sessions_(std::move(other.sessions_)),
+      failures_(std::move(other.failures_)),
+      nextBrakedAnswer_(other.nextBrakedAnswer_),
+      overall_(other.overall_) {}
 
 OperatorAccess OperatorAccess::fromFile(const std::filesystem::path& file, Loaded* loaded) {
     if (loaded) loaded->file = file;
@@ -87,6 +92,12 @@ OperatorAccess OperatorAccess::fromFile(const std::filesystem::path& file, Loade
     if (errno != EEXIST) throw std::runtime_error("cannot create the operator token file " + file.string());
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) throw std::runtime_error("cannot read " + file.string());
+    // Whoever owns the file can plant a token; it must be the server's own user.
+    if (info.st_uid != ::geteuid()) {
+        throw std::runtime_error("the operator token file " + file.string() + " belongs to user " +
+                                 std::to_string(info.st_uid) + ", not to this server's user " +
+                                 std::to_string(::geteuid()) + "; remove it or give it to this user (chown)");
+    }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw std::runtime_error("the operator token file " + file.string() +
                                  " may be read by others; make it the owner's only (chmod 600)");
@@ -100,13 +111,25 @@ OperatorAccess::LoginResult OperatorAccess::login(std::string_view token, const 
                                                   const std::string& clientAddress, std::string& sessionId) {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
-    Failures& failures = failures_[clientAddress];
-    if (now - failures.since > std::chrono::minutes(1)) failures = {0, now};
-    if (failures.count >= kMaxFailedLogins) return LoginResult::TooManyAttempts;
     const Digest given = digestOf(token);
     if (CRYPTO_memcmp(given.data(), tokenDigest_.data(), given.size()) != 0) {
-        ++failures.count;
-        return LoginResult::WrongToken;
+        // Forget addresses that have been quiet for a minute, so the table stays small.
+        for (auto it = failures_.begin(); it != failures_.end();) {
+            it = now - it->second.since > std::chrono::minutes(1) && it->second.nextAnswer < now ? failures_.erase(it)
+                                                                                                   : std::next(it);
+        }
+        Failures& failures = failures_[clientAddress];
+        if (now - failures.since > std::chrono::minutes(1)) failures = {0, now, now};
+        if (now - overall_.since > std::chrono::minutes(1)) overall_ = {0, now, now};
+        // Many addresses (all of 127.0.0.0/8 on this machine) must not add up to fast guessing.
+        const bool prompt = ++failures.count <= kPromptRefusals && ++overall_.count <= kPromptRefusalsOverall;
+        if (prompt) return {false, now};
+        // A refusal says the guess was wrong, so it comes no sooner than the brakes allow,
+        // however many connections ask at once.
+        const auto answerAt = std::max({now, failures.nextAnswer, nextBrakedAnswer_});
+        failures.nextAnswer = answerAt + kAddressBrake;
+        nextBrakedAnswer_ = answerAt + kOverallBrake;
+        return {false, answerAt};
     }
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         it = it->second.expires < now ? sessions_.erase(it) : std::next(it);
@@ -120,7 +143,7 @@ OperatorAccess::LoginResult OperatorAccess::login(std::string_view token, const 
     }
     sessionId = randomHex(32);
     sessions_[sessionId] = {who, randomHex(32), now + kSessionLifetime};
-    return LoginResult::Ok;
+    return {true, now};
 }
 
 std::optional<OperatorSession> OperatorAccess::session(std::string_view sessionId) {

@@ -1,17 +1,14 @@
-// Request handling of the stand-in studio server over cpp-httplib.
+// The game's routes: the scripts answer from their own table only, the picture host serves
+// plain names in its folders.
 #include "studio_routes.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "demo_games.h"
-#include "studio_dashboard.h"
 #include "studio_database.h"
 
 namespace studio {
@@ -19,18 +16,9 @@ namespace studio {
 namespace {
 
 constexpr std::string_view kNotFound = "Not Found";
-constexpr std::string_view kScriptFolder = "/orbel/mobile/db/";
 // The game's forms hold a table name and a package identifier: a few hundred bytes at most.
 constexpr std::size_t kFormBodyLimit = 16 * 1024;
-
-std::string formSummary(const httplib::Request& request) {
-    std::string summary;
-    for (const char* name : {"tablename", "packageName"}) {
-        if (!request.has_param(name)) continue;
-        summary.append(" ").append(name).append("=\"").append(printable(request.get_param_value(name))).append("\"");
-    }
-    return summary;
-}
+const BodyRule kFormBody{.maxBytes = kFormBodyLimit, .contentTypes = {"application/x-www-form-urlencoded"}};
 
 }  // namespace
 
@@ -46,6 +34,18 @@ std::string printable(std::string_view text) {
         }
     }
     return result;
+}
+
+std::string requestLogLine(const HttpRequest& request, const HttpReply& reply) {
+    std::string line = request.remoteAddress;
+    line.append(" ").append(request.method).append(" ").append(printable(request.path));
+    for (const char* name : {"tablename", "packageName"}) {
+        if (!request.hasFormValue(name)) continue;
+        line.append(" ").append(name).append("=\"").append(printable(request.formValue(name))).append("\"");
+    }
+    line.append(" -> ").append(std::to_string(reply.status));
+    line.append(" (").append(std::to_string(reply.body.size())).append(" bytes)");
+    return line;
 }
 
 std::optional<std::filesystem::path> picturePath(const std::filesystem::path& imageRoot, std::string_view folder,
@@ -66,15 +66,16 @@ std::optional<std::filesystem::path> picturePath(const std::filesystem::path& im
     return imageRoot / folder / fileName;
 }
 
-BodyRule bodyRuleFor(const httplib::Request& request) {
-    if (request.method == "POST" && request.path.starts_with(kScriptFolder)) {
-        return {.maxBytes = kFormBodyLimit, .contentTypes = {"application/x-www-form-urlencoded"}};
-    }
-    return dashboardBodyRule(request);
-}
+namespace {
+
+// A script's error reply says only its status, as the studio's scripts always have.
+ScriptReply errorReply(int status) { return {status, "text/plain", "Error " + std::to_string(status)}; }
+
+}  // namespace
 
 ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
                         const std::string& tablename, const std::string& packageName) {
+    if (options.failStatus >= 400) return errorReply(options.failStatus);
     if (options.failStatus != 0 || options.fixedReply) {
         return {options.failStatus != 0 ? options.failStatus : 200, "text/plain",
                 options.fixedReply.value_or("failing on purpose")};
@@ -92,81 +93,55 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
         case QueryResult::Kind::NotFound:
             break;
         case QueryResult::Kind::Failed:
-            return {500, "text/plain", "database error"};
+            if (options.log) options.log("database error in the " + std::string(ownTable) + " script: " + result.error);
+            return errorReply(500);
     }
     return {200, "text/plain", std::string(kNotFound)};
 }
 
-namespace {
-
-// Replies below this size go out as they are: compressing them saves a few hundred bytes on a
-// loopback or LAN hop and costs far more time than it saves (a brotli encoder is set up per reply).
-constexpr std::size_t kCompressAbove = 1400;
-
-// httplib compresses a set body whenever the client accepts it; a body handed over with its
-// length is sent as it is.
-void sendSmallUncompressed(httplib::Response& response, std::string body, const std::string& contentType) {
-    if (body.empty() || body.size() > kCompressAbove) {
-        response.set_content(std::move(body), contentType);
-        return;
-    }
-    const std::size_t length = body.size();
-    auto shared = std::make_shared<const std::string>(std::move(body));
-    response.set_content_provider(length, contentType,
-                                  [shared](std::size_t offset, std::size_t size, httplib::DataSink& sink) {
-                                      return sink.write(shared->data() + offset, size);
-                                  });
-}
-
-}  // namespace
-
-void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options) {
+void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options) {
     auto endpoint = [&database, options](Script script) {
-        return [&database, options, script](const httplib::Request& request, httplib::Response& response) {
-            const ScriptReply reply = scriptReply(database, options, script, request.get_param_value("tablename"),
-                                                  request.get_param_value("packageName"));
-            response.status = reply.status;
-            sendSmallUncompressed(response, reply.body, reply.contentType);
+        return [&database, options, script](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+            const ScriptReply answer = scriptReply(database, options, script, request.formValue("tablename"),
+                                                   request.formValue("packageName"));
+            reply.set(answer.status, answer.body, answer.contentType);
         };
     };
-    server.Post(std::string(kScriptFolder) + "getgamesettings.php", endpoint(Script::Settings));
-    server.Post(std::string(kScriptFolder) + "getmoregames.php", endpoint(Script::Games));
+    routes.add({.method = "POST",
+                .pattern = "/orbel/mobile/db/getgamesettings\\.php",
+                .caller = Caller::Anyone,
+                .body = kFormBody,
+                .handler = endpoint(Script::Settings),
+                .example = "/orbel/mobile/db/getgamesettings.php"});
+    routes.add({.method = "POST",
+                .pattern = "/orbel/mobile/db/getmoregames\\.php",
+                .caller = Caller::Anyone,
+                .body = kFormBody,
+                .handler = endpoint(Script::Games),
+                .example = "/orbel/mobile/db/getmoregames.php"});
 
     const std::filesystem::path imageRoot = options.imageRoot;
-    server.Get(R"(/mobilegames/datagames/imgads/([^/]+)/([^/]+))",
-               [imageRoot](const httplib::Request& request, httplib::Response& response) {
-                   const auto file = picturePath(imageRoot, request.matches[1].str(), request.matches[2].str());
-                   std::error_code error;
-                   if (!file || !std::filesystem::is_regular_file(*file, error)) {
-                       response.status = file ? 404 : 400;
-                       response.set_content(file ? std::string(kNotFound) : "Bad Request", "text/plain");
-                       return;
-                   }
-                   std::ifstream in(*file, std::ios::binary);
-                   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                   if (!in.good() && !in.eof()) {
-                       response.status = 500;
-                       response.set_content("cannot read picture", "text/plain");
-                       return;
-                   }
-                   response.set_content(std::move(bytes), "image/jpeg");
-               });
-
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return;
-        response.set_content(
-            response.status == 404 ? std::string(kNotFound) : "Error " + std::to_string(response.status), "text/plain");
-    });
-
-    auto log = options.log;
-    server.set_logger([log](const httplib::Request& request, const httplib::Response& response) {
-        if (!log) return;
-        std::string line = request.remote_addr;
-        line.append(" ").append(request.method).append(" ").append(printable(request.path));
-        line.append(formSummary(request)).append(" -> ").append(std::to_string(response.status));
-        line.append(" (").append(std::to_string(response.body.size())).append(" bytes)");
-        log(line);
-    });
+    routes.add({.method = "GET",
+                .pattern = "/mobilegames/datagames/imgads/([^/]+)/([^/]+)",
+                .caller = Caller::Anyone,
+                .body = {},
+                .handler =
+                    [imageRoot](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+                        const auto file = picturePath(imageRoot, request.matches[1], request.matches[2]);
+                        std::error_code error;
+                        if (!file || !std::filesystem::is_regular_file(*file, error)) {
+                            reply.set(file ? 404 : 400, file ? std::string(kNotFound) : "Bad Request", "text/plain");
+                            return;
+                        }
+                        std::ifstream in(*file, std::ios::binary);
+                        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                        if (!in.good() && !in.eof()) {
+                            reply.set(500, "cannot read picture", "text/plain");
+                            return;
+                        }
+                        reply.set(200, std::move(bytes), "image/jpeg");
+                    },
+                .example = "/mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg"});
 }
 
 }  // namespace studio

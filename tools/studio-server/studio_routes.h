@@ -1,5 +1,5 @@
-// The stand-in studio server's HTTP surface: the two script endpoints under /orbel/mobile/db/,
-// the picture host under /mobilegames/datagames/imgads/, and one log line per request.
+// The stand-in studio server's routes for the game: the two script endpoints under
+// /orbel/mobile/db/, the picture host under /mobilegames/datagames/imgads/, and the request log.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "guarded_server.h"
+#include "http_exchange.h"
+#include "route_table.h"
 
 namespace studio {
 
@@ -19,7 +20,7 @@ struct RouteOptions {
     std::filesystem::path imageRoot;              ///< folder holding `<folder>/<id>.jpg`
     int failStatus = 0;                           ///< when not 0, both endpoints answer this status
     std::optional<std::string> fixedReply;        ///< when set, both endpoints answer this text
-    std::function<void(const std::string&)> log;  ///< receives one line per request
+    std::function<void(const std::string&)> log;  ///< receives the database's errors
 };
 
 /// The two scripts the game posts to.
@@ -33,15 +34,16 @@ struct ScriptReply {
 };
 
 /// What `script` answers to a form with these fields; the dashboard's preview shows the same.
+/// A failing database answers 500 and its error goes to the options' log.
 ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
                         const std::string& tablename, const std::string& packageName);
 
-/// What each route accepts as a request body: the scripts a small URL-encoded form, the
-/// dashboard's API JSON or a JPEG, every other route none.
-BodyRule bodyRuleFor(const httplib::Request& request);
+/// Adds the scripts (a small URL-encoded form each) and the picture host (no body) to `routes`.
+void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options);
 
-/// Installs every route and the request log on `server`.
-void installRoutes(httplib::Server& server, StudioDatabase& database, RouteOptions options);
+/// The request log's line for an answered request:
+/// `<address> <METHOD> <path>[ tablename="..."][ packageName="..."] -> <status> (<n> bytes)`.
+std::string requestLogLine(const HttpRequest& request, const HttpReply& reply);
 
 /// The file for a picture request, or none when the folder is not one the host serves or the
 /// name is not a plain "<id>.jpg" (no separators, no leading dot, letters, digits, ".", "_", "-").

@@ -23,7 +23,7 @@ std::filesystem::path StudioServerProcess::executable() { return STUDIO_SERVER_E
 StudioServerProcess::StudioServerProcess(Options options) : options_(std::move(options)) {
     std::filesystem::create_directories(options_.dataFolder);
     logFile_ = options_.dataFolder / "server.log";
-    std::vector<std::string> arguments{executable().string(), "--port", "0", "--data", options_.dataFolder.string()};
+    std::vector<std::string> arguments{executable().string(), "--port", std::to_string(options_.port), "--data", options_.dataFolder.string()};
     if (options_.seedDemo) arguments.emplace_back("--seed-demo");
     arguments.insert(arguments.end(), options_.extraArguments.begin(), options_.extraArguments.end());
     std::vector<char*> argv;

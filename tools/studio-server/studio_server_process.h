@@ -18,6 +18,7 @@ public:
     /// How to start the server.
     struct Options {
         std::filesystem::path dataFolder;         ///< passed as --data; created by the server
+        int port = 0;                             ///< passed as --port; 0 picks a free one
         bool seedDemo = true;                     ///< passes --seed-demo
         std::vector<std::string> extraArguments;  ///< e.g. {"--fail-status", "500"}
         /// Only a server that never starts waits this long; generous for a sanitizer build

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/guard.h"
+#include "engine_api/frame_guard.h"
 
 namespace ads_sim {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/haptics.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace backends {
 

@@ -2,9 +2,9 @@
 // trace and the log instead of reaching an Android activity.
 #pragma once
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/native_bridge.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace backends {
 

@@ -2,9 +2,9 @@
 // reaching a share sheet. No sheet is shown, so the game keeps the focus.
 #pragma once
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/native_share.h"
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 
 namespace backends {
 

@@ -2,7 +2,7 @@
 // going to a browser.
 #pragma once
 
-#include "platform/trace.h"
+#include "engine_api/trace.h"
 #include "platform/url_opener.h"
 
 namespace backends {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/http.h"
-#include "platform/settings.h"
+#include "engine_api/settings.h"
 
 namespace backends {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "backends/physics/bullet_physics.h"
-#include "platform/math.h"
-#include "platform/physics.h"
+#include "engine_api/math.h"
+#include "engine_api/physics.h"
 
 namespace backends {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics.h"
+#include "engine_api/physics.h"
 
 class btBroadphaseInterface;
 class btCollisionConfiguration;

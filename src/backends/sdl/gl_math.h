@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "platform/math.h"
-#include "platform/scene_draw_list.h"
+#include "engine_api/math.h"
+#include "engine_api/scene_draw_list.h"
 
 namespace backends::sdl {
 

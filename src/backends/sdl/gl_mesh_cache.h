@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "backends/sdl/gl_handles.h"
-#include "platform/mesh.h"
-#include "platform/scene_draw_list.h"
+#include "engine_api/mesh.h"
+#include "engine_api/scene_draw_list.h"
 
 namespace backends::sdl {
 

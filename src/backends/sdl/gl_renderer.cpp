@@ -3,8 +3,8 @@
 #include "backends/sdl/gl_renderer.h"
 
 #include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/ui_system.h"
+#include "engine_api/settings.h"
+#include "engine_api/ui_system.h"
 
 namespace backends::sdl {
 

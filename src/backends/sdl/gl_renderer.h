@@ -9,8 +9,8 @@
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/scene_renderer.h"
 #include "backends/sdl/ui_renderer.h"
-#include "platform/scene_draw_list.h"
-#include "platform/world.h"
+#include "engine_api/scene_draw_list.h"
+#include "engine_api/world.h"
 
 namespace backends::sdl {
 

@@ -12,7 +12,7 @@
 #include "backends/sdl/gl_text_cache.h"
 #include "backends/sdl/gl_texture_cache.h"
 #include "backends/sdl/text_rasterizer.h"
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 namespace backends::sdl {
 

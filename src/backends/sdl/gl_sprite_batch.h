@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/sdl/gl_handles.h"
-#include "platform/math.h"
+#include "engine_api/math.h"
 
 namespace backends::sdl {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "backends/sdl/gl_handles.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "engine_api/log.h"
+#include "engine_api/texture.h"
 
 namespace backends::sdl {
 

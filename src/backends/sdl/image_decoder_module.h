@@ -2,11 +2,11 @@
 // up by name after dlopen.
 #pragma once
 
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 namespace backends::sdl {
 
-/// Makes the module's decoder (an SdlImageDecoder); null when it cannot start.
+/// Makes the module's decoder (an PictureFileDecoder); null when it cannot start.
 using ImageDecoderCreate = engine::ImageDecoder* (*)();
 /// Releases a decoder the module made.
 using ImageDecoderDestroy = void (*)(engine::ImageDecoder*);

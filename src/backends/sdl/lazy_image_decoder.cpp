@@ -13,11 +13,12 @@ LazyImageDecoder::LazyImageDecoder() : LazyImageDecoder(WEIGHIN_IMAGE_DECODER_MO
 LazyImageDecoder::LazyImageDecoder(std::string modulePath) : path_(std::move(modulePath)) {}
 
 LazyImageDecoder::~LazyImageDecoder() {
-    // The module stays mapped: SDL_image keeps its codecs loaded until the process ends.
+    // The module stays mapped until the process ends, as its codecs expect.
     if (decoder_) destroy_(decoder_);
 }
 
 bool LazyImageDecoder::load() {
+    std::lock_guard lock(loading_);
     if (tried_) return decoder_ != nullptr;
     tried_ = true;
     void* module = openModule(path_, "picture decoder", loadError_);
@@ -33,12 +34,14 @@ bool LazyImageDecoder::load() {
     return decoder_ != nullptr;
 }
 
-bool LazyImageDecoder::decode(std::span<const std::uint8_t> bytes, engine::DecodedImage& out, std::string* error) {
+bool LazyImageDecoder::decodeToFit(std::span<const std::uint8_t> bytes, engine::PictureFit fit,
+                                   engine::DecodedImage& out, std::string* error) {
     if (!load()) {
         if (error) *error = loadError_;
         return false;
     }
-    return decoder_->decode(bytes, out, error);
+    // Once loaded, the decoder is never replaced, and it keeps no state between calls.
+    return decoder_->decodeToFit(bytes, fit, out, error);
 }
 
 }  // namespace backends::sdl

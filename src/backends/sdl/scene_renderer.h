@@ -9,7 +9,7 @@
 #include "backends/sdl/gl_math.h"
 #include "backends/sdl/gl_resources.h"
 #include "backends/sdl/gl_shadow_map.h"
-#include "platform/scene_draw_list.h"
+#include "engine_api/scene_draw_list.h"
 
 namespace backends::sdl {
 

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "platform/input.h"
+#include "engine_api/input.h"
 
 namespace backends::sdl {
 

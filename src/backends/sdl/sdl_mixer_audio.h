@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "engine_api/audio.h"
+#include "engine_api/log.h"
 
 struct Mix_Chunk;
 

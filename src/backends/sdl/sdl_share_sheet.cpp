@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "engine_api/localization.h"
+#include "engine_api/log.h"
+#include "engine_api/ui.h"
 
 namespace backends::sdl {
 

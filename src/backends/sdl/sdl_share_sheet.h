@@ -6,10 +6,10 @@
 #include <SDL.h>
 
 #include "platform/native_share.h"
-#include "platform/object.h"
-#include "platform/ref.h"
-#include "platform/ui_graphics.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/ref.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/world.h"
 
 namespace backends::sdl {
 

@@ -1,7 +1,7 @@
 // The windowed URL opener: the system's browser through SDL_OpenURL, when the run allows it.
 #pragma once
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 #include "platform/url_opener.h"
 
 namespace backends::sdl {

@@ -1,11 +1,12 @@
-// The SDL window and its GL context: attributes, creation, vsync, and the drawable size that
-// the Screen follows.
+// The SDL window and its GL context: attributes, creation, vsync, the drawable size that the
+// Screen follows, and the rest between frames.
 #include "backends/sdl/sdl_window.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include <epoxy/gl.h>
 
 namespace backends::sdl {
 
@@ -115,6 +116,20 @@ float SdlWindow::pixelsPerPointY() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return h > 0 ? static_cast<float>(screen_.height()) / static_cast<float>(h) : 1.0f;
+}
+
+std::string SdlWindow::describe() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return std::to_string(screen_.width()) + "x" + std::to_string(screen_.height()) + " (" + (driver ? driver : "?") +
+           "), " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+           reinterpret_cast<const char*>(glGetString(GL_VERSION));
+}
+
+void SdlWindow::restAfterFrame(double spentMs, double shortestFrameMs) const {
+    if (minimized())
+        SDL_Delay(50);
+    else if (spentMs < shortestFrameMs)
+        SDL_Delay(static_cast<Uint32>(shortestFrameMs - spentMs));
 }
 
 }  // namespace backends::sdl

@@ -1,5 +1,5 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0), the
-// Screen it keeps up to date, and the buffer swap at the end of a frame.
+// Screen it keeps up to date, the buffer swap at the end of a frame and the rest after it.
 #pragma once
 
 #include <stdexcept>
@@ -61,6 +61,12 @@ public:
     bool minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
     /// Shows the frame just drawn.
     void swap() { SDL_GL_SwapWindow(window_); }
+    /// One line for the log: the drawable size, SDL's video driver, and the GL renderer and
+    /// version of the context.
+    std::string describe() const;
+    /// Rests after a frame that took `spentMs`: 50 ms while minimised, otherwise what is left of
+    /// `shortestFrameMs`, so the loop does not spin where the driver ignores vsync.
+    void restAfterFrame(double spentMs, double shortestFrameMs) const;
 
 private:
     GlDialect dialect_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine_api/log.h"
 
 struct _TTF_Font;
 

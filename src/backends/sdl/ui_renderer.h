@@ -3,7 +3,7 @@
 #pragma once
 
 #include "backends/sdl/gl_resources.h"
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 
 namespace backends::sdl {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animation.h"
-#include "platform/world.h"
+#include "engine_api/animation.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -1,15 +1,15 @@
 // The 3D draw list, built from the world's objects. It lives with the animation models because
 // it reads every kind of scene drawable: meshes, skinned meshes, particle systems and 3D texts.
-#include "platform/scene_draw_list.h"
+#include "engine_api/scene_draw_list.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/animation.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "engine_api/animation.h"
+#include "engine_api/object.h"
+#include "engine_api/particles.h"
+#include "engine_api/sprite_renderer.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <limits>
 
-#include "platform/audio.h"
+#include "engine_api/audio.h"
 
 namespace engine {
 

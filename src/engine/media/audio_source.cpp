@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/world.h"
+#include "engine_api/audio.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

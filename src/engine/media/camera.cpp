@@ -1,12 +1,12 @@
 // Camera: viewing settings, the main-camera lookup and the trace of camera switches.
-#include "platform/camera.h"
+#include "engine_api/camera.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/object.h"
+#include "engine_api/object.h"
 #include "platform/screen.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/particles.h"
+#include "engine_api/particles.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
+#include "engine_api/audio.h"
 
 namespace engine {
 

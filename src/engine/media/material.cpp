@@ -1,5 +1,5 @@
 // Material: named colours, textures with tiling and offset, numbers, and the drawing flags.
-#include "platform/material.h"
+#include "engine_api/material.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Mesh: validation of meshes built from arrays, computed normals, bounds and blend shapes.
-#include "platform/mesh.h"
+#include "engine_api/mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/mesh.h"
+#include "engine_api/mesh.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 // ParticleSystem: emission cycles with bursts and a steady rate, particle motion under gravity,
 // and colour over lifetime.
-#include "platform/particles.h"
+#include "engine_api/particles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Renderer: the shared material and the renderer's own copy of it; the mesh renderer.
-#include "platform/mesh.h"
+#include "engine_api/mesh.h"
 
 namespace engine {
 

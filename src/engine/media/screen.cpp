@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Sprite: a rectangle of a texture with a pivot, checked to lie inside its texture.
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Texture: RGBA pixels in memory, bottom row first, made from pixels or a decoded picture.
-#include "platform/texture.h"
+#include "engine_api/texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,11 +48,16 @@ std::shared_ptr<Texture> Texture::filled(int width, int height, Rgba8 colour, st
 
 std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const std::uint8_t> bytes,
                                          std::string* error) {
+    return decode(decoder, bytes, PictureFit{}, error);
+}
+
+std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const std::uint8_t> bytes, PictureFit fit,
+                                         std::string* error) {
     DecodedImage image;
     std::string reason;
     bool ok = false;
     try {
-        ok = decoder.decode(bytes, image, &reason);
+        ok = decoder.decodeToFit(bytes, fit, image, &reason);
     } catch (const std::exception& e) {
         reason = e.what();
     } catch (...) {
@@ -63,6 +68,12 @@ std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const 
         return nullptr;
     }
     if (!sizeIsValid(image.width, image.height, error)) return nullptr;
+    if (image.width > std::max(fit.maxWidth, 1) || image.height > std::max(fit.maxHeight, 1)) {
+        if (error)
+            *error = "decoder returned " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                     " for a fit of " + std::to_string(fit.maxWidth) + "x" + std::to_string(fit.maxHeight);
+        return nullptr;
+    }
     const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
     if (image.pixels.size() != w * h) {
         if (error) *error = "decoder returned " + std::to_string(image.pixels.size()) + " pixels for " +

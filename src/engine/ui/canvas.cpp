@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/ui/layout.h"
-#include "platform/object.h"
-#include "platform/ui_canvas.h"
+#include "engine_api/object.h"
+#include "engine_api/ui_canvas.h"
 
 namespace engine::ui {
 

@@ -1,10 +1,10 @@
 // Buttons run their tap actions one by one; sliders keep their value inside their range.
 #include <cmath>
 
-#include "platform/object.h"
-#include "platform/trace.h"
-#include "platform/ui_controls.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/trace.h"
+#include "engine_api/ui_controls.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 

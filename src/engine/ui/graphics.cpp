@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/object.h"
-#include "platform/trace.h"
-#include "platform/ui_graphics.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/trace.h"
+#include "engine_api/ui_graphics.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 

@@ -1,6 +1,6 @@
 // The immediate-mode GUI handle given to onGUI hooks; it forwards to the UI system.
-#include "platform/ui_gui.h"
-#include "platform/ui_system.h"
+#include "engine_api/ui_gui.h"
+#include "engine_api/ui_system.h"
 
 namespace engine::ui {
 

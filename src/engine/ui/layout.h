@@ -2,8 +2,8 @@
 // rectangle query and the UI system's drawing and hit-testing.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/ui_canvas.h"
+#include "engine_api/object.h"
+#include "engine_api/ui_canvas.h"
 
 namespace engine::ui::layout {
 

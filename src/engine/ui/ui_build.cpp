@@ -1,8 +1,8 @@
 // Builders for UI objects: a canvas, rectangles, panels, texts, buttons and sliders.
-#include "platform/ui_build.h"
+#include "engine_api/ui_build.h"
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 

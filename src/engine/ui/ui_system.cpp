@@ -1,15 +1,15 @@
 // The UI step of the input phase (GUI pass, named taps, hit-testing of screen taps, press
 // ownership) and the walk over the canvases that drawing and hit-testing share.
-#include "platform/ui_system.h"
+#include "engine_api/ui_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "engine/ui/layout.h"
-#include "platform/object.h"
+#include "engine_api/object.h"
 #include "platform/screen.h"
-#include "platform/world.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 

@@ -1,8 +1,8 @@
 // Tween helpers for sliders, graphics and filled images, over the world's tweens.
-#include "platform/ui_tweens.h"
+#include "engine_api/ui_tweens.h"
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "engine_api/object.h"
+#include "engine_api/world.h"
 
 namespace engine::tween {
 

@@ -140,11 +140,15 @@ test("an operator edits a game in the dashboard and the game takes the change", 
   await page.click("#upload-bigadlandscape");
   await waitForText("#error-picture-bigadlandscape", "not a JPEG picture");
   const replacement = join(folder, "studio", "imgads", "bigadlandscape", "com.orbel.pianodash.jpg");
+  const stored = join(folder, "studio", "imgads", "bigadlandscape", "com.orbel.stackrush.jpg");
+  const before = readFileSync(stored);
   await (await page.$("#file-bigadlandscape")).uploadFile(replacement);
   await page.click("#upload-bigadlandscape");
   await waitForText("#audit-table", "picture bigadlandscape");
-  const served = readFileSync(join(folder, "studio", "imgads", "bigadlandscape", "com.orbel.stackrush.jpg"));
-  assert.ok(served.equals(readFileSync(replacement)), "the host now has the uploaded picture");
+  // The host keeps the upload's pixels written anew as a JPEG of its own, and shows it at its size.
+  const served = readFileSync(stored);
+  assert.ok(!served.equals(before), "the host now has the uploaded picture");
+  assert.ok(served[0] === 0xff && served[1] === 0xd8 && served.at(-2) === 0xff && served.at(-1) === 0xd9);
   await page.waitForFunction(() => {
     const image = document.querySelector('.picture[data-folder="bigadlandscape"] img');
     return image && image.complete && image.naturalWidth === 960;

@@ -1,0 +1,35 @@
+// The dashboard's sign-in: the login, session and logout routes, the session cookie, and the
+// access check every operator route of the route table goes through.
+#pragma once
+
+#include <chrono>
+
+#include "operator_access.h"
+#include "route_table.h"
+
+namespace studio {
+
+/// Signs operators in and out over OperatorAccess.
+class DashboardSignIn {
+public:
+    explicit DashboardSignIn(OperatorAccess& access) : access_(access) {}
+
+    /// Adds POST login, GET session and POST logout under /studio/api/.
+    void addRoutes(RouteTable& routes);
+    /// Who may call what: Operator needs the session cookie; Change also the session's CSRF token
+    /// in X-CSRF-Token and, when the browser names one, an Origin of this very server.
+    std::optional<SignedIn> admit(Caller caller, const HttpRequest& request, HttpReply& reply);
+
+    /// The session cookie's name.
+    static constexpr const char* kCookie = "studio_session";
+
+private:
+    void login(const HttpRequest& request, HttpReply& reply);
+
+    OperatorAccess& access_;
+};
+
+/// The value of cookie `name` in the request's Cookie headers, or "".
+std::string cookieValue(const HttpRequest& request, std::string_view name);
+
+}  // namespace studio

@@ -1,0 +1,57 @@
+// Everything the stand-in server answers with, put together once: the database connections, the
+// operator token, the sign-in and the one route table of the game's routes and the dashboard's.
+// The program serves it; tests walk its table.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dashboard_api.h"
+#include "dashboard_sign_in.h"
+#include "operator_access.h"
+#include "route_table.h"
+#include "studio_database.h"
+#include "studio_routes.h"
+
+namespace studio {
+
+/// How to set the service up.
+struct ServiceOptions {
+    std::filesystem::path dataFolder;              ///< studio.db, imgads/ and, by default, operator-token
+    std::optional<std::filesystem::path> tokenFile;
+    bool seedDemo = false;                         ///< replace the tables with the demo rows and draw their pictures
+    std::filesystem::path fontFile;                ///< for the demo pictures' titles
+    int failStatus = 0;                            ///< see RouteOptions
+    std::optional<std::string> fixedReply;         ///< see RouteOptions
+    std::function<void(const std::string&)> log;  ///< the database's errors and the token's first showing
+};
+
+/// The routes over their data. Throws std::runtime_error when the database or the token file
+/// cannot be used.
+class StudioService {
+public:
+    explicit StudioService(ServiceOptions options);
+    StudioService(const StudioService&) = delete;
+    StudioService& operator=(const StudioService&) = delete;
+
+    const RouteTable& routes() const { return routes_; }
+    /// The token made at this start, to be shown once; empty when it came from the file.
+    const OperatorAccess::Loaded& loadedToken() const { return loaded_; }
+
+private:
+    static StudioDatabase& seeded(StudioDatabase& writer, const ServiceOptions& options);
+
+    ServiceOptions options_;
+    StudioDatabase writer_;  // the dashboard changes the database through this connection only
+    StudioDatabase reader_;  // the game's scripts only ever read; this connection cannot write
+    OperatorAccess::Loaded loaded_;
+    OperatorAccess access_;
+    RouteOptions routeOptions_;
+    DashboardSignIn signIn_;
+    DashboardContext dashboard_;
+    RouteTable routes_;
+};
+
+}  // namespace studio
