@@ -36,6 +36,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt's own lines go to a file: the terminal shows what is installed, and the file why it failed.
+log="$(cd "$(dirname "$0")/.." && pwd)/build/logs/install.log"
+mkdir -p "$(dirname "$log")"
+if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "apt-get failed; its whole output is in $log" >&2
+  exit 1
+fi
+echo "Installed: ${missing[*]}"
 npm_packages

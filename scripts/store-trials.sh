@@ -12,8 +12,10 @@
 #         the last value the trace saw stored, and the next run must start from what is stored.
 # burst:  a scenario writes 3000 values one after the other and the game is killed during them;
 #         the values of the burst that reached the file must be a gap-free prefix of it.
-# faults: a lock held past the busy time-out, a lock held briefly, a read-only folder (a tmpfs
-#         remounted read-only), a full disk during play (a tmpfs filled up), freed again in the run.
+# faults: a lock held past the busy time-out, a lock held briefly, a store made read-only during
+#         play (the folder and prefs.db* made immutable with chattr +i, on the work folder's own
+#         file system), a read-only folder (a tmpfs remounted read-only), a full disk during play
+#         (a tmpfs filled up), freed again in the run. ONLY_FAULTS picks some of locked,immutable,full.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WEIGHIN="${WEIGHIN:-build/debug/src/app/weighin}"
@@ -131,7 +133,7 @@ def burst_trials(n, size=3000):
         scenario = os.path.join(data, "burst.json")
         with open(scenario, "w") as f:
             json.dump({"prefs": {"B%05d" % k: i * 100000 + k for k in range(size)}}, f)
-        p = sim(data, os.path.join(data, "t.jsonl"), "--scenario", scenario, "--seconds", "1")
+        p = sim(data, os.path.join(data, "t.jsonl"), "--demo", "--scenario", scenario, "--seconds", "1")
         time.sleep(rng.uniform(0.02, 1.0))
         p.kill()
         p.wait()
@@ -213,8 +215,92 @@ def wanted(kind):
     return not only or kind in only.split(",")
 
 
+def chattr(paths, on):
+    return subprocess.run(["chattr", "+i" if on else "-i"] + list(paths), capture_output=True).returncode == 0
+
+
+def store_paths(data):
+    return sorted(glob.glob(os.path.join(data, "prefs.db*"))) + [data]
+
+
+def close_enough(a, b):
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return abs(a - b) <= 1e-6 * max(1.0, abs(a))
+    return a == b
+
+
+def immutable_trials(n):
+    """The store turns read-only under a running game: its folder and prefs.db* are made immutable
+    after the run's first stored level. The game must end normally (no SIGBUS, mid-run or at exit),
+    log the refusal once, trace the refused changes, and every change the trace saw stored must be
+    in the file."""
+    data = os.path.join(work, "immutable")
+    os.makedirs(data)
+    probe = os.path.join(data, "probe")
+    open(probe, "w").close()
+    supported = chattr([probe], True) and chattr([probe], False)
+    os.remove(probe)
+    if not supported:
+        print("%-34s skipped: chattr +i needs root and a file system with the flag" % "read-only during play")
+        return 0
+    level = prepare(data, 1)
+    failures, refusals, crashes, lost = [], 0, 0, 0
+    for i in range(n):
+        trace = os.path.join(work, "immutable.jsonl")
+        if os.path.exists(trace):
+            os.remove(trace)
+        p = sim(data, trace, "--autopilot", "--levels", "3", "--seed", str(i + 1))
+        while p.poll() is None and not stored_changes(trace, "LEVEL"):
+            time.sleep(0.005)
+        time.sleep(rng.uniform(0, 0.5))  # a moment of the level, not always the same one
+        frozen = chattr(store_paths(data), True)
+        try:
+            rc = p.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            rc = p.wait()
+            failures.append("trial %d: the run did not end" % i)
+        finally:
+            chattr(store_paths(data), False)
+        tl = lines(trace)
+        played = [l["level"] for l in tl if l.get("ev") == "level"]
+        refused = [l for l in tl if l.get("ev") == "prefs" and l.get("stored") is False]
+        cannot = [e for e in errors(trace) if "cannot write" in e]
+        expected = {}
+        for l in tl:
+            if l.get("ev") == "prefs" and l.get("stored", True):
+                expected[l["key"]] = l["value"]
+        integrity, values = read_store(os.path.join(data, "prefs.db"))
+        why = []
+        if not frozen:
+            why.append("chattr +i failed")
+        if rc != 0:
+            why.append("exit %d%s" % (rc, " (SIGBUS)" if rc == -7 else ""))
+            crashes += 1
+        if integrity != "ok" or asides(data):
+            why.append("integrity %s, asides %s" % (integrity, asides(data)))
+        if played[:1] != [level]:
+            why.append("played %s, the store held %s" % (played[:1], level))
+        missing = [k for k, v in expected.items() if not (v is None and k not in values) and
+                   not (v is not None and close_enough(values.get(k), v))]
+        if missing:
+            lost += len(missing)
+            why.append("stored but not in the file: %s" % ", ".join("%s=%s (file %s)" % (k, expected[k], values.get(k))
+                                                                  for k in missing[:5]))
+        if refused and len(cannot) != 1:
+            why.append("%d 'cannot write' lines for %d refused changes" % (len(cannot), len(refused)))
+        if why:
+            failures.append("trial %d: %s" % (i, "; ".join(why)))
+        refusals += bool(refused)
+        level = values.get("LEVEL", level)
+    return report("read-only during play", n, failures,
+                  " (%d runs had changes refused; %d crashes, %d values lost)" % (refusals, crashes, lost))
+
+
 def fault_trials(n):
     total = 0
+    if wanted("immutable"):
+        total += immutable_trials(n)
     if not wanted("locked"):
         n_locked = 0
     else:

@@ -2,6 +2,8 @@
 // notification, SDK start-up, the ad request, and the state machinery every format shares.
 #include "ads/googleadmobcontroller.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine_api/log.h"
 #include "engine_api/world.h"
 #include "promo/orbelsettings.h"
@@ -29,7 +31,7 @@ struct UnitIdSetting {
 using C = GoogleAdMobController;
 const UnitIdSetting kUnitIds[] = {
     {{"ads.android.appId", "ca-app-pub-0000000000000000~0000000000"}, &C::android_App_Id},
-    {{"ads.android.bannerId", "ca-app-pub-0000000000000000/0000000001"}, &C::android_Banner_Id},
+    {{C::kAndroidBannerIdKey, "ca-app-pub-0000000000000000/0000000001"}, &C::android_Banner_Id},
     {{"ads.android.interstitialId", "ca-app-pub-0000000000000000/0000000002"}, &C::android_Interstitial_Id},
     {{"ads.android.interstitialOnlyTextId", "ca-app-pub-0000000000000000/0000000003"},
      &C::android_Interstitial_Id_Only_Text},

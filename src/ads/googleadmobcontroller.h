@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "ads/eeventresult.h"
 #include "platform/ads_sdk.h"
@@ -26,6 +26,8 @@
 /// write `isShowingAppOpenAd`).
 class GoogleAdMobController : public engine::Component {
 public:
+    /// The setting of the Android banner unit, which the game's ad hub also reads.
+    static constexpr const char* kAndroidBannerIdKey = "ads.android.bannerId";
     // Unit identifiers, one set per platform: set at creation from the settings, whose keys and
     // placeholder values defaultSettings() gives.
     static inline std::string android_App_Id;

@@ -2,6 +2,8 @@
 // interstitial attempts, the shared reward slot and the big-ad / interstitial alternation.
 #include "ads/orbelbridge.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ads/googleadmobcontroller.h"
 #include "engine_api/world.h"
 #include "promo/orbelsettings.h"

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/googleadmobcontroller.h"
 #include "ads/orbelbridge.h"
 #include "app/game_clock_http_client.h"
@@ -22,12 +24,12 @@ namespace app {
 
 nlohmann::json applicationDefaults() {
     return {
-        {"app.productName", "Weigh-In Run"},
-        {"app.packageId", "com.orbel.weighinrun"},
-        {"app.version", "1.0.0"},
-        {"input.mouseSensitivity", 0.1},
-        {"ui.fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-        {"sim.defaultStep", 1.0 / 60.0},
+        {engine::kProductNameSetting.key, engine::kProductNameSetting.builtIn},
+        {engine::kPackageIdSetting.key, engine::kPackageIdSetting.builtIn},
+        {engine::kVersionSetting.key, engine::kVersionSetting.builtIn},
+        {kMouseSensitivitySetting.key, kMouseSensitivitySetting.builtIn},
+        {kFontPathSetting.key, kFontPathSetting.builtIn},
+        {kDefaultStepSetting.key, kDefaultStepSetting.builtIn},
         {backends::sdl::SdlUrlOpener::kAllowSetting, false},
     };
 }

@@ -2,64 +2,62 @@
 #include "app/autopilot_options.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "game/game_rules.h"
+#include "engine_api/json_fields.h"
 
 namespace app {
 
-AutopilotOptions AutopilotOptions::fromJson(const nlohmann::json& j) {
+namespace {
+
+AutopilotOptions read(const engine::JsonField& j) {
     AutopilotOptions o;
-    if (j.is_null()) return o;
-    if (!j.is_object()) throw std::runtime_error("autopilot: expected an object");
-    for (const auto& [name, value] : j.items()) {
-        if (name == "aim") {
-            if (value == "goal")
-                o.aim = Aim::Goal;
-            else if (value == "miss")
-                o.aim = Aim::Miss;
-            else if (value == "burst")
-                o.aim = Aim::Burst;
-            else
-                throw std::runtime_error("autopilot.aim: \"goal\", \"miss\" or \"burst\" expected");
-        } else if (name == "offset") {
-            if (!value.is_number()) throw std::runtime_error("autopilot.offset: a number of kilograms expected");
-            o.offset = value.get<float>();
-        } else if (name == "route") {
-            if (!value.is_array()) throw std::runtime_error("autopilot.route: a list of lanes expected");
-            for (const auto& v : value) {
-                if (v.is_null()) {
-                    o.route.emplace_back();
-                    continue;
-                }
-                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 2)
-                    throw std::runtime_error("autopilot.route: lanes are 0, 1, 2 or null");
-                o.route.emplace_back(v.get<int>());
+    if (j.value()->is_null()) return o;
+    j.onlyMembers({"aim", "offset", "route", "missLevels", "offer", "reaction", "offerPatience", "comment"});
+    if (const engine::JsonField aim = j["aim"]; aim.present()) {
+        const std::string name = aim.value()->is_string() ? aim.text() : std::string();
+        if (name == "goal")
+            o.aim = AutopilotOptions::Aim::Goal;
+        else if (name == "miss")
+            o.aim = AutopilotOptions::Aim::Miss;
+        else if (name == "burst")
+            o.aim = AutopilotOptions::Aim::Burst;
+        else
+            aim.fail("must be \"goal\", \"miss\" or \"burst\"");
+    }
+    if (const engine::JsonField offset = j["offset"]; offset.present()) o.offset = static_cast<float>(offset.number());
+    if (const engine::JsonField route = j["route"]; route.present()) {
+        for (std::size_t i = 0; i < route.size(); ++i) {
+            const engine::JsonField lane = route.item(i);
+            if (lane.value()->is_null()) {
+                o.route.emplace_back();
+                continue;
             }
-        } else if (name == "missLevels") {
-            if (!value.is_array()) throw std::runtime_error("autopilot.missLevels: a list of level numbers expected");
-            for (const auto& v : value) {
-                if (!v.is_number_integer())
-                    throw std::runtime_error("autopilot.missLevels: a list of level numbers expected");
-                o.missLevels.insert(v.get<int>());
-            }
-        } else if (name == "offer") {
-            if (value != "accept" && value != "decline")
-                throw std::runtime_error("autopilot.offer: \"accept\" or \"decline\" expected");
-            o.acceptOffer = value == "accept";
-        } else if (name == "reaction" || name == "offerPatience") {
-            if (!value.is_number() || value.get<double>() < 0 || !std::isfinite(value.get<double>()))
-                throw std::runtime_error("autopilot." + name + ": a number of seconds, 0 or more, expected");
-            (name == "reaction" ? o.reaction : o.offerPatience) = value.get<double>();
-        } else if (name != "comment") {
-            throw std::runtime_error("autopilot: unknown field \"" + name + "\"");
+            if (!lane.value()->is_number_integer() || lane.integer() < 0 || lane.integer() > 2)
+                lane.fail("must be a lane, 0, 1 or 2, or null");
+            o.route.emplace_back(lane.integer());
         }
     }
+    if (const engine::JsonField levels = j["missLevels"]; levels.present()) {
+        for (std::size_t i = 0; i < levels.size(); ++i) o.missLevels.insert(levels.item(i).integer());
+    }
+    if (const engine::JsonField offer = j["offer"]; offer.present()) {
+        const std::string answer = offer.value()->is_string() ? offer.text() : std::string();
+        if (answer != "accept" && answer != "decline") offer.fail("must be \"accept\" or \"decline\"");
+        o.acceptOffer = answer == "accept";
+    }
+    if (j["reaction"].present()) o.reaction = j["reaction"].nonNegative();
+    if (j["offerPatience"].present()) o.offerPatience = j["offerPatience"].nonNegative();
     return o;
+}
+
+}  // namespace
+
+AutopilotOptions AutopilotOptions::fromJson(const nlohmann::json& j) {
+    // The options are a scenario's "autopilot" member, and are named so in errors.
+    return engine::rethrowAs<std::runtime_error>([&] { return read(engine::JsonField(j, "scenario", "autopilot")); });
 }
 
 float AutopilotOptions::targetWeight(int level, int required) const {

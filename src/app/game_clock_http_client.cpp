@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "backends/net/lazy_http_client.h"
 #include "engine_api/world.h"
 

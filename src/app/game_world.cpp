@@ -2,11 +2,12 @@
 // after every object of the world is gone.
 #include "app/game_world.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/app_settings.h"
 #include "backends/ads_sim/sim_network.h"
 #include "backends/device/flag_app_lifecycle.h"
 #include "backends/device/trace_haptics.h"
@@ -22,6 +23,7 @@
 #include "engine/media/threaded_picture_decodes.h"
 #include "engine_api/audio.h"
 #include "platform/haptics.h"
+#include "engine_api/json_fields.h"
 #include "engine_api/localization.h"
 #include "platform/app_lifecycle.h"
 #include "platform/native_bridge.h"
@@ -39,21 +41,16 @@ namespace {
 // The shipped texts, or the table file a setting names (for translators); a named file that
 // cannot be used stops the start. What the check found is kept in `problems`, for the log.
 engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::string>& problems) {
-    const std::string file = settings.has("lang.textsFile") ? settings.getString("lang.textsFile") : "";
-    std::string text = content::builtInTexts();
-    const std::string source = file.empty() ? "built-in texts" : file;
-    if (!file.empty()) {
-        std::ifstream in(file);
-        if (!in) throw engine::SettingsError("setting \"lang.textsFile\": cannot read " + file);
-        std::stringstream read;
-        read << in.rdbuf();
-        text = read.str();
-    }
+    const std::string file = settings.value(engine::Localization::kTextsFileSetting);
+    // The shipped table is checked by the tests; a failure there is a bug and goes up as it is.
+    if (file.empty()) return engine::TextTable::parse(content::builtInTexts(), "built-in texts", problems);
+    const char* key = engine::Localization::kTextsFileSetting.key;
     try {
-        return engine::TextTable::parse(text, source, problems);
+        return engine::TextTable::fromJson(engine::readJsonFile(file), problems, file);
+    } catch (const engine::FieldError& e) {
+        engine::Settings::refuse(key, e.what());
     } catch (const std::invalid_argument& e) {
-        if (file.empty()) throw;  // the shipped table is checked by the tests
-        throw engine::SettingsError(std::string("setting \"lang.textsFile\": ") + e.what());
+        engine::Settings::refuse(key, e.what());
     }
 }
 
@@ -86,16 +83,15 @@ GameWorld::GameWorld(engine::WorldOptions options, std::unique_ptr<engine::Prefs
     physics_ = std::make_unique<backends::BulletPhysics>(*world_);
     ui_ = std::make_unique<engine::ui::UiSystem>(*world_);
     localization_ = std::make_unique<engine::Localization>(*world_, loadTexts(world_->settings(), textProblems_));
-    if (const std::string code = world_->settings().has("lang.language") ? world_->settings().getString("lang.language")
-                                                                          : "";
+    if (const std::string code = world_->settings().value(engine::Localization::kLanguageSetting);
         !code.empty() && localization_->table().indexOf(code) < 0) {
         std::string known;
         for (const engine::Language& l : localization_->languages()) known += (known.empty() ? "" : ", ") + l.code;
-        throw engine::SettingsError("setting \"lang.language\": no language \"" + code + "\" (the game has " + known +
-                                    ")");
+        engine::Settings::refuse(engine::Localization::kLanguageSetting.key,
+                                 "no language \"" + code + "\" (the game has " + known + ")");
     }
-    if (world_->settings().has("input.mouseSensitivity"))
-        world_->input().setSensitivity(static_cast<float>(world_->settings().getDouble("input.mouseSensitivity")));
+    if (world_->settings().has(kMouseSensitivitySetting.key))
+        world_->input().setSensitivity(static_cast<float>(world_->settings().value(kMouseSensitivitySetting)));
 }
 
 GameWorld::~GameWorld() {
@@ -134,8 +130,8 @@ void GameWorld::applyLanguageSetting() {
     // Told at the start rather than when the world is made, so that a trace opened since has them.
     for (const std::string& p : std::exchange(textProblems_, {})) world_->log().error(p);
     const engine::Settings& settings = world_->settings();
-    if (!settings.has("lang.language")) return;
-    if (const std::string code = settings.getString("lang.language"); !code.empty()) localization_->setLanguage(code);
+    if (const std::string code = settings.value(engine::Localization::kLanguageSetting); !code.empty())
+        localization_->setLanguage(code);
 }
 
 void GameWorld::startGame() {

@@ -24,10 +24,13 @@ int main(int argc, char** argv) {
     simCmd->add_option("--settings", sim.settings, "Settings file (JSON)")->check(CLI::ExistingFile);
     simCmd->add_flag("--editor", sim.editor, "Write development log lines");
     simCmd->add_option("--studio", sim.studio, "Address of the studio server (http://host:port)");
-    auto* autopilot = simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot play the real game");
-    simCmd->add_option("--levels", sim.levels, "Levels the autopilot plays, one line each")
-        ->check(CLI::PositiveNumber)
-        ->needs(autopilot);
+    auto* autopilot =
+        simCmd->add_flag("--autopilot", sim.autopilot, "The autopilot plays the real game (what sim runs by default)");
+    auto* levels = simCmd->add_option("--levels", sim.levels, "Levels the autopilot plays, one line each")
+                       ->check(CLI::PositiveNumber);
+    simCmd->add_flag("--demo", sim.demo, "Run the demonstration scene instead of the game")
+        ->excludes(autopilot)
+        ->excludes(levels);
 
     app::PlayOptions play;
     CLI::App* playCmd = cli.add_subcommand("play", "Play the game in a window");

@@ -74,12 +74,12 @@ int runPlay(const PlayOptions& o) {
         const std::string dataDir = resolveDataFolder(o.data, false);
         engine::Settings settings = loadSettings(o.settings, dataDir);
         const bool studioSet = o.studio && setStudioAddress(settings, *o.studio);
-        const std::string fontPath = settings.getString("ui.fontPath");
+        const std::string fontPath = settings.value(kFontPathSetting);
 
         PreferenceStore store = openPreferenceStore(dataDir, settings);
 
         backends::sdl::WindowOptions wo;
-        wo.title = settings.getString("app.productName");
+        wo.title = settings.value(engine::kProductNameSetting);
         // The window and its context outlive everything that draws; the sound device outlives
         // the world, whose sources stop their voices as they go.
         backends::sdl::SdlWindow window(wo);

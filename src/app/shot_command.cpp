@@ -77,12 +77,11 @@ int runShot(const ShotOptions& o) {
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
         const FreshFolder data;
         engine::Settings settings = loadSettings(o.settings, data.path());
-        const double dt = scenario.dt.value_or(settings.getDouble("sim.defaultStep"));
+        const double dt = scenario.dt.value_or(settings.value(kDefaultStepSetting));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("the scenario's dt must be above 0 and at most 1");
-        if (!scenario.studio.empty()) setStudioServer(settings, scenario.studio);
-        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
+        applyScenarioSettings(settings, scenario);
         GameConstants_Harlow::persistentDataPath = data.path();
-        const std::string fontPath = settings.getString("ui.fontPath");
+        const std::string fontPath = settings.value(kFontPathSetting);
 
         PreferenceStore store = openPreferenceStore(data.path(), settings);
         scenario.applyPrefs(*store.prefs);

@@ -69,23 +69,19 @@ int runSim(const SimOptions& o) {
     // command more than once: the same seed then gives the same trace.
     engine::ClassStateReset::resetAll();
     try {
+        if (o.demo && (o.levels || o.autopilot))
+            throw std::runtime_error("--demo runs the demonstration scene, which has no levels and no autopilot");
         engine::Scenario scenario;
         if (o.scenario) scenario = engine::Scenario::fromFile(*o.scenario);
         const std::string dataDir = resolveDataFolder(o.data, o.fresh);
         engine::Settings settings = loadSettings(o.settings, dataDir);
-        const std::string studio = o.studio.value_or(scenario.studio);
-        if (!studio.empty()) setStudioServer(settings, studio);
-        if (!scenario.language.empty()) settings.set("lang.language", scenario.language);
-        if (scenario.menuAd) {
-            settings.set("menuAd.value", scenario.menuAd->value);
-            settings.set("menuAd.imageUrl", scenario.menuAd->image);
-        }
+        applyScenarioSettings(settings, scenario, o.studio.value_or(""));
         GameConstants_Harlow::persistentDataPath = dataDir;
 
         PreferenceStore store = openPreferenceStore(dataDir, settings);
         scenario.applyPrefs(*store.prefs);
 
-        const double dt = o.dt.value_or(scenario.dt.value_or(settings.getDouble("sim.defaultStep")));
+        const double dt = o.dt.value_or(scenario.dt.value_or(settings.value(kDefaultStepSetting)));
         if (!(dt > 0 && dt <= 1)) throw std::runtime_error("--dt must be above 0 and at most 1");
         engine::WorldOptions wo;
         wo.seed = o.seed.value_or(scenario.seed.value_or(1));
@@ -100,7 +96,7 @@ int runSim(const SimOptions& o) {
             if (!world.trace().openFile(*o.trace, &why)) throw std::runtime_error(why);
         }
         store.log->attach(world.log());
-        if (o.levels || o.autopilot) {
+        if (!o.demo) {
             // Replies reach the game on the game clock, a set latency after the request, so
             // the same seed and server data give the same trace however fast the machine is.
             auto replies = onGameClock(world);
@@ -111,8 +107,8 @@ int runSim(const SimOptions& o) {
             }
             return runGame(o, scenario, headless, dt);
         }
+        // The demonstration scene: the engine's facilities at work, driven by the scenario alone.
         world.setInputSource(std::make_unique<engine::ScriptedInput>(scenario));
-
         content::registerDemoScene(world, 0);
         world.loadSceneNow(0);
         const double seconds = o.seconds.value_or(10.0);

@@ -18,10 +18,14 @@ struct SimOptions {
     std::optional<std::string> studio;  ///< the studio server's address, over the scenario's
     bool fresh = false;
     bool editor = false;
-    /// Levels the autopilot plays, from the intro to NEXT (the real game; needs `autopilot`).
+    /// Levels the autopilot plays, from the intro to NEXT.
     std::optional<int> levels;
-    /// Play the real game (loader, then the game scene) with the autopilot at the controls.
+    /// The real game (loader, then the game scene) with the autopilot at the controls is what a
+    /// sim runs unless `demo` is set; `--autopilot` says so explicitly.
     bool autopilot = false;
+    /// Runs the demonstration scene (every scene facility, none of the game's screens) instead
+    /// of the game; refused with `levels` or `autopilot`.
+    bool demo = false;
 };
 
 /// Runs the simulation; returns the process exit code. Errors are printed with their reason.

@@ -3,19 +3,19 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "backends/ads_sim/sim_network.h"
 #include "backends/ads_sim/trace_fields.h"
 #include "backends/net/curl_http_client.h"
 #include "backends/net/lazy_http_client.h"
 #include "platform/http.h"
 #include "engine_api/settings.h"
+#include "engine_api/localization.h"
+#include "promo/imageloader.h"
 #include "promo/studio_address.h"
 
 namespace app {
-
-namespace {
-
-}  // namespace
 
 StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, bool waitForAdEvents,
                                const HttpDecorator& decorate)
@@ -23,9 +23,7 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     // A mistyped address would only show later as failed fetches; refuse it before anything starts.
     if (world.settings().has(kStudioBaseUrlKey)) {
         const std::string problem = promo::studioAddressProblem(world.settings().getString(kStudioBaseUrlKey));
-        if (!problem.empty()) {
-            throw engine::SettingsError(std::string("setting \"") + kStudioBaseUrlKey + "\": " + problem);
-        }
+        if (!problem.empty()) engine::Settings::refuse(kStudioBaseUrlKey, problem);
     }
     http_ = std::make_unique<backends::LazyHttpClient>(backends::CurlHttpClient::fromSettings(world.settings()));
     if (decorate) decorated_ = decorate(*http_);
@@ -107,6 +105,17 @@ std::string studioImageBaseUrl(const std::string& serverAddress) {
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress) {
     settings.set(kStudioBaseUrlKey, studioBaseUrl(serverAddress));
     settings.set(kStudioImageBaseUrlKey, studioImageBaseUrl(serverAddress));
+}
+
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride) {
+    const std::string& studio = studioOverride.empty() ? scenario.studio : studioOverride;
+    if (!studio.empty()) setStudioServer(settings, studio);
+    if (!scenario.language.empty()) settings.set(engine::Localization::kLanguageSetting.key, scenario.language);
+    if (scenario.menuAd) {
+        settings.set(ImageLoader::kMenuAdValueSetting.key, scenario.menuAd->value);
+        settings.set(ImageLoader::kMenuAdImageUrlSetting.key, scenario.menuAd->image);
+    }
 }
 
 }  // namespace app

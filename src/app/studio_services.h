@@ -12,7 +12,10 @@
 
 #include "app/http_decorator.h"
 #include "platform/http.h"
+#include "engine_api/scenario.h"
 #include "engine_api/world.h"
+#include "promo/orbelinhouseads.h"
+#include "promo/orbelsettings.h"
 
 namespace backends {
 class LazyHttpClient;
@@ -68,11 +71,17 @@ private:
 std::string studioBaseUrl(const std::string& serverAddress);
 /// The image host's base address for "studio.imageBaseUrl" on the same server.
 std::string studioImageBaseUrl(const std::string& serverAddress);
-/// The settings keys of the studio's settings endpoint and of its image host.
-inline constexpr const char* kStudioBaseUrlKey = "studio.baseUrl";
-inline constexpr const char* kStudioImageBaseUrlKey = "studio.imageBaseUrl";
+/// The settings keys of the studio's settings endpoint and of its image host, as the components
+/// that read them name them.
+inline constexpr const char* kStudioBaseUrlKey = OrbelSettings::kBaseUrlSetting.key;
+inline constexpr const char* kStudioImageBaseUrlKey = OrbelInHouseAds::kImageBaseUrlSetting.key;
 /// Points the settings at the studio server a person gives: both kStudioBaseUrlKey and
 /// kStudioImageBaseUrlKey.
 void setStudioServer(engine::Settings& settings, const std::string& serverAddress);
+/// The settings a scenario stands for, over `settings`: its studio server (`studioOverride`,
+/// from the command line, when not empty), its language and its menu ad. `sim` and `shot` both
+/// start from here, so a scenario means the same run in each.
+void applyScenarioSettings(engine::Settings& settings, const engine::Scenario& scenario,
+                           const std::string& studioOverride = "");
 
 }  // namespace app

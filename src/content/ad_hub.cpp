@@ -3,6 +3,7 @@
 #include "content/ad_hub.h"
 
 #include "ads/admobhandler_harlow.h"
+#include "ads/googleadmobcontroller.h"
 #include "ads/pluginmanager.h"
 #include "engine_api/object.h"
 
@@ -11,7 +12,8 @@ namespace content {
 void buildAdHub(engine::World& w) {
     w.createObject("PluginManager").addComponent<PluginManager>();
     auto& hub = w.createObject("AdmobHandler_Harlow").addComponent<AdmobHandler_Harlow>();
-    if (w.settings().has("ads.android.bannerId")) hub.BannerAdId = w.settings().getString("ads.android.bannerId");
+    const char* bannerKey = GoogleAdMobController::kAndroidBannerIdKey;
+    if (w.settings().has(bannerKey)) hub.BannerAdId = w.settings().getString(bannerKey);
 }
 
 }  // namespace content

@@ -2,6 +2,8 @@
 #include <map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "content/builtin_texts.h"
 #include "engine_api/localization.h"
 

@@ -152,7 +152,10 @@ void addLabel(Object& root, const Pickup& p) {
     auto& t = o.addComponent<engine::ui::Text3D>();
     const int kg = game::kWeightPerFoodValue * p.value;
     const bool heavier = p.kind == Pickup::Kind::Junk;
-    t.setText((heavier ? "+" : "-") + std::to_string(kg));
+    // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string text(1, heavier ? '+' : '-');
+    text += std::to_string(kg);
+    t.setText(text);
     t.color = heavier ? Color{1, 0.35f, 0.25f, 1} : Color{0.3f, 1, 0.4f, 1};
     t.characterSize = 0.008f;
 }

@@ -11,8 +11,6 @@
 
 namespace content {
 
-/// Index of the body's widening blend shape (the one the weight drives).
-constexpr int kWideShape = 1;
 
 /// The immutable assets of the game scene.
 struct GameAssets {

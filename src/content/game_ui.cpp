@@ -110,7 +110,10 @@ ui::Button& offerButton(engine::World& w, const char* name, Object& panel, float
                         ShareOffers& offers, void (ShareOffers::*handler)()) {
     ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 140}), "", {1, 0.8f, 0.25f, 1}, offers, handler);
     localLabel(w, "Text", b.object(), at({0.5f, 0.32f}, {}, {228, 78}), captionKey, 26, kInk);
-    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 40}), "+" + std::to_string(coins), 30, kInk);
+    // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
+    std::string pays = "+";
+    pays += std::to_string(coins);
+    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 40}), pays, 30, kInk);
     return b;
 }
 

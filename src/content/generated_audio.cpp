@@ -31,8 +31,6 @@ public:
         return static_cast<std::size_t>(std::lround(seconds * kClipSampleRate));
     }
 
-    std::size_t size() const { return samples_.size(); }
-
     // One note with a short attack, a decay to a sustain level and a release that ends inside
     // `duration`, so that a loop never carries a tail over its end.
     void note(double start, double duration, double hz, float amp, Voice voice) {

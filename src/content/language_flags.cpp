@@ -1,4 +1,4 @@
-// Flags from pixel rules: stripes, crosses, a rhombus and a disc. Brazil stands for Portuguese,
+// Flags from pixel rules: stripes, crosses, a ring and a shield. Portugal stands for Portuguese,
 // whose texts are written in its spelling; the United Kingdom for English.
 #include "content/language_flags.h"
 
@@ -15,7 +15,7 @@ using engine::Rgba8;
 constexpr Rgba8 kRed{206, 17, 38, 255}, kWhite{255, 255, 255, 255}, kBlue{0, 36, 125, 255},
     kYellow{255, 196, 0, 255}, kBlack{20, 20, 20, 255}, kGold{255, 206, 0, 255}, kGreen{0, 146, 63, 255},
     kGrey{150, 150, 160, 255}, kRussianBlue{0, 57, 166, 255}, kFrenchBlue{0, 85, 164, 255},
-    kSpanishRed{198, 11, 30, 255}, kBrazilBlue{0, 39, 118, 255};
+    kSpanishRed{198, 11, 30, 255}, kPortugalGreen{0, 102, 0, 255}, kPortugalRed{255, 0, 0, 255};
 
 using Rule = std::function<Rgba8(float u, float v)>;  // u, v from 0 to 1, v downwards
 
@@ -39,11 +39,16 @@ Rgba8 unitedKingdom(float u, float v) {
 
 Rgba8 spain(float, float v) { return v < 0.25f || v >= 0.75f ? kSpanishRed : kYellow; }
 
-Rgba8 brazil(float u, float v) {
-    const float x = (u - 0.5f) * 1.5f, y = v - 0.5f;
-    if (x * x + y * y < 0.2f * 0.2f) return kBrazilBlue;
-    if (std::abs(x) / 0.62f + std::abs(y) / 0.4f <= 1) return kYellow;
-    return kGreen;
+Rgba8 portugal(float u, float v) {
+    // Green at the hoist (two fifths), red beyond; on the border the golden ring of the sphere
+    // with the shield in it. Measured in flag heights, so the ring is round.
+    constexpr float kBorder = 0.4f;
+    const float x = (u - kBorder) * 1.5f, y = v - 0.5f;
+    const float r = std::sqrt(x * x + y * y);
+    if (std::abs(x) < 0.1f && y > -0.12f && y < 0.12f)
+        return std::abs(x) < 0.06f && y > -0.08f && y < 0.08f ? kWhite : kPortugalRed;
+    if (r > 0.17f && r < 0.24f) return kYellow;
+    return u < kBorder ? kPortugalGreen : kPortugalRed;
 }
 
 Rule ruleFor(const std::string& code) {
@@ -51,7 +56,7 @@ Rule ruleFor(const std::string& code) {
     if (code == "es") return spain;
     if (code == "fr") return stripes(kFrenchBlue, kWhite, kRed, true);
     if (code == "de") return stripes(kBlack, kRed, kGold, false);
-    if (code == "pt") return brazil;
+    if (code == "pt-PT") return portugal;
     if (code == "ru") return stripes(kWhite, kRussianBlue, kRed, false);
     return [](float, float) { return kGrey; };
 }

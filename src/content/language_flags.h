@@ -12,7 +12,7 @@ namespace content {
 constexpr int kFlagWidth = 60;
 constexpr int kFlagHeight = 40;
 
-/// One flag picture per language code, in the order given ("en", "es", "fr", "de", "pt", "ru"
+/// One flag picture per language code, in the order given ("en", "es", "fr", "de", "pt-PT", "ru"
 /// have theirs; any other code gets a plain grey one).
 std::vector<engine::ui::SpriteHandle> languageFlags(const std::vector<std::string>& codes);
 

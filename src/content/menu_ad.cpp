@@ -72,9 +72,9 @@ void buildMenuAd(engine::World& w) {
     request.loader = &loader;
     request.progressLayer = &bar;
     const engine::Settings& settings = w.settings();
-    if (settings.has("menuAd.value") && !settings.getString("menuAd.value").empty()) {
-        request.menuAdVal = settings.getString("menuAd.value");
-        request.imageToLoad = settings.getString("menuAd.imageUrl");
+    if (const std::string value = settings.value(ImageLoader::kMenuAdValueSetting); !value.empty()) {
+        request.menuAdVal = value;
+        request.imageToLoad = settings.value(ImageLoader::kMenuAdImageUrlSetting);
     } else {
         request.setEnabled(false);  // no menu ad configured: the bar stays hidden and nothing is asked
         bar.setActive(false);

@@ -37,6 +37,19 @@ public:
     void beginBuild() { ++buildDepth_; }
     void endBuild();
     bool building() const { return buildDepth_ > 0; }
+    /// One build (a scene, a copy of a template) for the scope's lifetime: it closes however the
+    /// scope is left, so a builder that throws still leaves the next hooks to run at once and
+    /// the components it attached get theirs.
+    class BuildScope {
+    public:
+        explicit BuildScope(Lifecycle& lifecycle) : lifecycle_(lifecycle) { lifecycle_.beginBuild(); }
+        ~BuildScope() { lifecycle_.endBuild(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Lifecycle& lifecycle_;
+    };
 
     // --- the frame's hooks ---
     /// Pending start hooks (those queued meanwhile too).

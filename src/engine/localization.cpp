@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <climits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine_api/object.h"
 #include "engine_api/world.h"
 
 namespace engine {
 
-nlohmann::json Localization::defaultSettings() { return {{"lang.language", ""}, {"lang.textsFile", ""}}; }
+nlohmann::json Localization::defaultSettings() {
+    return {{kLanguageSetting.key, kLanguageSetting.builtIn}, {kTextsFileSetting.key, kTextsFileSetting.builtIn}};
+}
 
 Localization::Localization(World& world, TextTable table)
     : world_(world), table_(std::move(table)), saved_(world.prefs(), world.log()) {
@@ -104,8 +108,8 @@ void Localization::apply(LanguageObserver& observer) {
     // An observer's failure is its own: logged, and the others are still called.
     try {
         observer.OnLanguageChanged(observer.key.empty() ? std::string() : text(observer.key));
-    } catch (const std::exception& e) {
-        world_.log().error("localization: the observer on " + observer.name() + " failed: " + e.what());
+    } catch (...) {
+        world_.log().error("localization: the observer on " + observer.name() + " failed: " + currentErrorText());
     }
 }
 

@@ -2,168 +2,115 @@
 #include "engine_api/scenario.h"
 
 #include <algorithm>
-#include <fstream>
-#include <set>
-#include <sstream>
 
+#include "engine_api/json_fields.h"
 #include "engine_api/time.h"
 
 namespace engine {
 
 namespace {
-double number(const nlohmann::json& j, const char* key, const std::string& where) {
-    if (!j.contains(key) || !j[key].is_number()) throw ScenarioError(where + ": \"" + key + "\" must be a number");
-    double v = j[key].get<double>();
-    if (!std::isfinite(v) || v < 0) throw ScenarioError(where + ": \"" + key + "\" must be a number of 0 or more");
-    return v;
+
+// Entries of a list, in order of their time; entries at the same time keep their order.
+template <class Entry>
+void byTime(std::vector<Entry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.at < b.at; });
 }
 
-const nlohmann::json& array(const nlohmann::json& j, const char* key) {
-    if (!j[key].is_array()) throw ScenarioError(std::string("scenario: \"") + key + "\" must be a list");
-    return j[key];
-}
-
-std::vector<Scenario::Change> changes(const nlohmann::json& j, const char* key, const char* flag) {
+// A list of {"at": seconds, <flag>: bool} changes, sorted by time; none when the list is absent.
+std::vector<Scenario::Change> changes(const JsonField& list, const char* flag) {
     std::vector<Scenario::Change> out;
-    if (!j.contains(key)) return out;
-    for (const auto& e : array(j, key)) {
-        std::string where = std::string(key) + "[" + std::to_string(out.size()) + "]";
-        if (!e.is_object()) throw ScenarioError(where + ": must be an object");
-        if (!e.contains(flag) || !e[flag].is_boolean())
-            throw ScenarioError(where + ": \"" + flag + "\" must be true or false");
-        out.push_back({number(e, "at", where), e[flag].get<bool>()});
-    }
-    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    if (!list.present()) return out;
+    for (const JsonField& e : list.objects()) out.push_back({e["at"].nonNegative(), e[flag].flag()});
+    byTime(out);
     return out;
 }
-}  // namespace
 
-Scenario Scenario::fromJson(const nlohmann::json& j) {
-    if (!j.is_object()) throw ScenarioError("scenario: must be a JSON object");
-    static const std::set<std::string> known{"seed", "dt", "prefs", "taps", "drags", "focus", "pause",
-                                             "studio", "language", "ads", "autopilot", "menuAd", "comment",
-                                             "back", "orientation"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!known.contains(it.key())) throw ScenarioError("scenario: unknown field \"" + it.key() + "\"");
+ScreenOrientation orientationOf(const JsonField& v) {
+    const auto o = v.present() && v.value()->is_string() ? orientationFromName(v.text()) : std::nullopt;
+    if (!o) v.fail("must be \"Portrait\", \"PortraitUpsideDown\", \"LandscapeLeft\" or \"LandscapeRight\"");
+    return *o;
+}
+
+Scenario read(const JsonField& j) {
+    j.object();
+    j.onlyMembers({"seed", "dt", "prefs", "taps", "drags", "focus", "pause", "studio", "language", "ads", "autopilot",
+                   "menuAd", "comment", "back", "orientation"});
     Scenario s;
-    if (j.contains("seed")) {
-        if (!j["seed"].is_number_unsigned()) throw ScenarioError("scenario: \"seed\" must be a whole number of 0 or more");
-        s.seed = j["seed"].get<std::uint64_t>();
+    if (j["seed"].present()) s.seed = j["seed"].count();
+    if (const JsonField dt = j["dt"]; dt.present()) {
+        s.dt = dt.nonNegative();
+        if (*s.dt <= 0 || *s.dt > 1) dt.fail("must be above 0 and at most 1");
     }
-    if (j.contains("dt")) {
-        double dt = number(j, "dt", "scenario");
-        if (dt <= 0 || dt > 1) throw ScenarioError("scenario: \"dt\" must be above 0 and at most 1");
-        s.dt = dt;
+    if (const JsonField prefs = j["prefs"]; prefs.present()) {
+        for (auto it = prefs.object().begin(); it != prefs.object().end(); ++it)
+            if (!it.value().is_number() && !it.value().is_string()) prefs[it.key()].fail("must be a number or a text");
+        s.prefs = prefs.object();
     }
-    if (j.contains("prefs")) {
-        if (!j["prefs"].is_object()) throw ScenarioError("scenario: \"prefs\" must be an object");
-        for (auto it = j["prefs"].begin(); it != j["prefs"].end(); ++it)
-            if (!it.value().is_number() && !it.value().is_string())
-                throw ScenarioError("scenario: stored value \"" + it.key() + "\" must be a number or a text");
-        s.prefs = j["prefs"];
-    }
-    if (j.contains("taps")) {
-        for (const auto& e : array(j, "taps")) {
-            std::string where = "taps[" + std::to_string(s.taps.size()) + "]";
-            if (!e.is_object()) throw ScenarioError(where + ": must be an object");
-            Tap t;
-            t.at = number(e, "at", where);
-            if (e.contains("button")) {
-                if (!e["button"].is_string()) throw ScenarioError(where + ": \"button\" must be a text");
-                t.button = e["button"].get<std::string>();
-            } else if (e.contains("x") && e.contains("y")) {
-                t.screen = Vec2{static_cast<float>(number(e, "x", where)), static_cast<float>(number(e, "y", where))};
+    if (const JsonField taps = j["taps"]; taps.present()) {
+        for (const JsonField& e : taps.objects()) {
+            Scenario::Tap t;
+            t.at = e["at"].nonNegative();
+            if (e["button"].present()) {
+                t.button = e["button"].text();
+            } else if (e["x"].present() && e["y"].present()) {
+                t.screen = Vec2{static_cast<float>(e["x"].nonNegative()), static_cast<float>(e["y"].nonNegative())};
             } else {
-                throw ScenarioError(where + ": needs \"button\" or \"x\" and \"y\"");
+                e.fail("needs \"button\" or \"x\" and \"y\"");
             }
             s.taps.push_back(std::move(t));
         }
-        std::stable_sort(s.taps.begin(), s.taps.end(), [](auto& a, auto& b) { return a.at < b.at; });
+        byTime(s.taps);
     }
-    if (j.contains("drags")) {
-        for (const auto& e : array(j, "drags")) {
-            std::string where = "drags[" + std::to_string(s.drags.size()) + "]";
-            if (!e.is_object()) throw ScenarioError(where + ": must be an object");
-            Drag d;
-            d.at = number(e, "at", where);
-            d.duration = number(e, "duration", where);
-            if (!e.contains("dx") || !e["dx"].is_number()) throw ScenarioError(where + ": \"dx\" must be a number");
-            d.dx = e["dx"].get<float>();
-            if (e.contains("x") || e.contains("y"))
-                d.from = Vec2{static_cast<float>(number(e, "x", where)), static_cast<float>(number(e, "y", where))};
+    if (const JsonField drags = j["drags"]; drags.present()) {
+        for (const JsonField& e : drags.objects()) {
+            Scenario::Drag d;
+            d.at = e["at"].nonNegative();
+            d.duration = e["duration"].nonNegative();
+            d.dx = static_cast<float>(e["dx"].number());
+            if (e["x"].present() || e["y"].present())
+                d.from = Vec2{static_cast<float>(e["x"].nonNegative()), static_cast<float>(e["y"].nonNegative())};
             s.drags.push_back(d);
         }
     }
-    s.focus = changes(j, "focus", "focused");
-    s.pause = changes(j, "pause", "paused");
-    if (j.contains("back")) {
-        for (const auto& e : array(j, "back")) {
-            std::string where = "back[" + std::to_string(s.back.size()) + "]";
-            if (!e.is_object()) throw ScenarioError(where + ": must be an object");
-            s.back.push_back(number(e, "at", where));
-        }
+    s.focus = changes(j["focus"], "focused");
+    s.pause = changes(j["pause"], "paused");
+    if (const JsonField back = j["back"]; back.present()) {
+        for (const JsonField& e : back.objects()) s.back.push_back(e["at"].nonNegative());
         std::stable_sort(s.back.begin(), s.back.end());
     }
-    if (j.contains("orientation")) {
-        auto orientationOf = [](const nlohmann::json& v, const std::string& where) {
-            const auto o = v.is_string() ? orientationFromName(v.get<std::string>()) : std::nullopt;
-            if (!o)
-                throw ScenarioError(where + ": must be \"Portrait\", \"PortraitUpsideDown\", \"LandscapeLeft\" or "
-                                            "\"LandscapeRight\"");
-            return *o;
-        };
-        const nlohmann::json& o = j["orientation"];
-        if (o.is_string()) {
-            s.orientation.push_back({0, orientationOf(o, "scenario: \"orientation\"")});
+    if (const JsonField o = j["orientation"]; o.present()) {
+        if (o.value()->is_string()) {
+            s.orientation.push_back({0, orientationOf(o)});
         } else {
-            for (const auto& e : array(j, "orientation")) {
-                std::string where = "orientation[" + std::to_string(s.orientation.size()) + "]";
-                if (!e.is_object() || !e.contains("orientation"))
-                    throw ScenarioError(where + ": must be an object with \"at\" and \"orientation\"");
-                s.orientation.push_back({number(e, "at", where), orientationOf(e["orientation"], where)});
-            }
-            std::stable_sort(s.orientation.begin(), s.orientation.end(), [](auto& a, auto& b) { return a.at < b.at; });
+            for (const JsonField& e : o.objects())
+                s.orientation.push_back({e["at"].nonNegative(), orientationOf(e["orientation"])});
+            byTime(s.orientation);
         }
     }
-    if (j.contains("studio")) {
-        if (!j["studio"].is_string()) throw ScenarioError("scenario: \"studio\" must be a text");
-        s.studio = j["studio"].get<std::string>();
-    }
-    if (j.contains("language")) {
-        if (!j["language"].is_string() || j["language"].get<std::string>().empty())
-            throw ScenarioError("scenario: \"language\" must be a language code such as \"es\"");
-        s.language = j["language"].get<std::string>();
-    }
-    if (j.contains("menuAd")) {
-        const nlohmann::json& m = j["menuAd"];
-        if (!m.is_object()) throw ScenarioError("scenario: \"menuAd\" must be an object");
-        for (auto it = m.begin(); it != m.end(); ++it)
-            if (it.key() != "value" && it.key() != "image")
-                throw ScenarioError("menuAd: unknown field \"" + it.key() + "\"");
-        MenuAd ad;
-        for (auto [key, field] : {std::pair{"value", &ad.value}, std::pair{"image", &ad.image}}) {
-            if (!m.contains(key)) continue;
-            if (!m[key].is_string()) throw ScenarioError(std::string("menuAd: \"") + key + "\" must be a text");
-            *field = m[key].get<std::string>();
-        }
+    if (j["studio"].present()) s.studio = j["studio"].text();
+    if (j["language"].present()) s.language = j["language"].nonEmptyText("a language code such as \"es\"");
+    if (const JsonField m = j["menuAd"]; m.present()) {
+        m.onlyMembers({"value", "image"});
+        Scenario::MenuAd ad;
+        if (m["value"].present()) ad.value = m["value"].text();
+        if (m["image"].present()) ad.image = m["image"].text();
         s.menuAd = std::move(ad);
     }
-    for (const char* key : {"ads", "autopilot"}) {
-        if (!j.contains(key)) continue;
-        if (!j[key].is_object()) throw ScenarioError(std::string("scenario: \"") + key + "\" must be an object");
-        (std::string(key) == "ads" ? s.ads : s.autopilot) = j[key];
-    }
+    if (j["ads"].present()) s.ads = j["ads"].object();
+    if (j["autopilot"].present()) s.autopilot = j["autopilot"].object();
     return s;
 }
 
+}  // namespace
+
+Scenario Scenario::fromJson(const nlohmann::json& j, const std::string& where) {
+    return rethrowAs<ScenarioError>([&] { return read(JsonField(j, where)); });
+}
+
 Scenario Scenario::fromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ScenarioError("cannot read scenario file " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) throw ScenarioError(path + ": not valid JSON");
-    return fromJson(j);
+    // Its fields are named as the scenario's, as the ad network's and the autopilot's are when
+    // they are read later; a file that cannot be read or parsed is named by its path.
+    return rethrowAs<ScenarioError>([&] { return read(JsonField(readJsonFile(path), "scenario")); });
 }
 
 void Scenario::applyPrefs(Prefs& p) const {

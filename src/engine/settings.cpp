@@ -1,14 +1,15 @@
 // Settings: defaults fix the keys and types; files and flags may only override them.
 #include "engine_api/settings.h"
 
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include "engine_api/json_fields.h"
 
 namespace engine {
 
 namespace {
+
+// What settings read in code are called in error texts; a file's are called by its path.
+constexpr const char* kWhere = "settings";
+
 bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
     if (a.is_number() && b.is_number()) {
         // An integer setting must stay whole; a float setting takes any number.
@@ -16,6 +17,7 @@ bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
     }
     return a.type() == b.type();
 }
+
 }  // namespace
 
 Settings::Settings() : values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
@@ -42,63 +44,75 @@ Settings::~Settings() = default;
 
 bool Settings::has(const std::string& key) const { return values_->contains(key); }
 
+void Settings::refuse(const std::string& key, const std::string& problem) {
+    throw SettingsError(FieldError::compose(kWhere, key, problem));
+}
+
 void Settings::addDefaults(const nlohmann::json& defaults) {
-    if (!defaults.is_object()) throw SettingsError("settings defaults must be a JSON object");
+    rethrowAs<SettingsError>([&] { JsonField(defaults, "settings defaults").object(); });
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-        if (values_->contains(it.key())) throw SettingsError("setting \"" + it.key() + "\" is defined twice");
+        if (values_->contains(it.key()))
+            throw SettingsError(FieldError::compose("settings defaults", it.key(), "is defined twice"));
         (*values_)[it.key()] = it.value();
     }
 }
 
 void Settings::overlay(const nlohmann::json& values, const std::string& source) {
-    if (!values.is_object()) throw SettingsError(source + ": settings must be a JSON object");
+    rethrowAs<SettingsError>([&] { JsonField(values, source).object(); });
     for (auto it = values.begin(); it != values.end(); ++it) {
-        if (!values_->contains(it.key())) throw SettingsError(source + ": unknown setting \"" + it.key() + "\"");
-        if (!sameKind((*values_)[it.key()], it.value()))
-            throw SettingsError(source + ": setting \"" + it.key() + "\" must be of type " +
-                                (*values_)[it.key()].type_name() + ", not " + it.value().type_name());
+        if (!values_->contains(it.key())) throw SettingsError(FieldError::compose(source, it.key(), "unknown setting"));
+        const nlohmann::json& builtIn = (*values_)[it.key()];
+        if (!sameKind(builtIn, it.value()))
+            throw SettingsError(FieldError::compose(
+                source, it.key(), "must be " + JsonField::kindOf(builtIn) + ", not " + JsonField::kindOf(it.value())));
     }
     for (auto it = values.begin(); it != values.end(); ++it) (*values_)[it.key()] = it.value();
 }
 
 void Settings::overlayFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SettingsError("cannot read settings file " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (parsed.is_discarded()) throw SettingsError(path + ": not valid JSON");
-    overlay(parsed, path);
+    overlay(rethrowAs<SettingsError>([&] { return readJsonFile(path); }), path);
 }
 
 const nlohmann::json& Settings::get(const std::string& key) const {
     auto it = values_->find(key);
-    if (it == values_->end()) throw SettingsError("unknown setting \"" + key + "\"");
+    if (it == values_->end()) refuse(key, "unknown setting");
     return *it;
 }
 
 std::string Settings::getString(const std::string& key) const {
-    const auto& v = get(key);
-    if (!v.is_string()) throw SettingsError("setting \"" + key + "\" is not a string");
-    return v.get<std::string>();
+    get(key);
+    return rethrowAs<SettingsError>([&] { return JsonField(*values_, kWhere)[key].text(); });
 }
 
 int Settings::getInt(const std::string& key) const {
-    const auto& v = get(key);
-    if (!v.is_number_integer()) throw SettingsError("setting \"" + key + "\" is not a whole number");
-    return v.get<int>();
+    get(key);
+    return rethrowAs<SettingsError>([&] { return JsonField(*values_, kWhere)[key].integer(); });
 }
 
 double Settings::getDouble(const std::string& key) const {
-    const auto& v = get(key);
-    if (!v.is_number()) throw SettingsError("setting \"" + key + "\" is not a number");
-    return v.get<double>();
+    get(key);
+    return rethrowAs<SettingsError>([&] { return JsonField(*values_, kWhere)[key].number(); });
 }
 
 bool Settings::getBool(const std::string& key) const {
-    const auto& v = get(key);
-    if (!v.is_boolean()) throw SettingsError("setting \"" + key + "\" is not true or false");
-    return v.get<bool>();
+    get(key);
+    return rethrowAs<SettingsError>([&] { return JsonField(*values_, kWhere)[key].flag(); });
+}
+
+std::string Settings::value(const Setting<const char*>& setting) const {
+    return has(setting.key) ? getString(setting.key) : std::string(setting.builtIn);
+}
+
+int Settings::value(const Setting<int>& setting) const {
+    return has(setting.key) ? getInt(setting.key) : setting.builtIn;
+}
+
+double Settings::value(const Setting<double>& setting) const {
+    return has(setting.key) ? getDouble(setting.key) : setting.builtIn;
+}
+
+bool Settings::value(const Setting<bool>& setting) const {
+    return has(setting.key) ? getBool(setting.key) : setting.builtIn;
 }
 
 void Settings::set(const std::string& key, const nlohmann::json& value) { overlay({{key, value}}, "command line"); }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine_api/json_fields.h"
 #include "engine_api/log.h"
 
 namespace engine {
@@ -23,56 +24,66 @@ std::size_t codePoints(const std::string& s) {
 
 }  // namespace
 
-TextTable TextTable::fromJson(const nlohmann::json& j, std::vector<std::string>& problems) {
-    if (!j.is_object() || !j.contains("languages") || !j["languages"].is_array())
-        throw std::invalid_argument("texts: needs an object with a \"languages\" list");
+TextTable TextTable::fromJson(const nlohmann::json& j, std::vector<std::string>& problems, const std::string& where) {
+    const JsonField file(j, where);
+    const JsonField list = file["languages"];
     TextTable t;
-    for (std::size_t i = 0; i < j["languages"].size(); ++i) {
-        const nlohmann::json& l = j["languages"][i];
-        const std::string where = "languages[" + std::to_string(i) + "]";
-        if (!l.is_object() || !l.contains("code") || !l["code"].is_string() || l["code"].get<std::string>().empty() ||
-            !l.contains("name") || !l["name"].is_string() || !l.contains("texts") || !l["texts"].is_object()) {
-            problems.push_back(where + " needs a \"code\", a \"name\" and a \"texts\" object; left out");
-            continue;
-        }
-        const std::string code = l["code"].get<std::string>();
-        if (t.indexOf(code) >= 0) {
-            problems.push_back(where + ": the code \"" + code + "\" is there twice; the second is left out");
-            continue;
-        }
-        std::map<std::string, std::string> texts;
-        for (auto it = l["texts"].begin(); it != l["texts"].end(); ++it) {
-            if (!it.value().is_string()) {
-                problems.push_back("\"" + code + "\" has a text for \"" + it.key() + "\" that is not a string");
+    std::vector<std::size_t> listIndex;  // where each kept language stands in the list
+    try {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const JsonField l = list.item(i);
+            std::string code;
+            std::string name;
+            try {
+                l.object();
+                code = l["code"].nonEmptyText("a language code");
+                name = l["name"].text();
+                l["texts"].object();
+            } catch (const FieldError& e) {
+                problems.push_back(std::string(e.what()) + "; the language is left out");
                 continue;
             }
-            if (!t.texts_.empty() && !t.texts_.front().contains(it.key())) {
-                problems.push_back("\"" + code + "\" has \"" + it.key() +
-                                   "\", which the first language lacks; it is not used");
+            if (t.indexOf(code) >= 0) {
+                problems.push_back(FieldError::compose(where, l["code"].path(),
+                                                       "\"" + code + "\" is there twice; the second is left out"));
                 continue;
             }
-            texts[it.key()] = it.value().get<std::string>();
+            const JsonField texts = l["texts"];
+            std::map<std::string, std::string> own;
+            for (auto it = texts.object().begin(); it != texts.object().end(); ++it) {
+                const JsonField text = texts[it.key()];
+                if (!it.value().is_string()) {
+                    problems.push_back(FieldError::compose(where, text.path(), "must be a text; it is not used"));
+                    continue;
+                }
+                if (!t.texts_.empty() && !t.texts_.front().contains(it.key())) {
+                    problems.push_back(FieldError::compose(where, text.path(),
+                                                           "the first language lacks it; it is not used"));
+                    continue;
+                }
+                own[it.key()] = it.value().get<std::string>();
+            }
+            listIndex.push_back(i);
+            t.languages_.push_back({code, name});
+            t.texts_.push_back(std::move(own));
         }
-        t.languages_.push_back({code, l["name"].get<std::string>()});
-        t.texts_.push_back(std::move(texts));
+        if (t.languages_.empty()) list.fail("no usable language");
+    } catch (const FieldError& e) {
+        throw std::invalid_argument(e.what());  // what the table's callers catch
     }
-    if (t.languages_.empty()) throw std::invalid_argument("texts: no usable language");
     const std::string& first = t.languages_.front().code;
     for (std::size_t i = 1; i < t.languages_.size(); ++i)
         for (const auto& [key, text] : t.texts_.front())
             if (!t.texts_[i].contains(key))
-                problems.push_back("\"" + t.languages_[i].code + "\" lacks \"" + key + "\"; the \"" + first +
-                                   "\" text is used");
+                problems.push_back(FieldError::compose(where, list.item(listIndex[i])["texts"][key].path(),
+                                                       "missing in \"" + t.languages_[i].code + "\"; the \"" +
+                                                           first + "\" text is used"));
     return t;
 }
 
 TextTable TextTable::parse(const std::string& jsonText, const std::string& source, std::vector<std::string>& problems) {
-    const nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-    if (j.is_discarded()) throw std::invalid_argument(source + ": not valid JSON");
-    std::vector<std::string> found;
-    TextTable t = fromJson(j, found);
-    for (const std::string& p : found) problems.push_back(source + ": " + p);
-    return t;
+    const nlohmann::json j = rethrowAs<std::invalid_argument>([&] { return parseJson(jsonText, source); });
+    return fromJson(j, problems, source);
 }
 
 TextTable TextTable::load(const std::string& jsonText, const std::string& source, Log& log) {

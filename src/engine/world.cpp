@@ -155,7 +155,8 @@ void World::setInputSource(std::unique_ptr<InputSource> source) { inputSource_ =
 
 void World::runInputPhase() {
     input_.beginFrame();
-    if (inputSource_) inputSource_->poll(input_, time_);
+    // A device or a scenario that fails to answer costs this frame's input, not the frame.
+    if (inputSource_) guarded("input polling", [&] { inputSource_->poll(input_, time_); });
     if (auto f = input_.focusChange())
         lifecycle_->broadcast("onApplicationFocus", [f](Component& c) { c.onApplicationFocus(*f); });
     if (auto p = input_.pauseChange())
@@ -174,24 +175,22 @@ Object& World::createObject(std::string name, Object* parent) {
 }
 
 Object& World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
-    lifecycle_->beginBuild();
+    Lifecycle::BuildScope build(*lifecycle_);
     Object& o = createObject(t.name, parent);
     o.setPosition(position);
     o.setRotation(rotation);
     o.setLocalScale(t.scale);
     if (t.build) t.build(o);
-    lifecycle_->endBuild();
     return o;
 }
 
 Object& World::instantiate(const Template& t, Object* parent) {
-    lifecycle_->beginBuild();
+    Lifecycle::BuildScope build(*lifecycle_);
     Object& o = createObject(t.name, parent);
     o.setLocalPosition(t.position);
     o.setLocalRotation(t.rotation);
     o.setLocalScale(t.scale);
     if (t.build) t.build(o);
-    lifecycle_->endBuild();
     return o;
 }
 
@@ -272,11 +271,12 @@ std::shared_ptr<AsyncLoad> World::loadSceneAsync(int buildIndex) { return scenes
 void World::loadSceneNow(int buildIndex) { scenes_->loadNow(buildIndex); }
 
 void World::buildScene(int buildIndex, const std::string& name, const SceneBuilder& builder) {
-    // The whole scene exists before any of its awake hooks runs.
-    lifecycle_->beginBuild();
-    if (builder) guarded([&] { return "building scene " + name; }, [&] { builder(*this); });
-    trace_.emit("scene", {{"index", buildIndex}});
-    lifecycle_->endBuild();
+    {
+        // The whole scene exists before any of its awake hooks runs.
+        Lifecycle::BuildScope build(*lifecycle_);
+        if (builder) guarded([&] { return "building scene " + name; }, [&] { builder(*this); });
+        trace_.emit("scene", {{"index", buildIndex}});
+    }
     loadingScene_ = false;
     sceneLoaded.notify(name);
 }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine_api/component.h"
 #include "engine_api/notification.h"
 #include "engine_api/saved_game_data.h"
+#include "engine_api/settings.h"
 
 namespace engine {
 
@@ -35,12 +36,13 @@ public:
     /// (one object per language, in the order the player cycles them). Checks it as it reads:
     /// a language without a code, a name or a texts object, a second language with the same
     /// code, a text that is not a string, a key the first language lacks and a key a language
-    /// lacks are each described once in `problems`; what can be used is kept. Throws
-    /// std::invalid_argument when nothing usable is left (no language with texts).
-    static TextTable fromJson(const nlohmann::json& j, std::vector<std::string>& problems);
-    /// Parses `jsonText` (read from `source`) with fromJson; each problem is added to `problems`
-    /// as "<source>: <problem>". Throws std::invalid_argument for text that is not JSON or a
-    /// table with nothing usable.
+    /// lacks are each described once in `problems`, as "<where>: <field>: <problem>"; what can
+    /// be used is kept. Throws std::invalid_argument when nothing usable is left (no language
+    /// with texts).
+    static TextTable fromJson(const nlohmann::json& j, std::vector<std::string>& problems,
+                              const std::string& where = "texts");
+    /// Parses `jsonText` (read from `source`, which names it in the problems) with fromJson.
+    /// Throws std::invalid_argument for text that is not JSON or a table with nothing usable.
     static TextTable parse(const std::string& jsonText, const std::string& source, std::vector<std::string>& problems);
     /// parse, writing each problem as one error line of `log`.
     static TextTable load(const std::string& jsonText, const std::string& source, Log& log);
@@ -84,9 +86,11 @@ public:
     /// The key of the current language's index in the preference store.
     static constexpr const char* kLanguageIndexKey = "LanguageIndex";
 
-    /// The settings this package reads, with their defaults: "lang.language" (a language code
-    /// set at start, "" to keep the stored one) and "lang.textsFile" (a table file to use in
-    /// place of the one shipped with the game, "" for the shipped one).
+    /// A language code set at start; "" keeps the stored one.
+    static constexpr Setting<const char*> kLanguageSetting{"lang.language", ""};
+    /// A table file to use in place of the one shipped with the game; "" for the shipped one.
+    static constexpr Setting<const char*> kTextsFileSetting{"lang.textsFile", ""};
+    /// The settings this package reads, with their defaults: the two above.
     static nlohmann::json defaultSettings();
 
     /// A package over `table` for `world`: joins the world's scene-loaded notification and

@@ -17,7 +17,8 @@
 
 namespace engine {
 
-/// Thrown for a scenario that cannot be used; the message names the field.
+/// Thrown for a scenario that cannot be used; the message reads "scenario: <field>: <problem>",
+/// or names the file that cannot be read or is not JSON.
 struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -68,8 +69,8 @@ struct Scenario {
     nlohmann::json autopilot = nlohmann::json::object();  ///< the autopilot's instructions
     std::optional<MenuAd> menuAd;                         ///< a menu ad to ask for at start
 
-    /// Parses a scenario; throws ScenarioError naming the bad field.
-    static Scenario fromJson(const nlohmann::json& j);
+    /// Parses a scenario; throws ScenarioError "<where>: <field>: <problem>" for a bad field.
+    static Scenario fromJson(const nlohmann::json& j, const std::string& where = "scenario");
     /// Reads and parses a scenario file.
     static Scenario fromFile(const std::string& path);
     /// Writes the stored values of the scenario into a store (before the game starts).

@@ -11,10 +11,25 @@
 
 namespace engine {
 
-/// Thrown for a settings file that cannot be used; the message names the key or the problem.
+/// Thrown for a settings file that cannot be used; the message reads "<file>: <key>: <problem>".
 struct SettingsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+/// A setting named once, with its built-in value beside it. `T` is bool, int, double or
+/// const char* (a text). Settings::value() reads it, the built-in value standing in when the
+/// settings lack the key (a bare world in a test).
+template <class T>
+struct Setting {
+    const char* key;
+    T builtIn;
+};
+
+/// The application's identity, read by the studio layer, the share message, the HTTP client's
+/// user agent and the window title.
+inline constexpr Setting<const char*> kProductNameSetting{"app.productName", "Weigh-In Run"};
+inline constexpr Setting<const char*> kPackageIdSetting{"app.packageId", "com.orbel.weighinrun"};
+inline constexpr Setting<const char*> kVersionSetting{"app.version", "1.0.0"};
 
 /// A flat map of dotted keys ("studio.baseUrl") to values. The defaults fix the set of keys and
 /// each key's type; a file may only override known keys with values of the same type.
@@ -43,6 +58,16 @@ public:
     double getDouble(const std::string& key) const;
     bool getBool(const std::string& key) const;
     const nlohmann::json& get(const std::string& key) const;
+    /// The value of a named setting, or its built-in value when these settings lack the key;
+    /// throws SettingsError for a value of another type (a bug).
+    std::string value(const Setting<const char*>& setting) const;
+    int value(const Setting<int>& setting) const;
+    double value(const Setting<double>& setting) const;
+    bool value(const Setting<bool>& setting) const;
+    /// Refuses the value of `key` for a reason only its reader knows (a range, an address):
+    /// throws SettingsError "settings: <key>: <problem>".
+    [[noreturn]] static void refuse(const std::string& key, const std::string& problem);
+
     /// Sets a known key in code (command-line flags); same checks as overlay.
     void set(const std::string& key, const nlohmann::json& value);
     const nlohmann::json& all() const { return *values_; }

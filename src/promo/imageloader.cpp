@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "engine_api/log.h"
 #include "platform/native_bridge.h"
 #include "engine_api/texture.h"
@@ -19,8 +21,6 @@ namespace {
 constexpr const char* kNativeClassKey = "menuAd.nativeClass";
 constexpr const char* kNativeMethodKey = "menuAd.nativeMessageMethod";
 constexpr const char* kLeftSideKey = "menuAd.closeButtonIsLeftSide";
-constexpr const char* kValueKey = "menuAd.value";
-constexpr const char* kImageUrlKey = "menuAd.imageUrl";
 
 // The shortest text that reads back as the same float ("0.87", "1"), as progress is logged.
 std::string floatText(float value) {
@@ -49,8 +49,8 @@ nlohmann::json ImageLoader::defaultSettings() {
         {kNativeClassKey, builtIn.nativeClassName},
         {kNativeMethodKey, builtIn.nativeMessageMethod},
         {kLeftSideKey, builtIn.closeButtonIsLeftSide},
-        {kValueKey, ""},
-        {kImageUrlKey, ""},
+        {kMenuAdValueSetting.key, kMenuAdValueSetting.builtIn},
+        {kMenuAdImageUrlSetting.key, kMenuAdImageUrlSetting.builtIn},
     };
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine_api/class_state.h"
 #include "platform/http.h"
@@ -68,9 +68,13 @@ public:
     /// "menuAd.nativeMessageMethod" and "menuAd.closeButtonIsLeftSide".
     explicit ImageLoader(const engine::Settings& settings);
 
+    /// The menu ad a scene may ask for at start: the request's value ("" for none) and the
+    /// picture's address.
+    static constexpr engine::Setting<const char*> kMenuAdValueSetting{"menuAd.value", ""};
+    static constexpr engine::Setting<const char*> kMenuAdImageUrlSetting{"menuAd.imageUrl", ""};
+
     /// The settings keys of the menu ad, with their defaults: the native class and method, the
-    /// close button's side, and the request a scene may make at start ("menuAd.value", empty for
-    /// none, and "menuAd.imageUrl").
+    /// close button's side, and the request above.
     static nlohmann::json defaultSettings();
 
     /// The request: `menuAdVal` holds 1 when a menu ad is wanted (anything that does not read as

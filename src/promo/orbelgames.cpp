@@ -3,6 +3,7 @@
 #include "promo/orbelgames.h"
 
 #include "platform/http.h"
+#include "engine_api/json_fields.h"
 #include "engine_api/log.h"
 #include "engine_api/trace.h"
 #include "engine_api/world.h"
@@ -14,15 +15,20 @@
 
 namespace {
 
-constexpr const char* kTermsOfUseKey = "studio.termsOfUseUrl";
-constexpr const char* kPrivacyPolicyKey = "studio.privacyPolicyUrl";
-constexpr const char* kAppStoreAccountKey = "studio.appStoreAccountUrl";
-constexpr const char* kPlayStoreAccountKey = "studio.playStoreAccountUrl";
+// The studio's own addresses, in force until a site replaces them: each one's setting and the
+// field it fills. Their built-in values are OrbelGames::builtInAddresses().
+struct AddressSetting {
+    const char* key;
+    std::string StudioAddresses::*field;
+};
+constexpr AddressSetting kAddressSettings[] = {
+    {"studio.termsOfUseUrl", &StudioAddresses::termsOfUseUrl},
+    {"studio.privacyPolicyUrl", &StudioAddresses::privacyPolicyUrl},
+    {"studio.appStoreAccountUrl", &StudioAddresses::urlAppStoreAccount},
+    {"studio.playStoreAccountUrl", &StudioAddresses::urlPlayStoreAccount},
+};
 constexpr const char* kJsonPrefixKey = "studio.gamesListJsonPrefix";
 constexpr const char* kSitesKey = "studio.sitesData";
-constexpr const char* kPackageNameKey = "app.packageId";
-// The settings reply's cap (declared with OrbelSettings' keys) caps the games list as well.
-constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The table every build ships with: this studio's site and its sister studio's, whose games
 // carry "pixelgrove" in their package identifiers and which has no App Store page.
@@ -64,37 +70,25 @@ void OrbelGames::resetClassState() {
 
 nlohmann::json OrbelGames::defaultSettings() {
     const OrbelGames builtIn;
-    return {
-        {kTermsOfUseKey, builtIn.defaultAddresses.termsOfUseUrl},
-        {kPrivacyPolicyKey, builtIn.defaultAddresses.privacyPolicyUrl},
-        {kAppStoreAccountKey, builtIn.defaultAddresses.urlAppStoreAccount},
-        {kPlayStoreAccountKey, builtIn.defaultAddresses.urlPlayStoreAccount},
+    nlohmann::json defaults = {
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kSitesKey, nlohmann::json::parse(promo::recordJsonText(builtInSites()))},
     };
+    for (const AddressSetting& address : kAddressSettings) defaults[address.key] = builtIn.defaultAddresses.*address.field;
+    return defaults;
 }
 
 OrbelGames::OrbelGames(const engine::Settings& settings) : sitesBasicData(builtInSites()) {
-    auto text = [&settings](const char* key, std::string& field) {
-        if (settings.has(key)) field = settings.getString(key);
-    };
-    text(kTermsOfUseKey, defaultAddresses.termsOfUseUrl);
-    text(kPrivacyPolicyKey, defaultAddresses.privacyPolicyUrl);
-    text(kAppStoreAccountKey, defaultAddresses.urlAppStoreAccount);
-    text(kPlayStoreAccountKey, defaultAddresses.urlPlayStoreAccount);
-    text(kJsonPrefixKey, jsonPrefix);
-    text(kPackageNameKey, applicationPackageName);
-    if (settings.has(kMaxReplyKey)) {
-        const long cap = settings.getInt(kMaxReplyKey);
-        if (cap <= 0) throw engine::SettingsError(std::string("setting \"") + kMaxReplyKey + "\" must be above 0");
-        maxReplyBytes = static_cast<std::size_t>(cap);
-    }
+    for (const AddressSetting& address : kAddressSettings)
+        if (settings.has(address.key)) defaultAddresses.*address.field = settings.getString(address.key);
+    if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
+    applicationPackageName = settings.value(engine::kPackageIdSetting);
+    maxReplyBytes = OrbelSettings::maxReplyBytesFrom(settings);
     if (settings.has(kSitesKey)) {
-        try {
-            sitesBasicData = promo::recordFromJson<OrbelSitesDataScriptable>(settings.get(kSitesKey), kSitesKey);
-        } catch (const promo::RecordParseError& error) {
-            throw engine::SettingsError(std::string("setting \"") + kSitesKey + "\": " + error.what());
-        }
+        sitesBasicData = engine::rethrowAs<engine::SettingsError>([&] {
+            return promo::recordFromJson<OrbelSitesDataScriptable>(
+                engine::JsonField(settings.get(kSitesKey), "settings", kSitesKey));
+        });
     }
 }
 

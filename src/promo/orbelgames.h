@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine_api/class_state.h"
 #include "engine_api/component.h"
@@ -67,18 +67,18 @@ public:
     /// The list replies are read into; empty until a reply fills it.
     OrbelGamesList gamesListData;
     /// The application's package identifier, the key into the table of sites.
-    std::string applicationPackageName = "com.orbel.weighinrun";
+    std::string applicationPackageName = engine::kPackageIdSetting.builtIn;
     /// The addresses put in force when the component is created, before any site replaces them.
     StudioAddresses defaultAddresses = builtInAddresses();
     /// A longer games-list reply fails the fetch with the "larger than" error, as a settings
-    /// reply does; from the setting "studio.maxReplyBytes", which caps both.
+    /// reply does; from OrbelSettings::kMaxReplySetting, which caps both.
     std::size_t maxReplyBytes = promo::kMaxRecordReplyBytes;
 
     /// A component with the built-in values above and an empty table of sites.
     OrbelGames() = default;
-    /// A component configured from the settings keys of defaultSettings() (and "app.packageId"
-    /// and "studio.maxReplyBytes" when the settings have them). Throws engine::SettingsError for a table of sites that does
-    /// not read as OrbelSitesDataScriptable.
+    /// A component configured from the settings keys of defaultSettings(), the application's
+    /// package identifier and the settings reply's cap. Throws engine::SettingsError for a table
+    /// of sites that does not read as OrbelSitesDataScriptable, or a cap of 0 or less.
     explicit OrbelGames(const engine::Settings& settings);
 
     /// The settings keys this component reads, with their defaults: the studio's own addresses,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/orbelbridge.h"
 #include "platform/http.h"
 #include "engine_api/log.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kImageBaseUrlKey = "studio.imageBaseUrl";
 
 // Pieces of the more-games text between bars, empty ones left out.
 std::vector<std::string> splitAtBars(const std::string& text) {
@@ -39,13 +40,13 @@ std::vector<std::string> splitAtBars(const std::string& text) {
 }  // namespace
 
 nlohmann::json OrbelInHouseAds::defaultSettings() {
-    return {{kImageBaseUrlKey, OrbelInHouseAds{}.imglink}};
+    return {{kImageBaseUrlSetting.key, kImageBaseUrlSetting.builtIn}};
 }
 
 void OrbelInHouseAds::awake() {
     instance = this;
     const engine::Settings& settings = world().settings();
-    if (settings.has(kImageBaseUrlKey)) imglink = settings.getString(kImageBaseUrlKey);
+    imglink = settings.value(kImageBaseUrlSetting);
 }
 
 void OrbelInHouseAds::onEnable() {

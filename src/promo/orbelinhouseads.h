@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine_api/component.h"
 #include "engine_api/notification.h"
 #include "engine_api/routine.h"
+#include "engine_api/settings.h"
 #include "engine_api/ui_graphics.h"
 #include "engine_api/math.h"
 #include "engine_api/texture.h"
@@ -47,9 +48,12 @@ public:
     std::shared_ptr<InHouseAdsData> bigAdDataPortrait = std::make_shared<InHouseAdsData>();
     /// The more-games entries, in the order of the settings text; empty until StartAds.
     std::vector<std::shared_ptr<InHouseAdsData>> moregamesAdData;
+    /// The setting of the image host's address, with the built-in address.
+    static constexpr engine::Setting<const char*> kImageBaseUrlSetting{
+        "studio.imageBaseUrl", "http://127.0.0.1:8080/mobilegames/datagames/imgads/"};
     /// Image base address; its path is "/mobilegames/datagames/imgads/". From the setting
-    /// "studio.imageBaseUrl" when the settings have it.
-    std::string imglink = "http://127.0.0.1:8080/mobilegames/datagames/imgads/";
+    /// kImageBaseUrlSetting when the settings have it.
+    std::string imglink = kImageBaseUrlSetting.builtIn;
 
     // A picture is decoded to no more pixels than the largest panel that shows it uses on this
     // screen: each panel's size in units of the promotion canvas, and the canvas's reference

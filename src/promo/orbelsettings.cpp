@@ -3,6 +3,7 @@
 #include "promo/orbelsettings.h"
 
 #include "platform/http.h"
+#include "engine_api/json_fields.h"
 #include "engine_api/log.h"
 #include "engine_api/trace.h"
 #include "engine_api/world.h"
@@ -13,12 +14,9 @@
 
 namespace {
 
-constexpr const char* kBaseUrlKey = "studio.baseUrl";
 constexpr const char* kDbFolderKey = "studio.dbFolder";
 constexpr const char* kJsonPrefixKey = "studio.settingsJsonPrefix";
 constexpr const char* kDefaultRecordKey = "studio.defaultSettings";
-constexpr const char* kPackageNameKey = "app.packageId";
-constexpr const char* kMaxReplyKey = "studio.maxReplyBytes";
 
 // The record in force before any fetch succeeds: advertising on, thirty seconds between
 // interstitials, nothing to promote.
@@ -34,33 +32,33 @@ OrbelBasicGameSettingsData builtInDefaultRecord() {
 nlohmann::json OrbelSettings::defaultSettings() {
     OrbelSettings builtIn;
     return {
-        {kBaseUrlKey, builtIn.gameSettingsLink},
+        {OrbelSettings::kBaseUrlSetting.key, OrbelSettings::kBaseUrlSetting.builtIn},
         {kDbFolderKey, builtIn.dbFolder},
         {kJsonPrefixKey, builtIn.jsonPrefix},
         {kDefaultRecordKey, nlohmann::json::parse(promo::recordJsonText(builtInDefaultRecord()))},
-        {kMaxReplyKey, builtIn.maxReplyBytes},
+        {kMaxReplySetting.key, kMaxReplySetting.builtIn},
     };
 }
 
 OrbelSettings::OrbelSettings(const engine::Settings& settings) {
     basicGameSettings.basicSettings = builtInDefaultRecord();
-    if (settings.has(kBaseUrlKey)) gameSettingsLink = settings.getString(kBaseUrlKey);
+    gameSettingsLink = settings.value(kBaseUrlSetting);
     if (settings.has(kDbFolderKey)) dbFolder = settings.getString(kDbFolderKey);
     if (settings.has(kJsonPrefixKey)) jsonPrefix = settings.getString(kJsonPrefixKey);
-    if (settings.has(kPackageNameKey)) applicationPackageName = settings.getString(kPackageNameKey);
-    if (settings.has(kMaxReplyKey)) {
-        const long cap = settings.getInt(kMaxReplyKey);
-        if (cap <= 0) throw engine::SettingsError(std::string("setting \"") + kMaxReplyKey + "\" must be above 0");
-        maxReplyBytes = static_cast<std::size_t>(cap);
-    }
+    applicationPackageName = settings.value(engine::kPackageIdSetting);
+    maxReplyBytes = maxReplyBytesFrom(settings);
     if (settings.has(kDefaultRecordKey)) {
-        try {
-            basicGameSettings.basicSettings =
-                promo::recordFromJson<OrbelBasicGameSettingsData>(settings.get(kDefaultRecordKey), kDefaultRecordKey);
-        } catch (const promo::RecordParseError& error) {
-            throw engine::SettingsError(std::string("setting \"") + kDefaultRecordKey + "\": " + error.what());
-        }
+        basicGameSettings.basicSettings = engine::rethrowAs<engine::SettingsError>([&] {
+            return promo::recordFromJson<OrbelBasicGameSettingsData>(
+                engine::JsonField(settings.get(kDefaultRecordKey), "settings", kDefaultRecordKey));
+        });
     }
+}
+
+std::size_t OrbelSettings::maxReplyBytesFrom(const engine::Settings& settings) {
+    const int cap = settings.value(kMaxReplySetting);
+    if (cap <= 0) engine::Settings::refuse(kMaxReplySetting.key, "must be above 0");
+    return static_cast<std::size_t>(cap);
 }
 
 void OrbelSettings::awake() { dbLink = gameSettingsLink + dbFolder + "/"; }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine_api/class_state.h"
 #include "engine_api/component.h"
@@ -13,7 +13,7 @@
 #include "engine_api/routine.h"
 #include "engine_api/settings.h"
 #include "promo/orbelsettings_records.h"
-#include "promo/server_reply.h"
+#include "promo/reply_limits.h"
 
 /// The notification type of settings fetches: one text, "Success" or an error text.
 using GameSettingsFetch = engine::Notification;
@@ -37,8 +37,11 @@ public:
     }
     static inline const engine::ClassStateReset classStateReset{&resetClassState};
 
+    /// The setting of the studio's web server address, with the built-in address.
+    static constexpr engine::Setting<const char*> kBaseUrlSetting{"studio.baseUrl",
+                                                                  "http://127.0.0.1:8080/orbel/mobile/"};
     /// Base address of the studio's web server; its path ends in "/orbel/mobile/".
-    std::string gameSettingsLink = "http://127.0.0.1:8080/orbel/mobile/";
+    std::string gameSettingsLink = kBaseUrlSetting.builtIn;
     /// Server folder of the scripts.
     std::string dbFolder = "db";
     /// The settings script.
@@ -52,13 +55,19 @@ public:
     std::string jsonPrefix = R"({"basicSettings":)";
     /// A longer settings reply is refused unread and announced as an error.
     std::size_t maxReplyBytes = promo::kMaxRecordReplyBytes;
+    /// The setting of the longest settings or games-list reply that is read, which caps both.
+    static constexpr engine::Setting<int> kMaxReplySetting{"studio.maxReplyBytes",
+                                                           static_cast<int>(promo::kMaxRecordReplyBytes)};
+    /// The reply cap the settings give (the built-in one when they lack it); throws
+    /// engine::SettingsError for a cap of 0 or less.
+    static std::size_t maxReplyBytesFrom(const engine::Settings& settings);
     /// The application's package identifier, fetched for when the component starts.
-    std::string applicationPackageName = "com.orbel.weighinrun";
+    std::string applicationPackageName = engine::kPackageIdSetting.builtIn;
 
     /// A component with the built-in values above.
     OrbelSettings() = default;
-    /// A component configured from the settings keys of defaultSettings() (and "app.packageId"
-    /// when the settings have it). Throws engine::SettingsError for a default record that does
+    /// A component configured from the settings keys of defaultSettings() and the application's
+    /// package identifier. Throws engine::SettingsError for a default record that does
     /// not read as OrbelBasicGameSettingsData.
     explicit OrbelSettings(const engine::Settings& settings);
 
@@ -66,10 +75,11 @@ public:
     static nlohmann::json defaultSettings();
 
     /// The on/off rule of advertising, shared by the ad controller and the in-house ads: the
-    /// record in force allows ads in this application's version ("app.version", empty when the
-    /// settings lack it).
+    /// record in force allows ads in this application's version (empty when the settings lack it).
     static bool AdsAllowed(const engine::Settings& settings) {
-        return basicSettings.adsAllowed(settings.has("app.version") ? settings.getString("app.version") : "");
+        return basicSettings.adsAllowed(settings.has(engine::kVersionSetting.key)
+                                            ? settings.getString(engine::kVersionSetting.key)
+                                            : "");
     }
 
     /// Starts another fetch for the given package identifier; its outcome is announced like the

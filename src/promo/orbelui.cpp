@@ -2,6 +2,8 @@
 // links, the orientation rule for the big picture and the banner memory around overlays.
 #include "promo/orbelui.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ads/orbelbridge.h"
 #include "engine_api/log.h"
 #include "platform/screen.h"

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine_api/json_fields.h"
 #include "promo/record_errors.h"
 #include "promo/record_fields.h"
 
@@ -21,12 +22,6 @@ namespace promo {
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
 namespace detail {
-/// Reads a whole number; `path` names the member in error texts.
-void readJsonInt(const nlohmann::json& value, int& out, const std::string& path);
-/// Reads a text.
-void readJsonText(const nlohmann::json& value, std::string& out, const std::string& path);
-/// Throws a RecordParseError unless `value` is a JSON object.
-void requireJsonObject(const nlohmann::json& value, const std::string& path);
 /// A place in a text: line and column, both counted from 1; the column counts bytes.
 struct TextPosition {
     std::size_t line = 1;
@@ -48,7 +43,9 @@ std::string describeValue(const nlohmann::json& value);
 }  // namespace detail
 
 template <SerializableRecord R>
-R recordFromJson(const nlohmann::json& object, const std::string& path = "");
+R recordFromJson(const engine::JsonField& object);
+template <SerializableRecord R>
+R recordFromJson(const nlohmann::json& object);
 
 template <SerializableRecord R>
 nlohmann::ordered_json recordToJson(const R& record);
@@ -71,40 +68,45 @@ nlohmann::ordered_json valueToJson(const T& value) {
 }
 
 template <class T>
-void valueFromJson(const nlohmann::json& value, T& out, const std::string& path) {
+void valueFromJson(const engine::JsonField& value, T& out) {
     if constexpr (IsRecordList<T>::value) {
-        if (!value.is_array()) throw RecordParseError("member \"" + path + "\" must be an array");
         out.clear();
         for (std::size_t i = 0; i < value.size(); ++i) {
-            out.push_back(recordFromJson<typename T::value_type>(value[i], path + "[" + std::to_string(i) + "]"));
+            out.push_back(recordFromJson<typename T::value_type>(value.item(i)));
         }
     } else if constexpr (SerializableRecord<T>) {
-        out = recordFromJson<T>(value, path);
+        out = recordFromJson<T>(value);
     } else if constexpr (std::is_same_v<T, int>) {
-        readJsonInt(value, out, path);
+        out = value.wholeNumber(describeValue);
     } else {
         static_assert(std::is_same_v<T, std::string>,
                       "record fields are whole numbers, texts, records or lists of records");
-        readJsonText(value, out, path);
+        out = value.text();
     }
 }
 
 }  // namespace detail
 
 /// Builds a fresh record from a JSON object. A member that is absent or null leaves the field at
-/// the new record's default; members the record lacks are ignored. Throws RecordParseError when
-/// `object` is not an object or a member has the wrong type.
+/// the new record's default; members the record lacks are ignored. Throws engine::FieldError
+/// naming the member when `object` is not an object or a member has the wrong type.
 template <SerializableRecord R>
-R recordFromJson(const nlohmann::json& object, const std::string& path) {
-    detail::requireJsonObject(object, path.empty() ? std::string(R::recordName) : path);
+R recordFromJson(const engine::JsonField& object) {
+    object.object();
     R record{};
     forEachField(record, [&](std::string_view name, auto& member) {
-        const auto found = object.find(name);
-        if (found == object.end() || found->is_null()) return;
-        const std::string memberPath = path.empty() ? std::string(name) : path + "." + std::string(name);
-        detail::valueFromJson(*found, member, memberPath);
+        const engine::JsonField found = object[name];
+        if (!found.absentOrNull()) detail::valueFromJson(found, member);
     });
     return record;
+}
+
+/// The same for a whole text, refusals named "<record>: <member>: <problem>" and thrown as
+/// RecordParseError.
+template <SerializableRecord R>
+R recordFromJson(const nlohmann::json& object) {
+    return engine::rethrowAs<RecordParseError>(
+        [&] { return recordFromJson<R>(engine::JsonField(object, std::string(R::recordName))); });
 }
 
 /// The record as a JSON object holding every field, in declaration order.

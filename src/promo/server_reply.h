@@ -14,19 +14,9 @@
 #include "promo/record_errors.h"
 #include "promo/record_fields.h"
 #include "promo/record_json.h"
+#include "promo/reply_limits.h"
 
 namespace promo {
-
-/// The longest settings or games-list reply that is read, unless a setting says otherwise. A
-/// settings row is a few hundred bytes and the games list one short row per game; anything much
-/// longer is not a reply of ours, and parsing it would stall a frame.
-inline constexpr std::size_t kMaxRecordReplyBytes = 64 * 1024;
-
-/// How much of a reply a log line quotes: a whole settings row of ours, never a runaway reply.
-inline constexpr std::size_t kLoggedReplyBytes = 1024;
-
-/// The text by which the server says it has no data for a request.
-inline constexpr std::string_view kNotFoundReply = "Not Found";
 
 /// What one reply of the studio's server means for the record in force.
 template <class R>

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/orbelbridge.h"
 #include "engine_api/localization.h"
 #include "engine_api/log.h"
@@ -16,10 +18,10 @@
 
 namespace {
 
-constexpr const char* kChannelUrlKey = "social.channelUrl";
-constexpr const char* kStorePrefixKey = "social.storeUrlPrefix";
-constexpr const char* kPackageKey = "app.packageId";
-constexpr const char* kProductKey = "app.productName";
+constexpr engine::Setting<const char*> kChannelUrlSetting{"social.channelUrl",
+                                                          "https://www.youtube.com/@orbelgames?sub_confirmation=1"};
+constexpr engine::Setting<const char*> kStorePrefixSetting{"social.storeUrlPrefix",
+                                                           "https://play.google.com/store/apps/details?id="};
 
 constexpr const char* kShareN = "WhatsAppShareN";
 constexpr const char* kShareG = "WhatsAppShareG";
@@ -35,12 +37,11 @@ constexpr const char* kMustShare = "Must Share With Group, Try Again";
 constexpr const char* kSubscribed = "You just rewarded 1,000 coins for subscribing our channel";
 constexpr const char* kMustSubscribe = "Must subscribe to channel, Try Again";
 
-// A setting of the world, or its default when the world's settings lack it (a bare world).
-std::string setting(engine::World& world, const char* key) {
+// The application's identity from the world's settings; empty in a bare world that lacks it, so
+// that a share without a package is noticed rather than linking to the built-in one.
+std::string identity(engine::World& world, const engine::Setting<const char*>& setting) {
     const engine::Settings& s = world.settings();
-    if (s.has(key)) return s.getString(key);
-    const nlohmann::json defaults = OrbelShare::defaultSettings();
-    return defaults.contains(key) ? defaults[key].get<std::string>() : std::string();
+    return s.has(setting.key) ? s.getString(setting.key) : std::string();
 }
 
 engine::Prefs* prefs() {
@@ -61,22 +62,22 @@ void storeFlag(const std::string& key, const std::string& value) {
 
 nlohmann::json OrbelShare::defaultSettings() {
     return {
-        {kChannelUrlKey, "https://www.youtube.com/@orbelgames?sub_confirmation=1"},
-        {kStorePrefixKey, "https://play.google.com/store/apps/details?id="},
+        {kChannelUrlSetting.key, kChannelUrlSetting.builtIn},
+        {kStorePrefixSetting.key, kStorePrefixSetting.builtIn},
     };
 }
 
 void OrbelShare::resetClassState() {
     freeCreditType.clear();
     callBack = nullptr;
-    youTubeSubUrl = defaultSettings()[kChannelUrlKey].get<std::string>();
+    youTubeSubUrl = kChannelUrlSetting.builtIn;
     nativeOutTime = 0.0f;
     subscriptionCount = 0;
 }
 
 void OrbelShare::awake() {
     instance = this;
-    youTubeSubUrl = setting(world(), kChannelUrlKey);
+    youTubeSubUrl = world().settings().value(kChannelUrlSetting);
 }
 
 void OrbelShare::onDestroy() {
@@ -94,9 +95,11 @@ int OrbelShare::refusedShares(const std::string& shareType) const {
 void OrbelShare::ShareNative() { startRoutine(RequestShare()); }
 
 engine::Routine OrbelShare::RequestShare() {
-    const std::string package = setting(world(), kPackageKey);
-    if (package.empty()) world().log().error("share: no package identifier (setting \"app.packageId\") for the store link");
-    Link = setting(world(), kStorePrefixKey) + package;
+    const std::string package = identity(world(), engine::kPackageIdSetting);
+    if (package.empty())
+        world().log().error(std::string("share: no package identifier (setting \"") + engine::kPackageIdSetting.key +
+                            "\") for the store link");
+    Link = world().settings().value(kStorePrefixSetting) + package;
     subject = kShareSubject;
     co_await engine::EndOfFrame();
     engine::NativeShare* sheet = world().service<engine::NativeShare>();
@@ -104,7 +107,7 @@ engine::Routine OrbelShare::RequestShare() {
         world().log().error("share: this run has no share sheet");
         co_return;
     }
-    sheet->share(setting(world(), kProductKey), subject + Link);
+    sheet->share(identity(world(), engine::kProductNameSetting), subject + Link);
 }
 
 void OrbelShare::OnShareNative() {
@@ -208,8 +211,11 @@ void OrbelShare::addCoins(int amount) {
         w->log().error("share: no saved game data to add " + std::to_string(amount) + " coins to");
         return;
     }
-    const int balance = loc->savedGameData().add(kCoins, amount);
-    w->trace().emit("coins", {{"balance", balance}, {"added", amount}});
+    engine::SavedGameData& saved = loc->savedGameData();
+    // The balance stops at the largest int, so what was added is the difference, not the amount.
+    const int before = saved.balance(kCoins);
+    const int balance = saved.add(kCoins, amount);
+    w->trace().emit("coins", {{"balance", balance}, {"added", balance - before}});
 }
 
 void OrbelShare::toast(const std::string& message) { OrbelBridge::ToastMessage(message); }

@@ -58,7 +58,7 @@ TEST(AutopilotOptions, RefusesABadFieldByName) {
                           Case{R"({"reaction": -1})", "autopilot.reaction"},
                           Case{R"({"offer": "maybe"})", "autopilot.offer"},
                           Case{R"({"missLevels": ["one"]})", "autopilot.missLevels"},
-                          Case{R"({"speed": 2})", "speed"}, Case{"[1]", "expected an object"}}) {
+                          Case{R"({"speed": 2})", "speed"}, Case{"[1]", "scenario: autopilot: must be an object, not a list"}}) {
         try {
             app::AutopilotOptions::fromJson(json::parse(c.json));
             ADD_FAILURE() << c.json << " was accepted";

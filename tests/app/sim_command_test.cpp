@@ -1,5 +1,6 @@
-// The sim command end to end: a trace file whose every line carries t, f and ev, settings errors
-// that name the key, and a scenario error that stops the run.
+// The sim command end to end: a trace file whose every line carries t, f and ev, the game by
+// default and the demonstration scene on request, settings errors that name the key, and a
+// scenario error that stops the run.
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -7,40 +8,41 @@
 #include <set>
 #include <vector>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
 #include "content/builtin_texts.h"
+#include "temp_folder.h"
+#include "trace_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-app-" + std::to_string(::getpid()) + "-" + name);
+    static const testsupport::TempFolder folder("weighin-app");
+    return folder.path() / name;
 }
 }  // namespace
 
 TEST(SimCommand, WritesATraceWhoseLinesCarryClockFrameAndKind) {
     app::SimOptions o;
+    o.demo = true;
     o.seconds = 3;
     o.fresh = true;
     o.trace = tempFile("trace.jsonl").string();
     ASSERT_EQ(app::runSim(o), 0);
-    std::ifstream in(*o.trace);
-    std::string line;
     int lines = 0;
     bool sawScene = false;
     std::set<std::string> kinds;
-    while (std::getline(in, line)) {
-        auto j = nlohmann::ordered_json::parse(line);
-        ASSERT_GE(j.size(), 3u) << line;
+    for (const auto& j : testsupport::traceFileLines<nlohmann::ordered_json>(*o.trace)) {
+        ASSERT_GE(j.size(), 3u) << j.dump();
         auto it = j.begin();
-        EXPECT_EQ((it++).key(), "t") << line;
-        EXPECT_EQ((it++).key(), "f") << line;
-        EXPECT_EQ(it.key(), "ev") << line;
+        EXPECT_EQ((it++).key(), "t") << j.dump();
+        EXPECT_EQ((it++).key(), "f") << j.dump();
+        EXPECT_EQ(it.key(), "ev") << j.dump();
         sawScene = sawScene || j["ev"] == "scene";
         kinds.insert(j["ev"].get<std::string>());
         ++lines;
@@ -78,15 +80,71 @@ TEST(SimCommand, BadSettingsOrScenarioStopTheStartWithAnError) {
 }
 
 namespace {
+// The error log lines of a trace file.
+std::vector<std::string> tracedErrors(const fs::path& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "log" && j["level"] == "error") out.push_back(j["msg"]);
+    }
+    return out;
+}
+}  // namespace
+
+// A plain `weighin sim` plays the game, so a scripted tap on a game button lands; the
+// demonstration scene is asked for with `demo`, and a tap on a button it lacks names the scene.
+TEST(SimCommand, PlaysTheGameByDefaultAndTheDemoSceneOnlyWhenAsked) {
+    auto scenario = tempFile("settings-tap.json");
+    std::ofstream(scenario) << R"({"taps": [{"at": 8, "button": "sharefriends"}]})";
+    app::SimOptions o;
+    o.seconds = 9;
+    o.fresh = true;
+    o.scenario = scenario.string();
+    o.trace = tempFile("default.jsonl").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(o), 0);
+    testing::internal::GetCapturedStdout();
+    bool gameScene = false, tapped = false;
+    std::ifstream in(*o.trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        gameScene = gameScene || (j["ev"] == "scene" && j["index"] == 2);
+        tapped = tapped || (j["ev"] == "tap" && j.value("button", "") == "sharefriends");
+    }
+    EXPECT_TRUE(gameScene);
+    EXPECT_TRUE(tapped);
+    for (const std::string& e : tracedErrors(*o.trace)) EXPECT_EQ(e.find("no active button"), std::string::npos) << e;
+
+    app::SimOptions demo = o;
+    demo.demo = true;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app::runSim(demo), 0);
+    testing::internal::GetCapturedStdout();
+    const auto errors = tracedErrors(*o.trace);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "UI: tap on \"sharefriends\": no active button has that name in the scene \"demo\""),
+              errors.end());
+
+    // The demonstration scene has no levels and no autopilot to give them to.
+    for (const std::optional<int> levels : {std::optional<int>(1), std::optional<int>()}) {
+        app::SimOptions both = demo;
+        both.levels = levels;
+        both.autopilot = true;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::runSim(both), 2);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("--demo"), std::string::npos) << levels.has_value();
+    }
+    fs::remove(scenario);
+    fs::remove(*o.trace);
+}
+
+namespace {
 // The texts a trace file shows the player, in order.
 std::vector<std::string> tracedTexts(const fs::path& trace) {
     std::vector<std::string> out;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto j = nlohmann::json::parse(line);
+    for (const auto& j : testsupport::traceFileLines(trace))
         if (j["ev"] == "text") out.push_back(j["text"]);
-    }
     return out;
 }
 bool has(const std::vector<std::string>& texts, const std::string& t) {
@@ -165,11 +223,9 @@ TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     int mentions = 0;
-    std::ifstream in(*o.trace);
-    for (std::string line; std::getline(in, line);) {
-        auto j = nlohmann::json::parse(line);
+    for (const auto& j : testsupport::traceFileLines(*o.trace)) {
         if (j["ev"] == "log" && j["level"] == "error")
-            mentions += j["msg"].get<std::string>().find("\"es\" lacks \"goal.title\"") != std::string::npos;
+            mentions += j["msg"].get<std::string>().find("languages[1].texts.goal.title: missing in \"es\"") != std::string::npos;
     }
     EXPECT_EQ(mentions, 1);
     const auto shown = tracedTexts(*o.trace);

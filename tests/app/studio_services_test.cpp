@@ -4,26 +4,22 @@
 
 #include "app/studio_services.h"
 #include "backends/ads_sim/sim_network.h"
-#include "engine/memory_prefs.h"
 #include "engine_api/engine.h"
+#include "test_world.h"
 
 namespace {
 
 TEST(StudioServices, AThrowingAdEventHandlerIsLoggedAndTheFrameGoesOn) {
-    engine::World w({}, std::make_unique<engine::MemoryPrefs>());
-    w.trace().keepInMemory();
-    w.log().setConsole(false);
+    testworld::TestWorld world(testworld::Setup{});
+    engine::World& w = *world;
     app::StudioServices studio(w, nlohmann::json::object(), true);
     int later = 0;
     auto& dispatcher = studio.ads().mainThreadDispatcher();
     dispatcher.post([] { throw 42; });
     dispatcher.post([&] { ++later; });
-    ASSERT_NO_THROW(w.step(1.0 / 60));
+    ASSERT_NO_THROW(world.step());
     EXPECT_EQ(later, 1);
-    bool logged = false;
-    for (const auto& l : w.trace().linesOf("log"))
-        logged = logged || l["msg"] == "ad event handler failed: unknown exception";
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(testworld::loggedError(w, "ad event handler failed: unknown exception"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The dashboard's API against a real studio-server on loopback: the login and its brake, the
 // session and CSRF checks on every change, refused values and pictures that leave the database
-// and the picture files as they were, changes that reach the game's scripts, and the preview.
+// and the picture files as they were, changes that reach the game's scripts, the preview, the
+// version check of every edit, the history and its restores, the archive of removed games, the
+// change log's filters and pages, and the upgrade of an older database file.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -16,8 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +91,19 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A JPEG of the given size, a smooth gradient, made with libturbojpeg.
+/// `pixels` (`width` × `height`, in `pixelFormat`) as a JPEG, made with libturbojpeg.
+std::string compressJpeg(const std::vector<unsigned char>& pixels, int width, int height, TJPF pixelFormat) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, pixelFormat, &out, &size, TJSAMP_420, 85, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+// A JPEG of the given size, a smooth gradient.
 std::string makeJpeg(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -97,14 +113,13 @@ std::string makeJpeg(int width, int height) {
             p[1] = static_cast<unsigned char>(y * 255 / height);
             p[2] = 128;
         }
-    tjhandle encoder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(encoder);
-    return bytes;
+    return compressJpeg(pixels, width, height, TJPF_RGB);
+}
+
+/// A JPEG in print colours (CMYK, stored as YCCK), as a print shop would deliver it.
+std::string makeCmykJpeg(int width, int height) {
+    return compressJpeg(std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 90), width, height,
+                        TJPF_CMYK);
 }
 
 // The pixels of a JPEG, or none when it does not decode.
@@ -151,10 +166,42 @@ protected:
         return {"Cookie: " + cookie.substr(0, cookie.find(';')), reply.json().value("csrf", "")};
     }
 
+    // The newest version of any game: an edit based on it has seen every change so far.
+    long long latestVersion(const std::pair<std::string, std::string>& session) {
+        long long latest = 0;
+        const Json state = exchange(port(), "GET", "/studio/api/state", "", {session.first}).json();
+        if (state.contains("versions")) {
+            for (const auto& [game, version] : state["versions"].items()) latest = std::max(latest, version.get<long long>());
+        }
+        return latest;
+    }
+
+    // A change based on the newest version, or on `basedOn` when given.
     Reply change(const std::string& path, const std::string& body, const std::pair<std::string, std::string>& session,
-                 const std::string& contentType = "application/json") {
+                 const std::string& contentType = "application/json", std::optional<long long> basedOn = std::nullopt) {
+        const long long version = basedOn ? *basedOn : latestVersion(session);
         return exchange(port(), "POST", "/studio/api/" + path, body,
-                        {session.first, "X-CSRF-Token: " + session.second, "Content-Type: " + contentType});
+                        {session.first, "X-CSRF-Token: " + session.second, "Content-Type: " + contentType,
+                         "If-Match: \"" + std::to_string(version) + "\""});
+    }
+
+    Reply upload(const std::string& folder, const std::string& package, const std::string& jpeg,
+                 const std::pair<std::string, std::string>& session, std::optional<long long> basedOn = std::nullopt) {
+        const long long version = basedOn ? *basedOn : latestVersion(session);
+        return exchange(port(), "PUT", "/studio/api/pictures/" + folder + "/" + package, jpeg,
+                        {session.first, "X-CSRF-Token: " + session.second, "Content-Type: image/jpeg",
+                         "If-Match: " + std::to_string(version)});
+    }
+
+    std::string gamesScript() {
+        return exchange(port(), "POST", "/orbel/mobile/db/getmoregames.php", "tablename=gamesdata",
+                        {"Content-Type: application/x-www-form-urlencoded"})
+            .body;
+    }
+
+    std::string served(const std::string& folder, const std::string& package) {
+        const Reply reply = exchange(port(), "GET", "/mobilegames/datagames/imgads/" + folder + "/" + package + ".jpg");
+        return reply.status == 200 ? reply.body : "";
     }
 
     std::string settingsScript(const std::string& package = "com.orbel.weighinrun") {
@@ -169,7 +216,9 @@ protected:
         sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
         int rows = -1;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM audit", -1, &statement, nullptr) == SQLITE_OK &&
+        // Logins are logged too; these count the changes.
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM audit WHERE field NOT LIKE 'login%'", -1, &statement,
+                               nullptr) == SQLITE_OK &&
             sqlite3_step(statement) == SQLITE_ROW)
             rows = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
@@ -378,14 +427,15 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_EQ(row["bigAd"], "com.orbel.pianodash");
     EXPECT_EQ(row["moregamesAd"], "com.orbel.jellyjump|com.orbel.stackrush");
 
-    const Json state = exchange(port(), "GET", "/studio/api/state", "", {session.first}).json();
-    ASSERT_EQ(state["audit"].size(), 3u);
-    const Json& newest = state["audit"][0];
+    const Json log =
+        exchange(port(), "GET", "/studio/api/log?game=com.orbel.weighinrun", "", {session.first}).json();
+    ASSERT_EQ(log["rows"].size(), 3u);
+    const Json& newest = log["rows"][0];
     EXPECT_EQ(newest["who"], "Tess");
     EXPECT_EQ(newest["game"], "com.orbel.weighinrun");
     EXPECT_FALSE(newest["at"].get<std::string>().empty());
     std::map<std::string, std::pair<std::string, std::string>> byField;
-    for (const auto& entry : state["audit"]) byField[entry["field"]] = {entry["old"], entry["new"]};
+    for (const auto& entry : log["rows"]) byField[entry["field"]] = {entry["old"], entry["new"]};
     EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"45", "30"}));
     EXPECT_EQ(byField["basicsettings.bigAd"].second, "com.orbel.pianodash");
 
@@ -417,6 +467,9 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     const Case cases[] = {
         {"a PNG", landscape, png, "image/jpeg", 400, "not a JPEG"},
         {"half a JPEG", landscape, good.substr(0, good.size() / 2), "image/jpeg", 400, "does not decode"},
+        {"a CMYK JPEG", landscape, makeCmykJpeg(1280, 720), "image/jpeg", 400,
+         "the picture is a CMYK JPEG (colours for print), which the game cannot show: save it as an RGB JPEG (sRGB) "
+         "and upload that"},
         {"a JPEG header and nothing else", landscape, good.substr(0, 400), "image/jpeg", 400, "JPEG"},
         {"too small for the folder", landscape, makeJpeg(320, 180), "image/jpeg", 400, "at least 480x270"},
         {"the wrong shape", landscape, makeJpeg(960, 960), "image/jpeg", 400, "shape"},
@@ -439,8 +492,7 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     EXPECT_TRUE(readFile(file) == before) << "a refused upload replaced the picture";
     EXPECT_EQ(auditRows(), 0);
 
-    const Reply ok = exchange(port(), "PUT", landscape, good,
-                              {session.first, "X-CSRF-Token: " + session.second, "Content-Type: image/jpeg"});
+    const Reply ok = upload("bigadlandscape", package, good, session);
     ASSERT_EQ(ok.status, 200) << ok.body;
     EXPECT_EQ(ok.json()["picture"]["width"], 1280);
     const Reply served = exchange(port(), "GET", "/mobilegames/datagames/imgads/bigadlandscape/" + package + ".jpg");
@@ -528,8 +580,7 @@ TEST_F(DashboardApi, AStoredPictureHoldsOnlyTheUploadsPixels) {
     upload += comment + clean.substr(2) + "TRAILING-PAYLOAD<script>alert(1)</script>";
     ASSERT_EQ(decodedSize(upload), (std::pair<int, int>(192, 192))) << "the upload itself is a valid picture";
 
-    const Reply reply = exchange(port(), "PUT", "/studio/api/pictures/icons/" + package, upload,
-                                 {session.first, "X-CSRF-Token: " + session.second, "Content-Type: image/jpeg"});
+    const Reply reply = this->upload("icons", package, upload, session);
     ASSERT_EQ(reply.status, 200) << reply.body;
     const std::string stored = readFile(picture("icons", package));
     EXPECT_EQ(stored.find("HIDDEN-COMMENT"), std::string::npos);
@@ -544,6 +595,340 @@ TEST_F(DashboardApi, AStoredPictureHoldsOnlyTheUploadsPixels) {
     EXPECT_LT(difference / static_cast<double>(storedPixels.size()), 3.0) << "the same picture, written anew";
     const Reply served = exchange(port(), "GET", "/mobilegames/datagames/imgads/icons/" + package + ".jpg");
     EXPECT_TRUE(served.body == stored);
+}
+
+// Progressive JPEG of the given size, as a camera or an image editor may save one.
+std::string makeProgressiveJpeg(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3, 120);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 80, TJFLAG_PROGRESSIVE);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+// Whether a JPEG's frame is progressive (a SOF2 marker before the first scan).
+bool isProgressive(const std::string& jpeg) {
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (marker == 0xC2) return true;
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xDA) return false;
+        at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]));
+    }
+    return false;
+}
+
+// Two operators edit the same game from the same version: the second edit of a field the first
+// saved is refused with both values; an edit of another field still goes through; an edit that
+// names no version is refused. Every refusal leaves the database and the pictures as they were.
+TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
+    const auto first = login();
+    const auto second = login("127.0.0.7");
+    const long long seen = latestVersion(first);
+    ASSERT_EQ(change("settings/1", R"({"delayInAds": 20})", first, "application/json", seen).status, 200);
+
+    const std::string before = readFile(database());
+    const std::string pictureBefore = readFile(picture("icons", "com.orbel.weighinrun"));
+    const Reply stale = change("settings/1", R"({"delayInAds": 30, "adsNetworkPriority": 1})", second,
+                               "application/json", seen);
+    ASSERT_EQ(stale.status, 409) << stale.body;
+    const Json refused = stale.json();
+    ASSERT_EQ(refused["conflicts"].size(), 1u) << "only the field saved meanwhile conflicts";
+    EXPECT_EQ(refused["conflicts"][0]["field"], "basicsettings.delayInAds");
+    EXPECT_EQ(refused["conflicts"][0]["theirs"], "20");
+    EXPECT_EQ(refused["conflicts"][0]["yours"], "30");
+    EXPECT_EQ(refused["conflicts"][0]["who"], "Tess");
+    EXPECT_NE(refused["error"].get<std::string>().find("now 20"), std::string::npos) << refused["error"];
+    EXPECT_NE(refused["error"].get<std::string>().find("yours is 30"), std::string::npos) << refused["error"];
+    EXPECT_GT(refused["version"].get<long long>(), seen);
+
+    struct Case {
+        const char* name;
+        std::function<Reply()> send;
+        int status;
+    };
+    const Case cases[] = {
+        {"no version", [&] {
+             return exchange(port(), "POST", "/studio/api/settings/1", R"({"delayInAds": 31})",
+                             {second.first, "X-CSRF-Token: " + second.second, "Content-Type: application/json"});
+         }, 428},
+        {"a version that is no number", [&] {
+             return exchange(port(), "POST", "/studio/api/settings/1", R"({"delayInAds": 31})",
+                             {second.first, "X-CSRF-Token: " + second.second, "Content-Type: application/json",
+                              "If-Match: \"x1\""});
+         }, 428},
+        {"a picture without a version", [&] {
+             return exchange(port(), "PUT", "/studio/api/pictures/icons/com.orbel.weighinrun", makeJpeg(192, 192),
+                             {second.first, "X-CSRF-Token: " + second.second, "Content-Type: image/jpeg"});
+         }, 428},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.send().status, c.status) << c.name;
+    EXPECT_TRUE(readFile(database()) == before) << "a refused edit reached the database";
+
+    // A picture replaced meanwhile: the second operator's stale upload is refused too.
+    const long long beforeUpload = latestVersion(first);
+    ASSERT_EQ(upload("icons", "com.orbel.weighinrun", makeJpeg(192, 192), first, beforeUpload).status, 200);
+    const std::string afterFirst = readFile(database());
+    const std::string pictureAfterFirst = readFile(picture("icons", "com.orbel.weighinrun"));
+    EXPECT_FALSE(pictureAfterFirst == pictureBefore);
+    const Reply staleUpload = upload("icons", "com.orbel.weighinrun", makeJpeg(200, 200), second, beforeUpload);
+    EXPECT_EQ(staleUpload.status, 409);
+    EXPECT_NE(staleUpload.json().value("error", "").find("yours is the picture you sent"), std::string::npos)
+        << staleUpload.body;
+    EXPECT_TRUE(readFile(database()) == afterFirst);
+    EXPECT_TRUE(readFile(picture("icons", "com.orbel.weighinrun")) == pictureAfterFirst);
+    // So is a stale restore: the gap was saved after the version it names.
+    const Json rows =
+        exchange(port(), "GET", "/studio/api/history/com.orbel.weighinrun", "", {second.first}).json()["rows"];
+    const std::string gapRow = std::to_string(rows.back()["id"].get<long long>());
+    ASSERT_EQ(rows.back()["field"], "basicsettings.delayInAds");
+    EXPECT_EQ(change("history/" + gapRow + "/restore", "", second, "application/json", seen).status, 409);
+    EXPECT_TRUE(readFile(database()) == afterFirst);
+
+    // Another field, from the same old version, is no conflict; nor is the very value saved meanwhile.
+    EXPECT_EQ(change("settings/1", R"({"adsNetworkPriority": 1, "delayInAds": 20})", second, "application/json", seen)
+                  .status,
+              200);
+    EXPECT_EQ(Json::parse(settingsScript())[0]["adsNetworkPriority"], 1);
+    // Taking the newer version from the refusal, the operator may save over it.
+    EXPECT_EQ(change("settings/1", R"({"delayInAds": 30})", second, "application/json", refused["version"].get<long long>()).status, 200);
+    EXPECT_EQ(Json::parse(settingsScript())[0]["delayInAds"], 30);
+}
+
+// Each saved setting and replaced picture has a history row; restoring one puts the earlier value
+// or the very bytes of the earlier picture back where the game fetches them, as a change of its own.
+TEST_F(DashboardApi, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
+    const auto session = login();
+    const std::string package = "com.orbel.stackrush";
+    const std::string settingsBefore = settingsScript(package);
+    const std::string originalIcon = served("icons", package);
+    ASSERT_FALSE(originalIcon.empty());
+    ASSERT_EQ(change("settings/2", R"({"delayInAds": 12, "moregamesAd": ["com.orbel.colorhop"]})", session).status, 200);
+    ASSERT_EQ(upload("icons", package, makeJpeg(192, 192), session).status, 200);
+    ASSERT_EQ(change("games/2", R"({"appStoreId": "1700000002"})", session).status, 200);
+
+    const auto history = [&] {
+        return exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json();
+    };
+    Json rows = history()["rows"];
+    ASSERT_EQ(rows.size(), 4u) << rows.dump();
+    std::map<std::string, Json> byField;
+    for (const auto& row : rows) byField.emplace(row["field"], row);
+    EXPECT_EQ(byField["basicsettings.delayInAds"]["old"], "45");
+    EXPECT_EQ(byField["basicsettings.delayInAds"]["new"], "12");
+    EXPECT_EQ(byField["basicsettings.delayInAds"]["who"], "Tess");
+    EXPECT_EQ(byField["gamesdata.appStoreId"]["old"], "1600000002");
+    const Json& icon = byField["picture icons"];
+    EXPECT_EQ(icon["oldPicture"]["bytes"], originalIcon.size());
+    EXPECT_EQ(icon["oldPicture"]["width"], 192);
+    EXPECT_EQ(icon["oldPicture"]["hash"].get<std::string>().size(), 64u);
+    EXPECT_EQ(icon["newPicture"]["bytes"], served("icons", package).size());
+    const Reply kept = exchange(port(), "GET", "/studio/api/stored/" + icon["old"].get<std::string>() + ".jpg", "",
+                                {session.first});
+    EXPECT_TRUE(kept.body == originalIcon) << "the replaced picture is kept as it was";
+    EXPECT_EQ(exchange(port(), "GET", "/studio/api/stored/" + icon["old"].get<std::string>() + ".jpg").status, 401);
+
+    const auto restore = [&](const Json& row) {
+        return change("history/" + std::to_string(row["id"].get<long long>()) + "/restore", "", session);
+    };
+    for (const char* field : {"basicsettings.delayInAds", "basicsettings.moregamesAd", "gamesdata.appStoreId",
+                              "picture icons"}) {
+        const Reply done = restore(byField[field]);
+        EXPECT_EQ(done.status, 200) << field << ": " << done.body;
+    }
+    EXPECT_EQ(settingsScript(package), settingsBefore) << "the game's settings reply is byte for byte as before";
+    EXPECT_TRUE(served("icons", package) == originalIcon) << "the image host serves the very bytes from before";
+    EXPECT_EQ(Json::parse(gamesScript())[1]["appStoreId"], "1600000002");
+
+    rows = history()["rows"];
+    ASSERT_EQ(rows.size(), 8u);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(rows[i]["restoredFrom"].is_null()) << rows[i].dump();
+    const Json log = exchange(port(), "GET", "/studio/api/log?game=" + package + "&field=picture%20icons%20(restored)",
+                              "", {session.first})
+                         .json();
+    EXPECT_EQ(log["total"], 1);
+
+    // A restore that cannot be: no such row, and one whose value names a game no longer listed.
+    const std::string before = readFile(database());
+    EXPECT_EQ(change("history/999/restore", "", session).status, 404);
+    EXPECT_TRUE(readFile(database()) == before);
+}
+
+// A game that others still promote is not removed; another one is archived with its rows and
+// pictures, the game's scripts and the image host forget it, and restoring it brings back the
+// very same replies and bytes.
+TEST_F(DashboardApi, ARemovedGameIsArchivedAndComesBackAsItWas) {
+    const auto session = login();
+    const std::string before = readFile(database());
+    const Reply promoted = change("remove/com.orbel.stackrush", "", session);
+    EXPECT_EQ(promoted.status, 409);
+    EXPECT_NE(promoted.json().value("error", "").find("still promoted by com.orbel.colorhop"), std::string::npos)
+        << promoted.body;
+    EXPECT_EQ(change("remove/com.other.game", "", session).status, 404);
+    EXPECT_TRUE(readFile(database()) == before) << "a refused removal changed the database";
+
+    const std::string package = "com.orbel.newgame";
+    ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,
+              201);
+    ASSERT_EQ(change("settings/6", R"({"delayInAds": 33})", session).status, 200);
+    ASSERT_EQ(upload("menuads", package, makeJpeg(720, 1280), session).status, 200);
+    const std::string settingsBefore = settingsScript(package);
+    const std::string gamesBefore = gamesScript();
+    const std::string menuAd = served("menuads", package);
+    ASSERT_FALSE(menuAd.empty());
+    // The new game had no menu ad before its first: there is none to restore.
+    const Json first =
+        exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json()["rows"][0];
+    ASSERT_EQ(first["field"], "picture menuads");
+    const std::string withMenuAd = readFile(database());
+    const Reply nothingBefore = change("history/" + std::to_string(first["id"].get<long long>()) + "/restore", "", session);
+    EXPECT_EQ(nothingBefore.status, 400);
+    EXPECT_NE(nothingBefore.json()["errors"].value("picture", "").find("no picture before"), std::string::npos);
+    EXPECT_TRUE(readFile(database()) == withMenuAd);
+    EXPECT_TRUE(served("menuads", package) == menuAd);
+
+    const Reply removed = change("remove/" + package, "", session);
+    ASSERT_EQ(removed.status, 200) << removed.body;
+    EXPECT_NE(settingsScript(package).find("Not Found"), std::string::npos);
+    EXPECT_EQ(gamesScript().find(package), std::string::npos);
+    EXPECT_EQ(exchange(port(), "GET", "/mobilegames/datagames/imgads/menuads/" + package + ".jpg").status, 404);
+    const Json state = exchange(port(), "GET", "/studio/api/state", "", {session.first}).json();
+    ASSERT_EQ(state["archive"].size(), 1u);
+    EXPECT_EQ(state["archive"][0]["game"], package);
+    EXPECT_EQ(state["archive"][0]["who"], "Tess");
+
+    const std::string id = std::to_string(removed.json()["archived"].get<long long>());
+    ASSERT_EQ(change("archive/" + id + "/restore", "", session).status, 200);
+    EXPECT_EQ(settingsScript(package), settingsBefore);
+    EXPECT_EQ(gamesScript(), gamesBefore) << "the games list's reply is byte for byte as before";
+    EXPECT_TRUE(served("menuads", package) == menuAd);
+    EXPECT_EQ(exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json()["rows"].size(), 2u)
+        << "the history stays with the game";
+
+    const std::string restored = readFile(database());
+    EXPECT_EQ(change("archive/" + id + "/restore", "", session).status, 404) << "restored once";
+    EXPECT_TRUE(readFile(database()) == restored);
+}
+
+// The menu ads are a picture folder of their own: the game shows them full screen on a portrait
+// phone, so a landscape picture is refused; a progressive upload is stored as a baseline JPEG,
+// which the game decodes at any size.
+TEST_F(DashboardApi, MenuAdsAndProgressivePicturesFollowTheGamesRules) {
+    const auto session = login();
+    const std::string package = "com.orbel.weighinrun";
+    const std::string before = served("menuads", package);
+    const Reply landscape = upload("menuads", package, makeJpeg(1280, 720), session);
+    EXPECT_EQ(landscape.status, 400);
+    EXPECT_NE(landscape.json()["errors"].value("picture", "").find("720x1280, so it needs about that shape"),
+              std::string::npos)
+        << landscape.body;
+    const Reply small = upload("menuads", package, makeJpeg(300, 533), session);
+    EXPECT_NE(small.json()["errors"].value("picture", "").find("at least 360x640"), std::string::npos) << small.body;
+    EXPECT_TRUE(served("menuads", package) == before);
+
+    const std::string progressive = makeProgressiveJpeg(2400, 4000);  // more pixels than the game holds whole
+    ASSERT_TRUE(isProgressive(progressive));
+    const Reply stored = upload("menuads", package, progressive, session);
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    const std::string kept = served("menuads", package);
+    EXPECT_FALSE(isProgressive(kept));
+    EXPECT_EQ(decodedSize(kept), (std::pair<int, int>(2400, 4000)));
+    const Json state = exchange(port(), "GET", "/studio/api/state", "", {session.first}).json();
+    EXPECT_EQ(state["pictures"][package]["menuads"]["height"], 4000);
+}
+
+// Logins and failed logins are in the change log, which filters by game, field and operator and
+// comes in pages.
+TEST_F(DashboardApi, TheChangeLogFiltersAndPagesAndHoldsLogins) {
+    const std::string json = "Content-Type: application/json";
+    exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"Mallory"})", {json});
+    const auto session = login();
+    for (int gap = 1; gap <= 7; ++gap) {
+        ASSERT_EQ(change("settings/3", "{\"delayInAds\": " + std::to_string(gap) + "}", session).status, 200);
+    }
+    ASSERT_EQ(change("settings/4", R"({"delayInAds": 3})", session).status, 200);
+    const auto log = [&](const std::string& query) {
+        return exchange(port(), "GET", "/studio/api/log?" + query, "", {session.first}).json();
+    };
+    const Json failed = log("field=login%20failed");
+    ASSERT_EQ(failed["total"], 1);
+    EXPECT_EQ(failed["rows"][0]["who"], "Mallory");
+    EXPECT_EQ(failed["rows"][0]["new"], "127.0.0.1");
+    EXPECT_EQ(log("field=login")["rows"][0]["who"], "Tess");
+
+    const Json first = log("game=com.orbel.colorhop&field=basicsettings.delayInAds&who=Tess&limit=3");
+    EXPECT_EQ(first["total"], 7);
+    ASSERT_EQ(first["rows"].size(), 3u);
+    EXPECT_EQ(first["rows"][0]["new"], "7") << "newest first";
+    const Json last = log("game=com.orbel.colorhop&limit=3&offset=6");
+    ASSERT_EQ(last["rows"].size(), 1u);
+    EXPECT_EQ(last["rows"][0]["new"], "1");
+    EXPECT_EQ(log("who=Nobody")["total"], 0);
+    EXPECT_EQ(log("game=com.orbel.colorhop%27%20OR%20%271%27=%271")["total"], 0) << "a filter is a value, never SQL";
+    const Json all = log("limit=abc");
+    EXPECT_EQ(all["limit"], 50) << "a limit that is no number gives the default page";
+    EXPECT_NE(std::find(all["operators"].begin(), all["operators"].end(), "Mallory"), all["operators"].end());
+}
+
+// A studio.db written before the history existed (three tables, no schema version) opens with its
+// rows and change log intact, answers the game as before, and gains the history.
+TEST(DashboardDatabase, AnOlderDatabaseFileIsUpgradedAndKeepsItsRows) {
+    testsupport::TempFolder folder("weighin-dashboard-upgrade");
+    const auto data = folder.path() / "studio";
+    std::filesystem::create_directories(data);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "studio.db").c_str(), &db), SQLITE_OK);
+    const char* oldFile = R"sql(
+CREATE TABLE basicsettings (sno INTEGER PRIMARY KEY, adsVisibility INTEGER NOT NULL DEFAULT 0,
+  packageName TEXT NOT NULL, bigAd TEXT NOT NULL DEFAULT '', smallAd TEXT NOT NULL DEFAULT '',
+  featureAd TEXT NOT NULL DEFAULT '', exitAd TEXT NOT NULL DEFAULT '', moregamesAd TEXT NOT NULL DEFAULT '',
+  disableAdsVersions TEXT NOT NULL DEFAULT '', delayInAds INTEGER NOT NULL DEFAULT 0,
+  adsNetworkPriority INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE gamesdata (sno INTEGER PRIMARY KEY, packageName TEXT NOT NULL, appStoreId TEXT NOT NULL DEFAULT '');
+CREATE TABLE audit (id INTEGER PRIMARY KEY AUTOINCREMENT,
+  at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')), who TEXT NOT NULL, game TEXT NOT NULL,
+  field TEXT NOT NULL, old TEXT NOT NULL, new TEXT NOT NULL);
+INSERT INTO basicsettings VALUES (4, 1, 'com.orbel.old', '', '', '', '', '', '', 25, 0);
+INSERT INTO gamesdata VALUES (4, 'com.orbel.old', '42');
+INSERT INTO audit (who, game, field, old, new) VALUES ('Ann', 'com.orbel.old', 'basicsettings.delayInAds', '5', '25');
+)sql";
+    ASSERT_EQ(sqlite3_exec(db, oldFile, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    studio::StudioServerProcess server({.dataFolder = data, .seedDemo = false});
+    const auto script = [&] {
+        return exchange(server.port(), "POST", "/orbel/mobile/db/getgamesettings.php",
+                        "tablename=basicsettings&packageName=com.orbel.old",
+                        {"Content-Type: application/x-www-form-urlencoded"})
+            .body;
+    };
+    EXPECT_EQ(script(),
+              R"([{"sno":4,"adsVisibility":1,"packageName":"com.orbel.old","bigAd":"","smallAd":"","featureAd":"",)"
+              R"("exitAd":"","moregamesAd":"","disableAdsVersions":"","delayInAds":25,"adsNetworkPriority":0}])");
+    std::string token = readFile(data / "operator-token");
+    token.pop_back();
+    const Reply login = exchange(server.port(), "POST", "/studio/api/login",
+                                 Json{{"token", token}, {"name", "Tess"}}.dump(), {"Content-Type: application/json"});
+    const std::string cookie = "Cookie: " + login.header("set-cookie").substr(0, login.header("set-cookie").find(';'));
+    const std::string csrf = login.json().value("csrf", "");
+    const Json log = exchange(server.port(), "GET", "/studio/api/log?who=Ann", "", {cookie}).json();
+    EXPECT_EQ(log["total"], 1) << "the old change log is kept";
+    const Reply changed = exchange(server.port(), "POST", "/studio/api/settings/4", R"({"delayInAds": 26})",
+                                   {cookie, "X-CSRF-Token: " + csrf, "Content-Type: application/json", "If-Match: 0"});
+    EXPECT_EQ(changed.status, 200) << changed.body;
+    EXPECT_EQ(exchange(server.port(), "GET", "/studio/api/history/com.orbel.old", "", {cookie}).json()["rows"].size(), 1u);
+
+    sqlite3_open_v2((data / "studio.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT version FROM schemaVersion", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), studio::StudioDatabase::kSchemaVersion);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 // Every route of the server's one table, sent to the real server as the table describes it:

@@ -66,6 +66,15 @@ struct FocusLoss : InputSource {
     }
 };
 
+/// An input device that fails in the first frame.
+struct FailingInput : InputSource {
+    bool standard = true;
+    explicit FailingInput(bool standardError) : standard(standardError) {}
+    void poll(Input&, const Time& t) override {
+        if (t.frameCount == 1) fail(standard);
+    }
+};
+
 /// A world in its first frame's making: a kept witness, a kept object destroyed this frame and a
 /// scene load asked for, so that the frame's own end can be checked.
 struct Stage {
@@ -165,6 +174,8 @@ const std::vector<Phase>& phases() {
              s.thrower("onApplicationFocus", se);
              s.world->setInputSource(std::make_unique<FocusLoss>());
          }},
+        {"input polling", "input polling",
+         [](Stage& s, bool se) { s.world->setInputSource(std::make_unique<FailingInput>(se)); }},
         {"input system", "input system",
          [](Stage& s, bool se) { s.world->addSystem(FramePhase::Input, [se] { fail(se); }, "scripted"); }},
         {"physics system", "physics system",

@@ -1,5 +1,10 @@
 // The component lifecycle: hook order on scene load and at run time, activation, removal,
 // weak references and scenes.
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
 #include "world_fixture.h"
 
 using namespace engine;
@@ -272,6 +277,53 @@ TEST(Lifecycle, ActiveChangesMadeByCodeAreTracedButSceneSetupIsNot) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["obj"], "panel");
     EXPECT_EQ(lines[0]["on"], true);
+}
+
+TEST(Lifecycle, ACopyWhoseBuildThrowsLeavesEveryLaterComponentItsHooks) {
+    struct Case {
+        const char* name;
+        bool standard;  // a standard exception, or a throw of another type
+        bool posed;     // the overload with a pose
+    };
+    for (const Case& k : {Case{"std::exception", true, false}, Case{"throw 42", false, true}}) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> j;  // outlives the world, whose teardown still records hooks
+        auto w = enginetest::makeWorld();
+        w->registerScene(0, "next", [&j](World& world) {
+            world.createObject("in-scene").addComponent<Recorder>(&j, "scene");
+        });
+        Template broken{"broken", {}, {}, {1, 1, 1}, [&j, k](Object& root) {
+                            root.addComponent<Recorder>(&j, "half");
+                            if (k.standard) throw std::runtime_error("no parts");
+                            throw 42;
+                        }};
+        // Made by an update, as the game makes its copies: the update's guard reports the throw.
+        struct Maker : Component {
+            std::function<void()> make;
+            void update() override {
+                if (auto m = std::exchange(make, nullptr)) m();
+            }
+        };
+        w->createObject("maker").addComponent<Maker>().make = [&] {
+            if (k.posed)
+                w->instantiate(broken, {1, 0, 0}, Quat{});
+            else
+                w->instantiate(broken);
+        };
+        w->step(enginetest::kStep);
+        EXPECT_TRUE(testworld::loggedError(*w, std::string("update of maker failed: ") +
+                                                   (k.standard ? "no parts" : "unknown exception")));
+        EXPECT_FALSE(w->building()) << "the build closed with the throw";
+        EXPECT_NE(std::find(j.begin(), j.end(), "half:awake"), j.end()) << "what the build attached is awake";
+
+        w->createObject("later").addComponent<Recorder>(&j, "later");
+        EXPECT_NE(std::find(j.begin(), j.end(), "later:awake"), j.end()) << "a later component wakes at once";
+        w->loadScene(0);
+        w->step(enginetest::kStep);
+        w->step(enginetest::kStep);
+        for (const char* hook : {"later:start", "later:update", "scene:awake", "scene:enable", "scene:update"})
+            EXPECT_NE(std::find(j.begin(), j.end(), hook), j.end()) << hook;
+    }
 }
 
 TEST(Lifecycle, HookExceptionIsLoggedAndTheFrameGoesOn) {

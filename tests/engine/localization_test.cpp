@@ -1,6 +1,7 @@
 // The localization package: the table's checks and fallback, the stored language index, and when
 // the observers are called (enable, a switch, after a scene load, never during one).
 #include <climits>
+#include <stdexcept>
 
 #include "engine_api/localization.h"
 #include "world_fixture.h"
@@ -77,7 +78,7 @@ TEST(Localization, TableIsCheckedAndAMissingTextFallsBackToTheFirstLanguage) {
     // the language without a code.
     EXPECT_EQ(problems.size(), 5u);
     int missing = 0;
-    for (const auto& p : problems) missing += p.find("\"fr\" lacks \"b\"") != std::string::npos;
+    for (const auto& p : problems) missing += p == "texts: languages[1].texts.b: missing in \"fr\"; the \"en\" text is used";
     EXPECT_EQ(missing, 1);
 
     for (const char* bad : {R"({"languages": []})", R"([1, 2])", R"({"languages": [{"code": "en"}]})"}) {
@@ -235,6 +236,31 @@ TEST(Localization, UnknownKeyShowsTheKeyAndIsLoggedOnceAndFormatFillsTheNumber) 
     EXPECT_EQ(pk.loc->format("hello", "7"), "Hallo 7!");
     pk.loc->setLanguage(1);
     EXPECT_EQ(pk.loc->format("hello", "7"), "¡Hola 7!");
+}
+
+TEST(Localization, AFailingObserverIsLoggedWhateverItThrowsAndTheOthersAreStillCalled) {
+    class Failing : public LanguageObserver {
+    public:
+        bool standard = true;
+        void OnLanguageChanged(const std::string&) override {
+            if (standard) throw std::runtime_error("no such sprite");
+            throw 42;
+        }
+    };
+    for (bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "std::exception" : "throw 42");
+        std::vector<std::string> j;
+        Package pk;
+        Object& o = pk.world->createObject("flag");
+        o.addComponent<Failing>().standard = standard;
+        Watcher& after = watcher(*pk.world, j, "after", "go");
+        j.clear();
+        EXPECT_NO_THROW(pk.loc->setLanguage("ES"));
+        EXPECT_EQ(j, (std::vector<std::string>{"after:VAMOS"})) << "the observer after the failing one is called";
+        EXPECT_TRUE(testworld::loggedError(*pk.world, std::string("localization: the observer on flag failed: ") +
+                                                          (standard ? "no such sprite" : "unknown exception")));
+        EXPECT_EQ(after.last, "VAMOS");
+    }
 }
 
 TEST(Localization, WithoutAPackageObserversDoNothing) {

@@ -155,6 +155,7 @@ TEST(AudioClip, ARendererThatFailsLeavesASilentClipOfTheSameLength) {
         {"infinite", 2, [] { return std::vector<float>{HUGE_VALF, 0}; }, "a sample is not a finite number"},
         {"throws", 2, []() -> std::vector<float> { throw std::runtime_error("out of notes"); },
          "its renderer failed: out of notes"},
+        {"throws something else", 2, []() -> std::vector<float> { throw 42; }, "its renderer failed: unknown exception"},
     };
     for (const Bad& b : bad) {
         int calls = 0;

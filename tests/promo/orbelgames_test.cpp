@@ -256,7 +256,7 @@ TEST_F(OrbelGamesServer, FailedFetchesAnnounceTheirErrorAndKeepTheList) {
         {"http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()), "Couldn't connect to server"},
         // A reply that does not parse is announced with the parse error, like a transport failure.
         {garbled->baseUrl(), "parse error"},
-        {wrongShape->baseUrl(), "member \"gamesdata[0].sno\""},
+        {wrongShape->baseUrl(), "OrbelGamesList: gamesdata[0].sno: must be a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

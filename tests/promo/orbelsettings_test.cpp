@@ -410,7 +410,12 @@ TEST(OrbelSettingsWiring, SettingsConfigureTheComponent) {
     EXPECT_THROW(OrbelSettings{settings}, engine::SettingsError);
     settings.set("studio.maxReplyBytes", 2048);
     settings.set("studio.defaultSettings", {{"delayInAds", "soon"}});
-    EXPECT_THROW(OrbelSettings{settings}, engine::SettingsError);
+    try {
+        OrbelSettings{settings};
+        ADD_FAILURE() << "a default record with a text for a number was taken";
+    } catch (const engine::SettingsError& e) {
+        EXPECT_STREQ(e.what(), "settings: studio.defaultSettings.delayInAds: must be a whole number, got the text \"soon\"");
+    }
 }
 
 }  // namespace

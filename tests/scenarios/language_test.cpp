@@ -78,14 +78,14 @@ std::string textOf(GameRun& run, const char* name) {
 }  // namespace
 
 TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
-    auto w = std::make_unique<engine::World>(engine::WorldOptions{}, std::make_unique<engine::MemoryPrefs>());
-    w->trace().keepInMemory();
-    w->log().setConsole(false);
+    testworld::TestWorld w(testworld::Setup{});
     const engine::TextTable t = engine::TextTable::load(content::builtInTexts(), "built-in texts", w->log());
     EXPECT_TRUE(w->trace().linesOf("log").empty()) << "the shipped table has no problem";
     std::vector<std::string> codes;
     for (const auto& l : t.languages()) codes.push_back(l.code);
-    EXPECT_EQ(codes, (std::vector<std::string>{"en", "es", "fr", "de", "pt", "ru"}));
+    // The order is what a stored "LanguageIndex" means: a player's 4 stays Portuguese.
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "es", "fr", "de", "pt-PT", "ru"}));
+    EXPECT_EQ(*t.find("share.friends", 4), "PARTILHAR COM AMIGOS");
     // Words are translated: only the names, the unit, the close mark and words every language
     // shares are alike.
     const std::set<std::string> shared{"app.title", "app.studio", "scale.unit", "settings.menu", "complete.level",
@@ -99,8 +99,8 @@ TEST(Languages, TheShippedTableHasSixLanguagesWithEveryText) {
 }
 
 TEST(Languages, EachLanguageHasItsFlagTheRightWayUp) {
-    const auto flags = content::languageFlags({"de", "ru", "fr", "xx"});
-    ASSERT_EQ(flags.size(), 4u);
+    const auto flags = content::languageFlags({"de", "ru", "fr", "xx", "pt-PT"});
+    ASSERT_EQ(flags.size(), 5u);
     // Textures list the bottom row first: the colour at a height, from the top, and at a side.
     auto at = [](const engine::ui::SpriteHandle& f, int fromTop, int x) {
         const auto& px = f->texture()->pixels();
@@ -114,6 +114,17 @@ TEST(Languages, EachLanguageHasItsFlagTheRightWayUp) {
     EXPECT_GT(at(flags[2], 5, 0).b, 120) << "French: blue at the left";
     EXPECT_LT(at(flags[2], 5, content::kFlagWidth - 1).b, 100) << "red at the right";
     EXPECT_EQ(at(flags[3], 0, 0).b, at(flags[3], bottom, content::kFlagWidth - 1).b) << "an unknown one: plain";
+    // Portugal's, as the Portuguese texts are written: green at the hoist, red at the fly, no blue.
+    const auto green = at(flags[4], 2, 2), red = at(flags[4], bottom - 2, content::kFlagWidth - 3);
+    EXPECT_TRUE(green.g > 80 && green.r < 40 && green.b < 40) << "Portuguese: green at the left";
+    EXPECT_TRUE(red.r > 200 && red.g < 40 && red.b < 40) << "red at the right";
+    int blue = 0;
+    for (int y = 0; y < content::kFlagHeight; ++y)
+        for (int x = 0; x < content::kFlagWidth; ++x) {
+            const auto p = at(flags[4], y, x);
+            blue += p.b > p.r && p.b > p.g;
+        }
+    EXPECT_EQ(blue, 0) << "no blue disc as on Brazil's flag";
 }
 
 TEST(Languages, EveryTextOfEveryScreenFollowsTheLanguage) {

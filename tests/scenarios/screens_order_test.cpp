@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/sim_command.h"
+#include "temp_folder.h"
+#include "trace_file.h"
 
 namespace scenario {
 namespace {
@@ -25,10 +25,7 @@ using Sequence = std::vector<std::string>;
 
 std::vector<Sequence> levelsOf(const fs::path& trace) {
     std::vector<Sequence> levels;
-    std::ifstream in(trace);
-    std::string text;
-    while (std::getline(in, text)) {
-        const auto l = nlohmann::json::parse(text);
+    for (const auto& l : testsupport::traceFileLines(trace)) {
         if (l["ev"] == "scene" && l["index"] == 2) levels.emplace_back();
         if (levels.empty()) continue;
         if (l["ev"] == "active" && std::find(kScreens.begin(), kScreens.end(), l["obj"]) != kScreens.end())
@@ -58,7 +55,8 @@ std::string simulate(const fs::path& dir, const char* scenarioText, int levels) 
 }
 
 TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
-    const fs::path dir = fs::temp_directory_path() / ("weighin-screens-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("weighin-screens");
+    const fs::path& dir = folder.path();
     const fs::path trace = dir / "trace.jsonl";
     const std::string out = simulate(dir, R"({"autopilot": {"missLevels": [3], "offer": "decline"}})", 5);
     EXPECT_NE(out.find("level 0: required 60 kg, scale 60 kg, PERFECT BODY, special food 1/3"), std::string::npos)
@@ -78,28 +76,24 @@ TEST(ScreensOrder, FiveLevelsThroughTheSimShowEveryScreenInOrder) {
         expected.insert(expected.end(), finish.begin(), finish.end());
         EXPECT_EQ(levels[i], expected) << "level " << i;
     }
-    fs::remove_all(dir);
 }
 
 TEST(ScreensOrder, AnOfferAcceptedOnTheThirdStepCompletesTheLevelOnceAfterTheUnlock) {
     // The rewarded ad plays to its end; the glass then fills and unlocks while the offer panel is
     // still up, and the autopilot must not answer it a second time.
-    const fs::path dir = fs::temp_directory_path() / ("weighin-offer-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("weighin-offer");
+    const fs::path& dir = folder.path();
     const fs::path trace = dir / "trace.jsonl";
     const std::string out = simulate(dir, R"({"prefs": {"SF": 2}, "autopilot": {"aim": "miss", "offer": "accept"}})", 1);
     EXPECT_NE(out.find("MISSED, special food 3/3 unlocked after the ad"), std::string::npos) << out;
 
-    std::ifstream in(trace);
-    std::string text;
     int levelWrites = 0, declines = 0;
-    while (std::getline(in, text)) {
-        const auto l = nlohmann::json::parse(text);
+    for (const auto& l : testsupport::traceFileLines(trace)) {
         if (l["ev"] == "prefs" && l["key"] == "LEVEL" && l["value"] != 0) ++levelWrites;
         if (l["ev"] == "tap" && l["button"] == "nothanks") ++declines;
     }
     EXPECT_EQ(levelWrites, 1);
     EXPECT_EQ(declines, 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

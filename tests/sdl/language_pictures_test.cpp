@@ -1,22 +1,26 @@
 // Languages on screen: the font has a glyph for every character of every shipped language (no
-// missing-glyph box, checked by the font and by drawing), and pictures of the start panel and
-// the level-complete screen in English and Spanish show each language's own words.
+// missing-glyph box, checked by the font and by drawing), a texts file with characters it lacks
+// is named at start, and pictures of the start panel and the level-complete screen in English
+// and Spanish show each language's own words.
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <set>
 
-#include <unistd.h>
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app_settings.h"
 #include "app/shot_command.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "content/builtin_texts.h"
+#include "engine/utf8.h"
 #include "engine_api/localization.h"
 #include "engine_api/trace.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 namespace sdltest {
 namespace {
@@ -31,34 +35,8 @@ struct Texts {
     engine::TextTable table = engine::TextTable::load(content::builtInTexts(), "built-in texts", log);
 };
 
-std::vector<char32_t> codePoints(const std::string& s) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
-std::string utf8(char32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
+using engine::decodeUtf8;
+using engine::encodeUtf8;
 
 TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissingBox) {
     Texts texts;
@@ -69,13 +47,13 @@ TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissi
     // The reference: a private-use character the font lacks is drawn as its missing-glyph box.
     constexpr char32_t kMissing = 0xE000;
     ASSERT_FALSE(TTF_GlyphIsProvided32(font, kMissing));
-    const auto box = rasterizer.render(utf8(kMissing), 48, 0, backends::sdl::LineAlign::Left);
+    const auto box = rasterizer.render(encodeUtf8(kMissing), 48, 0, backends::sdl::LineAlign::Left);
     ASSERT_TRUE(box.has_value());
 
     for (int i = 0; i < static_cast<int>(texts.table.languages().size()); ++i) {
         const std::string& code = texts.table.languages()[static_cast<std::size_t>(i)].code;
         for (const auto& [key, text] : texts.table.texts(i))
-            for (char32_t cp : codePoints(text))
+            for (char32_t cp : decodeUtf8(text))
                 EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << code << " " << key << ": U+" << std::hex << static_cast<std::uint32_t>(cp);
         // The longest text drawn whole, and each of its letters drawn alone unlike the box.
         const std::string longest = texts.table.longestText(i);
@@ -83,10 +61,10 @@ TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissi
         ASSERT_TRUE(drawn.has_value()) << code;
         EXPECT_GT(drawn->width, 48 * 5) << code << ": " << longest;
         std::set<char32_t> letters;
-        for (char32_t cp : codePoints(longest))
+        for (char32_t cp : decodeUtf8(longest))
             if (cp != U' ' && cp != 0xA0) letters.insert(cp);
         for (char32_t cp : letters) {
-            const auto one = rasterizer.render(utf8(cp), 48, 0, backends::sdl::LineAlign::Left);
+            const auto one = rasterizer.render(encodeUtf8(cp), 48, 0, backends::sdl::LineAlign::Left);
             ASSERT_TRUE(one.has_value()) << code << ": U+" << std::hex << static_cast<std::uint32_t>(cp);
             const bool sameAsBox = one->width == box->width && one->height == box->height && one->rgba == box->rgba;
             EXPECT_FALSE(sameAsBox) << code << ": U+" << std::hex << static_cast<std::uint32_t>(cp) << " is drawn as the missing-glyph box";
@@ -95,8 +73,10 @@ TEST(LanguageFont, EveryCharacterOfEveryLanguageHasAGlyphAndIsNotDrawnAsTheMissi
     TTF_CloseFont(font);
 }
 
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-lang-" + std::to_string(::getpid()) + "-" + name);
+    static const testsupport::TempFolder folder("weighin-lang");
+    return folder.path() / name;
 }
 
 // A box of the 540 × 960 picture, in pixels (the canvas is laid out at half its 1080 × 1920).
@@ -162,6 +142,43 @@ int expectedWidth(backends::sdl::TextRasterizer& r, const std::string& text, int
 
 bool white(const Pixel& q) { return q.r > 235 && q.g > 235 && q.b > 235; }
 bool ink(const Pixel& q) { return q.r < 90 && q.g < 110 && q.b < 110; }
+
+// A translator's table with a language the font cannot draw: the window program says so at start,
+// naming that language and its first characters, and nothing about the languages it can draw.
+TEST(LanguageFont, ATextsFileWithCharactersTheFontLacksIsNamedAtStart) {
+    nlohmann::json table = nlohmann::json::parse(content::builtInTexts());
+    nlohmann::json japanese = table["languages"][0];
+    japanese["code"] = "ja";
+    japanese["name"] = "日本語";
+    japanese["texts"]["goal.title"] = "目標体重 🏋";
+    japanese["texts"]["start.tap"] = "タップしてプレイ";
+    table["languages"].push_back(japanese);
+    const fs::path texts = tempFile("ja-texts.json"), settings = tempFile("ja-settings.json");
+    const fs::path picture = tempFile("ja.png");
+    std::ofstream(texts) << table.dump();
+    std::ofstream(settings) << nlohmann::json{{"lang.textsFile", texts.string()}}.dump();
+    // As the programs test runs it: the sanitizer's leak check would only see what Mesa keeps.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                                std::string(WEIGHIN_PROGRAM) + " shot --out " + picture.string() +
+                                " --at 0 --size 90x160 --settings " + settings.string() + " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << out;
+    const std::string expected = "localization: the font \"" + fontPath() +
+                                 "\" has no glyph for 12 characters of \"ja\" (日本語), shown as empty boxes: "
+                                 "\"目\" U+76EE, \"標\" U+6A19, \"体\" U+4F53, \"重\" U+91CD, \"🏋\" U+1F3CB, ...";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("has no glyph"); at != std::string::npos; at = out.find("has no glyph", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << "the shipped languages are all drawn\n" << out;
+    fs::remove(texts);
+    fs::remove(settings);
+    fs::remove(picture);
+}
 
 TEST(LanguagePictures, StartPanelAndLevelCompleteScreenShowEachLanguagesWords) {
     Texts texts;

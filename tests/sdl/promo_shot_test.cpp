@@ -1,6 +1,6 @@
 // Pictures of the promotion screens taken with the shot command against a real studio-server
-// holding the test's own pictures: the splash's big picture in portrait and landscape, and the
-// toast over the more-games list. Each is checked where the layout puts it.
+// holding the test's own pictures: the splash's big picture in portrait and landscape, the toast
+// over the more-games list and a scenario's menu ad. Each is checked where the layout puts it.
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,10 +42,13 @@ protected:
         delete folder_;
     }
 
+    /// `extra`: more fields of the scenario, each written with its leading comma; `settings`: the
+    /// text of a settings file for the run.
     Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps,
-                  const std::string& settings = "") {
+                  const std::string& extra = "", const std::string& settings = "") {
         const fs::path scenario = folder_->path() / (name + ".json");
-        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": )" << taps << "}";
+        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": )" << taps
+                                << extra << "}";
         app::ShotOptions o;
         o.out = (folder_->path() / (name + ".png")).string();
         o.at = at;
@@ -98,11 +101,24 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneO
 // sim: the picture of a moment is the same however fast the machine or the server is, and with
 // settings that come 5 s late there is no big picture yet at 3.3 s (as there is at 0.1 s).
 TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlwaysTheSame) {
-    const Picture late = shoot("late", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
+    const Picture late = shoot("late", 3.3, "540x960", "[]", "", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(share(late, 60, 120, 250, 840, kGreen), 0) << "the settings naming the picture are not there yet";
-    shoot("late-again", 3.3, "540x960", "[]", R"({"sim.httpLatency": 5})");
+    shoot("late-again", 3.3, "540x960", "[]", "", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(bytesOf("late"), bytesOf("late-again"));
     // At the default latency (0.1 s) the same moment shows the picture: the splash test above.
+}
+
+TEST_F(PromoShots, AScenariosMenuAdIsShownAsInSim) {
+    // The big picture closed at 3.4 s and no app-open ad over the game: the menu ad asked for at
+    // the start shows the red picture.
+    const std::string taps = R"([{"at": 3.4, "button": "closebigad"}])";
+    const std::string noAppOpen = R"(, "ads": {"appOpen": {"fill": 0}})";
+    const std::string menuAd =
+        R"(, "menuAd": {"value": "1", "image": ")" + studio_->imageBaseUrl() + R"(moregames/one.game.jpg"})";
+    const Picture with = shoot("menuad", 6, "540x960", taps, noAppOpen + menuAd);
+    const Picture without = shoot("nomenuad", 6, "540x960", taps, noAppOpen);
+    EXPECT_GT(share(with, 100, 300, 440, 660, kRed), 0.9);
+    EXPECT_LT(share(without, 100, 300, 440, 660, kRed), 0.05);
 }
 
 TEST_F(PromoShots, TheToastShowsOverTheMoreGamesListWithTheIconsInTheirOrder) {

@@ -3,20 +3,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "app/shot_command.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 namespace sdltest {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A file in this test program's own temporary folder, removed with it when the program ends.
 fs::path tempFile(const std::string& name) {
-    return fs::temp_directory_path() / ("weighin-shot-" + std::to_string(::getpid()) + "-" + name);
+    static const testsupport::TempFolder folder("weighin-shot");
+    return folder.path() / name;
 }
 
 TEST(ShotCommand, WritesThePictureOfTheMomentAtTheAskedSize) {

@@ -174,6 +174,26 @@ TEST_F(ShareWorld, RewardsAddToTheStoredBalanceAndTraceTheBalance) {
     EXPECT_EQ(order, (std::vector<std::string>{"toast", "coins"}));
 }
 
+TEST_F(ShareWorld, ABalanceThatStopsAtTheTopTracesWhatWasReallyAdded) {
+    // 647 below the largest int: the subscription's 1000 coins add 647, and a later share none.
+    constexpr int kTop = 2147483647;
+    open({{"Currency_coins", kTop - 647}});
+    buildStudio();
+    OrbelShare::OnYoutubeSubscribeBy(nullptr);
+    leave();
+    returnAt(5);
+    OrbelShare::WhatsAppShare("G", nullptr);
+    leave();
+    returnAt(9);
+    EXPECT_EQ(coins(), kTop);
+    const auto traced = lines("coins");
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_EQ(traced[0]["balance"], kTop);
+    EXPECT_EQ(traced[0]["added"], 647);
+    EXPECT_EQ(traced[1]["balance"], kTop);
+    EXPECT_EQ(traced[1]["added"], 0);
+}
+
 TEST_F(ShareWorld, TheSharedTextIsTheSubjectALineBreakAndTheStoreLinkOnce) {
     open();
     buildStudio();

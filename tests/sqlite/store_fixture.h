@@ -1,6 +1,7 @@
-// Helpers for the preference store tests: a temporary folder, a run as an ordinary user (root
-// ignores file permissions, so read-only cases run in a child process without root), and the
-// state a killed game leaves behind.
+// Helpers for the preference store tests: a temporary folder, a run in a child process (a crash
+// there fails the test instead of ending it) or as an ordinary user (root ignores file
+// permissions, so read-only cases run in a child process without root), another program's lock,
+// and the state a killed game leaves behind.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <cstring>
 #include <unistd.h>
 
 #include "backends/sqlite/sqlite_prefs.h"
@@ -48,21 +50,15 @@ inline std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> list
     return out;
 }
 
-/// Runs `body` in a child process as an ordinary user (uid 65534 when the tests run as root; the
-/// folder is handed to that user first). `body` answers its failures as text, empty when all held.
-inline std::string asOrdinaryUser(const fs::path& dir, const std::function<std::string()>& body) {
-    if (::geteuid() == 0) {
-        for (auto& e : fs::recursive_directory_iterator(dir)) (void)::chown(e.path().c_str(), 65534, 65534);
-        (void)::chown(dir.c_str(), 65534, 65534);
-    }
+/// Runs `body` in a child process, so that a crash ends only the child. `body` answers its
+/// failures as text, empty when all held; a child that dies says of what.
+inline std::string inChildProcess(const std::function<std::string()>& body) {
     int pipefd[2];
     if (::pipe(pipefd) != 0) return "no pipe";
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipefd[0]);
-        std::string failures;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) failures = "cannot leave root";
-        if (failures.empty()) failures = body();
+        std::string failures = body();
         (void)!::write(pipefd[1], failures.data(), failures.size());
         ::_exit(0);
     }
@@ -73,8 +69,24 @@ inline std::string asOrdinaryUser(const fs::path& dir, const std::function<std::
     ::close(pipefd[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) out += " (the child process died)";
+    if (WIFSIGNALED(status))
+        out += std::string(" (the child process died of ") + ::strsignal(WTERMSIG(status)) + ")";
+    else if (!WIFEXITED(status))
+        out += " (the child process died)";
     return out;
+}
+
+/// Runs `body` in a child process as an ordinary user (uid 65534 when the tests run as root; the
+/// folder is handed to that user first).
+inline std::string asOrdinaryUser(const fs::path& dir, const std::function<std::string()>& body) {
+    if (::geteuid() == 0) {
+        for (auto& e : fs::recursive_directory_iterator(dir)) (void)::chown(e.path().c_str(), 65534, 65534);
+        (void)::chown(dir.c_str(), 65534, 65534);
+    }
+    return inChildProcess([&]() -> std::string {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "cannot leave root";
+        return body();
+    });
 }
 
 /// Collects failed checks inside a child process.
@@ -102,15 +114,22 @@ inline void writeAndDie(const std::string& file, const std::map<std::string, int
 
 namespace storetest {
 
-/// The number stored under `key` in the file, read by a connection of its own that creates no
-/// files next to it; empty when the key is missing or the file cannot be read.
+/// The number stored under `key` in the file: what a crash now would leave, read from a copy of
+/// the file and its log (the game holds the file itself locked while it runs, and the copy creates
+/// nothing next to it); empty when the key is missing or the file cannot be read.
 inline std::optional<double> fileNumber(const std::string& file, const std::string& key) {
+    static int copies = 0;
+    const fs::path scratch = fs::temp_directory_path() /
+                             ("weighin-prefs-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++copies));
+    std::error_code ec;
+    fs::create_directories(scratch, ec);
+    const std::string copy = (scratch / "prefs.db").string();
+    fs::copy_file(file, copy, ec);
+    if (fs::exists(file + "-wal", ec)) fs::copy_file(file + "-wal", copy + "-wal", ec);
     sqlite3* db = nullptr;
     std::optional<double> out;
-    std::error_code ec;
-    const bool log = fs::exists(file + "-wal") && fs::file_size(file + "-wal", ec) > 0;
-    std::string uri = "file:" + file + (log ? "?mode=ro" : "?immutable=1");
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    // The real file system: the copy is not the store under test, whatever faults are on.
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT num FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
@@ -119,7 +138,19 @@ inline std::optional<double> fileNumber(const std::string& file, const std::stri
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
+    fs::remove_all(scratch, ec);
     return out;
+}
+
+/// A second connection that locks the whole file, as another program can; null when it cannot.
+inline sqlite3* lockExclusively(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs;", nullptr,
+                     nullptr, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
 }
 
 /// Collects log lines.

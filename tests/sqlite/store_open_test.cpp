@@ -20,23 +20,13 @@ std::set<std::string> names(const fs::path& dir) {
     return out;
 }
 
-// A second connection that locks the whole file, as another program can.
-sqlite3* lockExclusively(const std::string& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    return db;
-}
-
 }  // namespace
 
 TEST(StoreOpen, ALockHeldBrieflyIsWaitedFor) {
     TempDir dir;
     writeAndDie(dir.file(), {{"LEVEL", 7}});
     sqlite3* holder = lockExclusively(dir.file());
+    ASSERT_NE(holder, nullptr);
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sqlite3_close(holder);
@@ -53,6 +43,7 @@ TEST(StoreOpen, ALockHeldPastTheTimeOutLeavesTheFileAndItsLogAlone) {
     TempDir dir;
     writeAndDie(dir.file(), {{"LEVEL", 7}});
     sqlite3* holder = lockExclusively(dir.file());
+    ASSERT_NE(holder, nullptr);
     const auto before = names(dir.path);
     Lines log;
     auto p = SqlitePrefs::open(dir.file(), log.options(200));
@@ -98,18 +89,20 @@ TEST(StoreOpen, AFullDiskAtStartIsReadAndWrittenOnceThereIsRoom) {
     vfs.setDiskFull(true);
     Lines log;
     auto p = SqlitePrefs::open(dir.file(), log.options());
-    ASSERT_EQ(log.errors.size(), 1u) << log.all();
-    EXPECT_NE(log.errors[0].find("can only be read"), std::string::npos) << log.errors[0];
     EXPECT_EQ(p->getInt("LEVEL", 0), 7);  // the saved progress, not level 0
+    // Opening writes nothing, so the full disk shows with the first change, which is kept.
     p->setInt("LEVEL", 8);
-    EXPECT_EQ(p->getInt("LEVEL", 0), 8);
-    EXPECT_EQ(log.errors.size(), 1u) << log.all();
+    p->setInt("LEVEL", 9);
+    EXPECT_EQ(p->getInt("LEVEL", 0), 9);
+    ASSERT_EQ(log.errors.size(), 1u) << log.all();
+    EXPECT_NE(log.errors[0].find("full"), std::string::npos) << log.errors[0];
+    EXPECT_NE(log.errors[0].find("kept in memory"), std::string::npos) << log.errors[0];
     EXPECT_EQ(fileNumber(dir.file(), "LEVEL"), 7.0);
     vfs.setDiskFull(false);
     p->setInt("SOUND", 1);
     EXPECT_TRUE(p->durable());
     EXPECT_TRUE(p->storeError().empty());
-    EXPECT_EQ(fileNumber(dir.file(), "LEVEL"), 8.0);
+    EXPECT_EQ(fileNumber(dir.file(), "LEVEL"), 9.0);
     EXPECT_EQ(log.infos.size(), 1u);
 }
 

@@ -1,6 +1,7 @@
-// The dashboard's page and its settings and history API under /studio/: the state of every game
-// with the change log, validated changes in one transaction each, new games, picture uploads and
-// the preview of what the game's two scripts answer.
+// The dashboard's page and its API under /studio/: the state of every game, validated changes in
+// one transaction each (each based on a version, so a stale edit is refused), new games, picture
+// uploads, each game's history with one-action restores, removing games into an archive and
+// back, the change log by filter and page, and the preview of what the game's two scripts answer.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +21,7 @@ struct DashboardContext {
     StudioDatabase& reader;                       ///< the scripts' connection, for the preview
     RouteOptions routeOptions;                    ///< as the scripts answer, for the preview
     std::filesystem::path imageRoot;              ///< the image host's folder
+    std::filesystem::path pictureStore;           ///< replaced and archived pictures, by hash
     std::function<void(const std::string&)> log;  ///< receives the database's errors
 };
 

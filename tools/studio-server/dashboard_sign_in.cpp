@@ -109,6 +109,7 @@ void DashboardSignIn::login(const HttpRequest& request, HttpReply& reply) {
     std::string sessionId;
     const OperatorAccess::LoginResult result =
         access_.login((*body)["token"].get<std::string>(), who, request.remoteAddress, sessionId);
+    if (onLogin_) onLogin_(who, request.remoteAddress, result.ok);
     if (!result.ok) {
         refuseFields(reply, {{"token", "this is not the operator token"}});
         reply.status = 401;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "operator_access.h"
 #include "route_table.h"
@@ -20,6 +22,12 @@ public:
     /// in X-CSRF-Token and, when the browser names one, an Origin of this very server.
     std::optional<SignedIn> admit(Caller caller, const HttpRequest& request, HttpReply& reply);
 
+    /// Receives every login attempt with a valid form: the name given, the client's address and
+    /// whether the token was right (for the change log).
+    void onLogin(std::function<void(const std::string& who, const std::string& address, bool ok)> record) {
+        onLogin_ = std::move(record);
+    }
+
     /// The session cookie's name.
     static constexpr const char* kCookie = "studio_session";
 
@@ -27,6 +35,7 @@ private:
     void login(const HttpRequest& request, HttpReply& reply);
 
     OperatorAccess& access_;
+    std::function<void(const std::string&, const std::string&, bool)> onLogin_;
 };
 
 /// The value of cookie `name` in the request's Cookie headers, or "".

@@ -27,7 +27,14 @@ JpegCheck checkJpeg(std::span<const std::uint8_t> bytes, int maxSide, bool keepP
         result.error = std::string("not a readable JPEG picture: ") + tjGetErrorStr2(decoder.get());
         return result;
     }
-    if (result.width <= 0 || result.height <= 0 || result.width > maxSide || result.height > maxSide) {
+    // A print shop's CMYK picture is a valid JPEG the game's decoders cannot draw; the decoder's
+    // own words for it ("Unsupported color conversion request") tell the operator nothing.
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) {
+        result.error = "the picture is a CMYK JPEG (colours for print), which the game cannot show: "
+                       "save it as an RGB JPEG (sRGB) and upload that";
+        return result;
+    }
+        if (result.width <= 0 || result.height <= 0 || result.width > maxSide || result.height > maxSide) {
         result.error = "the picture is " + std::to_string(result.width) + "x" + std::to_string(result.height) +
                        " pixels; at most " + std::to_string(maxSide) + " on each side";
         return result;

@@ -58,7 +58,10 @@ ValidatedChanges validateSettingsChanges(const nlohmann::json& body, const std::
     const auto known = [&](const std::string& package) {
         return std::find(knownPackages.begin(), knownPackages.end(), package) != knownPackages.end();
     };
-    for (const auto& [field, value] : body.items()) {
+    for (const auto& item : body.items()) {
+        // Named copies rather than a structured binding: clang 14 cannot capture a binding.
+        const std::string& field = item.key();
+        const auto& value = item.value();
         auto fail = [&](std::string message) { result.errors[field] = std::move(message); };
         if (field == "adsVisibility") {
             const auto number = wholeNumber(value);

@@ -25,9 +25,17 @@ StudioService::StudioService(ServiceOptions options)
                     .fixedReply = options_.fixedReply,
                     .log = options_.log},
       signIn_(access_),
-      dashboard_{writer_, reader_, routeOptions_, options_.dataFolder / "imgads", options_.log} {
+      dashboard_{writer_, reader_, routeOptions_, options_.dataFolder / "imgads", options_.dataFolder / "pictures",
+                 options_.log} {
     addGameRoutes(routes_, reader_, routeOptions_);
     signIn_.addRoutes(routes_);
+    signIn_.onLogin([this](const std::string& who, const std::string& address, bool ok) {
+        try {
+            writer_.recordAudit(who, "", ok ? "login" : "login failed", "", address);
+        } catch (const std::exception& error) {
+            if (options_.log) options_.log(std::string("database error recording a login: ") + error.what());
+        }
+    });
     routes_.setAccessCheck([this](Caller caller, const HttpRequest& request, HttpReply& reply) {
         return signIn_.admit(caller, request, reply);
     });

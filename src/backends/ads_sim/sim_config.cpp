@@ -1,12 +1,13 @@
-// Reads the simulated network's behaviour from a scenario's JSON object, field by field, with an
-// error that names the field for anything it cannot use.
+// Reads the simulated network's behaviour from a scenario's JSON object, field by field, with the
+// shared reader's refusal naming the field for anything it cannot use.
 #include "backends/ads_sim/sim_config.h"
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "engine_api/json_fields.h"
 
 namespace ads_sim {
 namespace {
@@ -16,12 +17,9 @@ using nlohmann::json;
 constexpr std::array<Format, kFormatCount> kAllFormats{Format::Banner, Format::Interstitial, Format::Rewarded,
                                                        Format::RewardedInterstitial, Format::AppOpen};
 
-[[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw std::invalid_argument("ads: \"" + path + "\" " + what);
-}
+using engine::JsonField;
 
-std::string join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
-
+// The value a refusal quotes, cut short.
 std::string shown(const json& value) {
     std::string text = value.dump();
     constexpr std::size_t kLimit = 40;
@@ -29,49 +27,27 @@ std::string shown(const json& value) {
     return text;
 }
 
-void requireObject(const json& value, const std::string& path) {
-    if (!value.is_object()) fail(path, "must be an object (got " + shown(value) + ")");
-}
-
-void rejectUnknown(const json& object, const std::string& path, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : object.items()) {
-        bool found = false;
-        for (const char* name : known) found = found || key == name;
-        if (!found) fail(join(path, key), "is not a known field");
-    }
-}
-
-double readNumber(const json& value, const std::string& path, double lowest, double highest, bool lowestOpen = false) {
-    if (!value.is_number()) fail(path, "must be a number (got " + shown(value) + ")");
-    const double number = value.get<double>();
+// A number within a range (above `lowest` when `lowestOpen`), the range said in a refusal.
+double readNumber(const JsonField& field, double lowest, double highest, bool lowestOpen = false) {
+    const double number = field.number();
     const bool tooLow = lowestOpen ? number <= lowest : number < lowest;
-    if (!std::isfinite(number) || tooLow || number > highest) {
+    if (tooLow || number > highest) {
         std::string range = lowestOpen ? "greater than " : "from ";
         range += std::to_string(lowest);
         if (highest < std::numeric_limits<double>::max()) range += " up to " + std::to_string(highest);
-        fail(path, "must be a number " + range + " (got " + shown(value) + ")");
+        field.fail("must be a number " + range + " (got " + shown(*field.value()) + ")");
     }
     return number;
 }
 
-bool readBool(const json& value, const std::string& path) {
-    if (!value.is_boolean()) fail(path, "must be true or false (got " + shown(value) + ")");
-    return value.get<bool>();
-}
-
-std::string readString(const json& value, const std::string& path) {
-    if (!value.is_string()) fail(path, "must be a string (got " + shown(value) + ")");
-    return value.get<std::string>();
-}
-
-int readInt(const json& value, const std::string& path, int lowest, int highest) {
-    if (!value.is_number_integer()) fail(path, "must be a whole number (got " + shown(value) + ")");
-    const auto number = value.get<long long>();
+// A whole number within a range.
+int readInt(const JsonField& field, int lowest, int highest) {
+    const int number = field.integer();
     if (number < lowest || number > highest) {
-        fail(path, "must be from " + std::to_string(lowest) + " to " + std::to_string(highest) + " (got " +
-                       shown(value) + ")");
+        field.fail("must be from " + std::to_string(lowest) + " to " + std::to_string(highest) + " (got " +
+                   shown(*field.value()) + ")");
     }
-    return static_cast<int>(number);
+    return number;
 }
 
 std::string defaultMessage(int code, bool forShow) {
@@ -93,100 +69,121 @@ std::string defaultMessage(int code, bool forShow) {
     }
 }
 
-adsdk::AdError readError(const json& value, const std::string& path, bool forShow) {
-    requireObject(value, path);
-    rejectUnknown(value, path, {"code", "message"});
-    if (!value.contains("code")) fail(join(path, "code"), "is missing");
+adsdk::AdError readError(const JsonField& value, bool forShow) {
+    value.onlyMembers({"code", "message"});
     adsdk::AdError error;
-    error.code = readInt(value["code"], join(path, "code"), 0, std::numeric_limits<int>::max());
-    error.message = value.contains("message") ? readString(value["message"], join(path, "message"))
-                                              : defaultMessage(error.code, forShow);
+    error.code = readInt(value["code"], 0, std::numeric_limits<int>::max());
+    error.message = value["message"].present() ? value["message"].text() : defaultMessage(error.code, forShow);
     return error;
 }
 
-std::vector<ScriptedOutcome> readScript(const json& value, const std::string& path, bool forShow) {
-    if (!value.is_array())
-        fail(path, "must be an array of \"ok\" or {\"code\", \"message\"} (got " + shown(value) + ")");
+std::vector<ScriptedOutcome> readScript(const JsonField& value, bool forShow) {
+    if (!value.value()->is_array()) value.fail("must be a list of \"ok\" or {\"code\", \"message\"}");
     std::vector<ScriptedOutcome> script;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string itemPath = path + "[" + std::to_string(i) + "]";
-        const json& item = value[i];
-        if (item.is_string()) {
-            if (item.get<std::string>() != "ok")
-                fail(itemPath, "must be \"ok\" or an error object (got " + shown(item) + ")");
+        const JsonField item = value.item(i);
+        if (item.value()->is_string()) {
+            if (item.text() != "ok") item.fail("must be \"ok\" or an error object (got " + shown(*item.value()) + ")");
             script.emplace_back(std::nullopt);
         } else {
-            script.emplace_back(readError(item, itemPath, forShow));
+            script.emplace_back(readError(item, forShow));
         }
     }
     return script;
 }
 
-PlayerAction readPlayer(const json& value, const std::string& path) {
-    const std::string text = readString(value, path);
+PlayerAction readPlayer(const JsonField& value) {
+    const std::string text = value.text();
     if (text == "watchToEnd") return PlayerAction::WatchToEnd;
     if (text == "closeEarly") return PlayerAction::CloseEarly;
     if (text == "manual") return PlayerAction::Manual;
-    fail(path, "must be \"watchToEnd\", \"closeEarly\" or \"manual\" (got " + shown(value) + ")");
+    value.fail("must be \"watchToEnd\", \"closeEarly\" or \"manual\" (got " + shown(*value.value()) + ")");
 }
 
 constexpr double kUnbounded = std::numeric_limits<double>::max();
 
 // The fields shared by the top level (defaults for every format) and a format's own object.
-void readCommonFields(const json& object, const std::string& path, FormatBehaviour& behaviour) {
-    if (object.contains("fill")) behaviour.fill = readNumber(object["fill"], join(path, "fill"), 0.0, 1.0);
-    if (object.contains("latency"))
-        behaviour.latency = readNumber(object["latency"], join(path, "latency"), 0.0, kUnbounded);
-    if (object.contains("adSeconds")) {
-        behaviour.adSeconds = readNumber(object["adSeconds"], join(path, "adSeconds"), 0.0, kUnbounded, true);
-    }
-    if (object.contains("player")) behaviour.player = readPlayer(object["player"], join(path, "player"));
-    if (object.contains("closeEarlyAfter")) {
-        behaviour.closeEarlyAfter =
-            readNumber(object["closeEarlyAfter"], join(path, "closeEarlyAfter"), 0.0, kUnbounded);
-    }
-    if (object.contains("closeAfterEnd")) {
-        behaviour.closeAfterEnd = readNumber(object["closeAfterEnd"], join(path, "closeAfterEnd"), 0.0, kUnbounded);
-    }
+void readCommonFields(const JsonField& object, FormatBehaviour& behaviour) {
+    if (object["fill"].present()) behaviour.fill = readNumber(object["fill"], 0.0, 1.0);
+    if (object["latency"].present()) behaviour.latency = readNumber(object["latency"], 0.0, kUnbounded);
+    if (object["adSeconds"].present()) behaviour.adSeconds = readNumber(object["adSeconds"], 0.0, kUnbounded, true);
+    if (object["player"].present()) behaviour.player = readPlayer(object["player"]);
+    if (object["closeEarlyAfter"].present())
+        behaviour.closeEarlyAfter = readNumber(object["closeEarlyAfter"], 0.0, kUnbounded);
+    if (object["closeAfterEnd"].present())
+        behaviour.closeAfterEnd = readNumber(object["closeAfterEnd"], 0.0, kUnbounded);
 }
 
-void readFormat(const json& object, const std::string& path, FormatBehaviour& behaviour) {
-    requireObject(object, path);
-    rejectUnknown(object, path,
-                  {"fill", "latency", "adSeconds", "player", "closeEarlyAfter", "closeAfterEnd", "loads", "shows"});
-    readCommonFields(object, path, behaviour);
-    if (object.contains("loads")) behaviour.loads = readScript(object["loads"], join(path, "loads"), false);
-    if (object.contains("shows")) behaviour.shows = readScript(object["shows"], join(path, "shows"), true);
-    if (behaviour.closeEarlyAfter >= behaviour.adSeconds) {
-        fail(join(path, "closeEarlyAfter"),
-             "must be less than adSeconds (" + std::to_string(behaviour.adSeconds) + ")");
-    }
+// An ad shown for its whole length cannot be closed early after it ended.
+void requireEarlyCloseInside(const JsonField& object, const FormatBehaviour& behaviour) {
+    if (behaviour.closeEarlyAfter >= behaviour.adSeconds)
+        object["closeEarlyAfter"].fail("must be less than adSeconds (" + std::to_string(behaviour.adSeconds) + ")");
 }
 
-adsdk::AdapterStatusMap readAdapters(const json& value, const std::string& path) {
-    requireObject(value, path);
+void readFormat(const JsonField& object, FormatBehaviour& behaviour) {
+    object.onlyMembers({"fill", "latency", "adSeconds", "player", "closeEarlyAfter", "closeAfterEnd", "loads", "shows"});
+    readCommonFields(object, behaviour);
+    if (object["loads"].present()) behaviour.loads = readScript(object["loads"], false);
+    if (object["shows"].present()) behaviour.shows = readScript(object["shows"], true);
+    requireEarlyCloseInside(object, behaviour);
+}
+
+adsdk::AdapterStatusMap readAdapters(const JsonField& value) {
     adsdk::AdapterStatusMap adapters;
-    for (const auto& [name, entry] : value.items()) {
-        const std::string entryPath = join(path, name);
+    for (const auto& [name, _] : value.object().items()) {
+        const JsonField entry = value[name];
         adsdk::AdapterStatus status;
-        if (entry.is_boolean()) {
-            status.state = entry.get<bool>() ? adsdk::AdapterState::Ready : adsdk::AdapterState::NotReady;
+        if (entry.value()->is_boolean()) {
+            status.state = entry.flag() ? adsdk::AdapterState::Ready : adsdk::AdapterState::NotReady;
         } else {
-            requireObject(entry, entryPath);
-            rejectUnknown(entry, entryPath, {"ready", "description", "latencyMillis"});
-            if (!entry.contains("ready")) fail(join(entryPath, "ready"), "is missing");
-            status.state = readBool(entry["ready"], join(entryPath, "ready")) ? adsdk::AdapterState::Ready
-                                                                              : adsdk::AdapterState::NotReady;
-            if (entry.contains("description"))
-                status.description = readString(entry["description"], join(entryPath, "description"));
-            if (entry.contains("latencyMillis")) {
-                status.latencyMillis = readInt(entry["latencyMillis"], join(entryPath, "latencyMillis"), 0,
-                                               std::numeric_limits<int>::max());
-            }
+            entry.onlyMembers({"ready", "description", "latencyMillis"});
+            status.state = entry["ready"].flag() ? adsdk::AdapterState::Ready : adsdk::AdapterState::NotReady;
+            if (entry["description"].present()) status.description = entry["description"].text();
+            if (entry["latencyMillis"].present())
+                status.latencyMillis = readInt(entry["latencyMillis"], 0, std::numeric_limits<int>::max());
         }
         adapters[name] = status;
     }
     return adapters;
+}
+
+SimConfig read(const JsonField& object) {
+    object.onlyMembers({"seed", "initLatency", "adapters", "reward", "inspector", "screen", "fill", "latency",
+                        "adSeconds", "player", "closeEarlyAfter", "closeAfterEnd", "banner", "interstitial",
+                        "rewarded", "rewardedInterstitial", "appOpen"});
+    SimConfig config;
+    if (object["seed"].present()) config.seed = object["seed"].count();
+    if (object["initLatency"].present()) config.initLatency = readNumber(object["initLatency"], 0.0, kUnbounded);
+    if (object["adapters"].present()) config.adapters = readAdapters(object["adapters"]);
+    if (const JsonField reward = object["reward"]; reward.present()) {
+        reward.onlyMembers({"type", "amount"});
+        if (reward["type"].present()) config.reward.type = reward["type"].text();
+        if (reward["amount"].present()) config.reward.amount = readNumber(reward["amount"], 0.0, kUnbounded);
+    }
+    if (const JsonField inspector = object["inspector"]; inspector.present()) {
+        inspector.onlyMembers({"manual", "closeAfter", "error"});
+        if (inspector["manual"].present()) config.inspector.manual = inspector["manual"].flag();
+        if (inspector["closeAfter"].present())
+            config.inspector.closeAfter = readNumber(inspector["closeAfter"], 0.0, kUnbounded);
+        if (inspector["error"].present()) config.inspector.closeError = readError(inspector["error"], false);
+    }
+    if (const JsonField screen = object["screen"]; screen.present()) {
+        screen.onlyMembers({"width", "height"});
+        if (screen["width"].present()) config.screenWidth = readInt(screen["width"], 1, 100000);
+        if (screen["height"].present()) config.screenHeight = readInt(screen["height"], 1, 100000);
+    }
+
+    FormatBehaviour defaults;
+    readCommonFields(object, defaults);
+    for (Format format : kAllFormats) {
+        FormatBehaviour& behaviour = config.format(format);
+        behaviour = defaults;
+        if (const JsonField own = object[formatName(format)]; own.present())
+            readFormat(own, behaviour);
+        else
+            requireEarlyCloseInside(object, behaviour);
+    }
+    return config;
 }
 
 }  // namespace
@@ -203,62 +200,8 @@ const char* formatName(Format format) {
 }
 
 SimConfig SimConfig::fromJson(const json& object) {
-    requireObject(object, "ads");
-    rejectUnknown(
-        object, "",
-        {"seed", "initLatency", "adapters", "reward", "inspector", "screen", "fill", "latency", "adSeconds", "player",
-         "closeEarlyAfter", "closeAfterEnd", "banner", "interstitial", "rewarded", "rewardedInterstitial", "appOpen"});
-    SimConfig config;
-    if (object.contains("seed")) {
-        const json& seed = object["seed"];
-        if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<long long>() >= 0)) {
-            fail("seed", "must be a whole number of at least 0 (got " + shown(seed) + ")");
-        }
-        config.seed = seed.get<std::uint64_t>();
-    }
-    if (object.contains("initLatency"))
-        config.initLatency = readNumber(object["initLatency"], "initLatency", 0.0, kUnbounded);
-    if (object.contains("adapters")) config.adapters = readAdapters(object["adapters"], "adapters");
-    if (object.contains("reward")) {
-        const json& reward = object["reward"];
-        requireObject(reward, "reward");
-        rejectUnknown(reward, "reward", {"type", "amount"});
-        if (reward.contains("type")) config.reward.type = readString(reward["type"], "reward.type");
-        if (reward.contains("amount"))
-            config.reward.amount = readNumber(reward["amount"], "reward.amount", 0.0, kUnbounded);
-    }
-    if (object.contains("inspector")) {
-        const json& inspector = object["inspector"];
-        requireObject(inspector, "inspector");
-        rejectUnknown(inspector, "inspector", {"manual", "closeAfter", "error"});
-        if (inspector.contains("manual")) config.inspector.manual = readBool(inspector["manual"], "inspector.manual");
-        if (inspector.contains("closeAfter")) {
-            config.inspector.closeAfter = readNumber(inspector["closeAfter"], "inspector.closeAfter", 0.0, kUnbounded);
-        }
-        if (inspector.contains("error"))
-            config.inspector.closeError = readError(inspector["error"], "inspector.error", false);
-    }
-    if (object.contains("screen")) {
-        const json& screen = object["screen"];
-        requireObject(screen, "screen");
-        rejectUnknown(screen, "screen", {"width", "height"});
-        if (screen.contains("width")) config.screenWidth = readInt(screen["width"], "screen.width", 1, 100000);
-        if (screen.contains("height")) config.screenHeight = readInt(screen["height"], "screen.height", 1, 100000);
-    }
-
-    FormatBehaviour defaults;
-    readCommonFields(object, "", defaults);
-    for (Format format : kAllFormats) {
-        FormatBehaviour& behaviour = config.format(format);
-        behaviour = defaults;
-        const std::string name = formatName(format);
-        if (object.contains(name)) {
-            readFormat(object[name], name, behaviour);
-        } else if (behaviour.closeEarlyAfter >= behaviour.adSeconds) {
-            fail("closeEarlyAfter", "must be less than adSeconds (" + std::to_string(behaviour.adSeconds) + ")");
-        }
-    }
-    return config;
+    // The behaviour is a scenario's "ads" member, and is named so in refusals.
+    return engine::rethrowAs<std::invalid_argument>([&] { return read(JsonField(object, "scenario", "ads")); });
 }
 
 }  // namespace ads_sim

@@ -7,13 +7,22 @@
 
 namespace backends {
 
+namespace {
+
+constexpr const char* kConnectTimeoutKey = "http.connectTimeoutMs";
+constexpr const char* kTotalTimeoutKey = "http.totalTimeoutMs";
+constexpr const char* kMaxReplyKey = "http.maxReplyBytes";
+constexpr const char* kCaBundleKey = "http.caBundlePath";
+
+}  // namespace
+
 nlohmann::json CurlHttpClient::defaultSettings() {
     const Settings builtIn;
     return {
-        {"http.connectTimeoutMs", builtIn.limits.connectTimeout.count()},
-        {"http.totalTimeoutMs", builtIn.limits.totalTimeout.count()},
-        {"http.maxReplyBytes", builtIn.limits.maxReplyBytes},
-        {"http.caBundlePath", builtIn.caBundlePath},
+        {kConnectTimeoutKey, builtIn.limits.connectTimeout.count()},
+        {kTotalTimeoutKey, builtIn.limits.totalTimeout.count()},
+        {kMaxReplyKey, builtIn.limits.maxReplyBytes},
+        {kCaBundleKey, builtIn.caBundlePath},
     };
 }
 
@@ -22,20 +31,20 @@ CurlHttpClient::Settings CurlHttpClient::fromSettings(const engine::Settings& se
     auto positive = [&settings](const char* key, long fallback) -> long {
         if (!settings.has(key)) return fallback;
         const long value = settings.getInt(key);
-        if (value <= 0) throw engine::SettingsError(std::string("setting \"") + key + "\" must be above 0");
+        if (value <= 0) engine::Settings::refuse(key, "must be above 0");
         return value;
     };
     result.limits.connectTimeout =
-        std::chrono::milliseconds(positive("http.connectTimeoutMs", result.limits.connectTimeout.count()));
+        std::chrono::milliseconds(positive(kConnectTimeoutKey, result.limits.connectTimeout.count()));
     result.limits.totalTimeout =
-        std::chrono::milliseconds(positive("http.totalTimeoutMs", result.limits.totalTimeout.count()));
+        std::chrono::milliseconds(positive(kTotalTimeoutKey, result.limits.totalTimeout.count()));
     result.limits.maxReplyBytes =
-        static_cast<std::size_t>(positive("http.maxReplyBytes", static_cast<long>(result.limits.maxReplyBytes)));
-    if (settings.has("http.caBundlePath")) result.caBundlePath = settings.getString("http.caBundlePath");
-    if (settings.has("app.productName") && settings.has("app.version")) {
-        std::string product = settings.getString("app.productName");
+        static_cast<std::size_t>(positive(kMaxReplyKey, static_cast<long>(result.limits.maxReplyBytes)));
+    if (settings.has(kCaBundleKey)) result.caBundlePath = settings.getString(kCaBundleKey);
+    if (settings.has(engine::kProductNameSetting.key) && settings.has(engine::kVersionSetting.key)) {
+        std::string product = settings.getString(engine::kProductNameSetting.key);
         std::erase(product, ' ');
-        result.userAgent = product + "/" + settings.getString("app.version");
+        result.userAgent = product + "/" + settings.getString(engine::kVersionSetting.key);
     }
     return result;
 }

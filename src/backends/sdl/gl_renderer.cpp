@@ -1,7 +1,10 @@
 // One frame of drawing: target, the draw list, 3D pass, UI pass, then the caches let go of what
-// went away.
+// went away. At start, the languages whose texts the font cannot draw are logged.
 #include "backends/sdl/gl_renderer.h"
 
+#include "backends/sdl/renderer_settings.h"
+#include "engine/missing_glyphs.h"
+#include "engine_api/localization.h"
 #include "platform/screen.h"
 #include "engine_api/settings.h"
 #include "engine_api/ui_system.h"
@@ -11,15 +14,20 @@ namespace backends::sdl {
 GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, OffscreenTarget* target)
     : world_(world), target_(target), gl_(options.dialect, options.fontPath, world.log()), scene_(gl_), ui_(gl_) {
     const engine::Settings& s = world_.settings();
-    if (s.has("render.shadows")) scene_.lighting.shadows = s.getBool("render.shadows");
-    if (s.has("render.shadowMapSize")) {
-        const int size = s.getInt("render.shadowMapSize");
+    if (s.has(kShadowsSetting.key)) scene_.lighting.shadows = s.value(kShadowsSetting);
+    if (s.has(kShadowMapSizeSetting.key)) {
+        const int size = s.value(kShadowMapSizeSetting);
         if (size >= 256 && size <= 4096)
             scene_.lighting.shadowMapSize = size;
         else
-            world_.log().error("renderer: render.shadowMapSize " + std::to_string(size) + " is outside 256 to 4096; using " +
-                               std::to_string(scene_.lighting.shadowMapSize));
+            world_.log().error(std::string("renderer: ") + kShadowMapSizeSetting.key + " " + std::to_string(size) +
+                               " is outside 256 to 4096; using " + std::to_string(scene_.lighting.shadowMapSize));
     }
+    // Texts the font cannot draw would show as empty boxes: said once, at start, per language.
+    engine::Localization* localization = world_.service<engine::Localization>();
+    if (localization != nullptr && gl_.rasterizer.usable())
+        engine::logMissingGlyphs(localization->table(), world_.log(), options.fontPath,
+                                 [this](char32_t c) { return gl_.rasterizer.provides(c); });
     systemId_ = world_.addSystem(engine::FramePhase::Render, [this] {
         if (enabled_) render();
     });

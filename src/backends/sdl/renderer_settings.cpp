@@ -1,8 +1,12 @@
 // Defaults of the renderer's settings.
 #include "backends/sdl/renderer_settings.h"
 
+#include <nlohmann/json.hpp>
+
 namespace backends::sdl {
 
-nlohmann::json rendererDefaults() { return {{"render.shadows", true}, {"render.shadowMapSize", 1024}}; }
+nlohmann::json rendererDefaults() {
+    return {{kShadowsSetting.key, kShadowsSetting.builtIn}, {kShadowMapSizeSetting.key, kShadowMapSizeSetting.builtIn}};
+}
 
 }  // namespace backends::sdl

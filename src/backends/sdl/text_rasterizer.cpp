@@ -26,6 +26,12 @@ TextRasterizer::~TextRasterizer() {
 
 bool TextRasterizer::usable() { return font(32) != nullptr; }
 
+bool TextRasterizer::provides(char32_t codePoint) {
+    // Any size answers; the one in use is kept so the glyph cache stays.
+    TTF_Font* f = font_ ? font_ : font(32);
+    return f != nullptr && TTF_GlyphIsProvided32(f, static_cast<Uint32>(codePoint)) != 0;
+}
+
 TTF_Font* TextRasterizer::font(int pixelSize) {
     if (failed_) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixels, kMaxPixels);

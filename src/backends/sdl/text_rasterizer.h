@@ -43,6 +43,8 @@ public:
     int lineSkip(int pixelSize);
     /// True when the font opened.
     bool usable();
+    /// True when the font has a glyph for `codePoint` (false when the font is missing).
+    bool provides(char32_t codePoint);
 
 private:
     /// The font at `pixelSize` (clamped), or null when it cannot be opened.

@@ -1,10 +1,12 @@
-// SqlitePrefs: WAL journal, synchronous writes, values bound as parameters, an integrity check of
-// the file at open, and a failure policy that moves a file aside only when it is really damaged.
+// SqlitePrefs: WAL journal held exclusively by the game, synchronous writes, values bound as
+// parameters, an integrity check of the file at open, and a failure policy that moves a file aside
+// only when it is really damaged.
 #include "backends/sqlite/sqlite_prefs.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 
@@ -39,6 +41,15 @@ Fault classify(int code) {
     }
 }
 
+// SQLite's text for the last error, with the system's reason for an I/O error (a write the
+// storage refused says "Operation not permitted", a failing disk "Input/output error").
+std::string errorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    const int sys = sqlite3_system_errno(db);
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && sys != 0) text += std::string(": ") + std::strerror(sys);
+    return text;
+}
+
 struct Result {
     int code = SQLITE_OK;
     std::string why;
@@ -64,7 +75,7 @@ Result run(sqlite3* db, const char* sql) {
     if (rc != SQLITE_OK) {
         r.code = sqlite3_extended_errcode(db);
         if (r.code == SQLITE_OK) r.code = rc;
-        r.why = sqlite3_errmsg(db);
+        r.why = errorText(db);
     }
     sqlite3_finalize(st);
     return r;
@@ -76,6 +87,7 @@ struct Connection {
     std::string why;
     int code = SQLITE_OK;
     bool readOnly = false;
+    bool lockingReader = false;  // a reader of the file and its log, which takes the file's locks
 
     void fail(int c, std::string w, Fault f) {
         code = c;
@@ -88,6 +100,12 @@ struct Connection {
 
 // Opens `name` and checks that it is a sound store. With `write`, also switches to the WAL journal
 // and creates the table. A connection SQLite could only open for reading says so.
+//
+// A writing connection holds the file exclusively from its first read to its close. The game is
+// the store's only user, and in this mode SQLite keeps the log's index in the process's own memory
+// instead of a shared file mapped into it: a mapped index kills the process (SIGBUS) when the
+// storage turns read-only under it, where a refused write is only an error. Files written in the
+// shared mode open as they are (the log is read into the private index) and stay readable by it.
 Connection connect(const std::string& name, int flags, bool write, int busyMs) {
     Connection c;
     int rc = sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr);
@@ -105,8 +123,12 @@ Connection connect(const std::string& name, int flags, bool write, int busyMs) {
     // A write-protected file is left before the first read, which would create its log files
     // with the file's own read-only permissions and keep them so after the file is writable again.
     if (write && c.readOnly) return c.fail(SQLITE_READONLY, "the file is write-protected", Fault::ReadOnly), c;
+    Result r;
+    // Before the first read, or SQLite maps the shared index when it meets a log.
+    if (write && (r = run(c.db, "PRAGMA locking_mode=EXCLUSIVE")).code != SQLITE_OK)
+        return c.fail(r.code, r.why, classify(r.code)), c;
     // The first read: a file that is not a database, or is damaged, shows it here.
-    Result r = run(c.db, "PRAGMA integrity_check");
+    r = run(c.db, "PRAGMA integrity_check");
     if (r.code != SQLITE_OK) return c.fail(r.code, r.why, classify(r.code)), c;
     if (r.first != "ok") return c.fail(SQLITE_CORRUPT, "integrity check: " + r.first, Fault::Damaged), c;
     if (write) {
@@ -169,6 +191,7 @@ Connection connectReadOnly(const std::string& path, int busyMs) {
         }
     }
     c.readOnly = c.db != nullptr;
+    c.lockingReader = c.db != nullptr && log && c.why.empty();
     return c;
 }
 
@@ -258,38 +281,63 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options 
     }
     store->db_ = c.db;
     store->writable_ = c.db && !c.readOnly;
+    // A reader of a file and its log shares the file's locks, which a writer must wait for.
+    store->readerLocks_ = c.db && c.readOnly && c.lockingReader;
+    // From now on every wait for another program's lock is a wait inside a frame.
+    if (c.db) sqlite3_busy_timeout(c.db, kPlayBusyTimeoutMs);
     return store;
 }
 
 SqlitePrefs::~SqlitePrefs() {
-    // A last attempt for changes the file refused earlier; nothing is logged this late.
-    if (db_ && pendingChanges() > 0 && (writable_ || reopenWritable())) {
+    // A last attempt for changes the file refused earlier; nothing is logged this late. The game
+    // is closing, so a lock is waited for as long as at the start.
+    if (db_ && pendingChanges() > 0) {
         std::string why;
-        apply(&why);
+        if (reopenWritable(options_.busyTimeoutMs, &why) == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+            apply(&why);
+        }
     }
     if (db_) sqlite3_close(db_);
 }
 
-bool SqlitePrefs::reopenWritable() {
+int SqlitePrefs::reopenWritable(int busyMs, std::string* why) {
     // Only a store that was read must be opened again: one that was never read stays untouched,
     // as its saved values would otherwise be replaced by this run's.
-    if (!db_) return false;
-    if (writable_) return true;
-    if (!reopen_) return false;
-    Connection c = connect(path_, SQLITE_OPEN_READWRITE, true, options_.busyTimeoutMs);
+    if (!db_) return *why = storeError_, SQLITE_CANTOPEN;
+    if (writable_) return SQLITE_OK;
+    if (!reopen_) return *why = storeError_.empty() ? "the store is read-only" : storeError_, SQLITE_READONLY;
+    // The writer holds the file alone, so a reader that shares its locks steps aside first and
+    // comes back when the file still refuses changes.
+    if (readerLocks_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    Connection c = connect(path_, SQLITE_OPEN_READWRITE, true, busyMs);
     if (!c.db || c.readOnly) {
         sqlite3_close(c.db);
-        return false;
+        // Still locked is said as such; otherwise the file refuses changes as it did before.
+        const bool locked = !c.db && c.fault == Fault::Locked;
+        *why = locked ? c.why : storeError_.empty() ? "the store is read-only" : storeError_;
+        if (!db_) {
+            Connection reader = connectReadOnly(path_, busyMs);
+            db_ = reader.db;
+            if (db_) sqlite3_busy_timeout(db_, kPlayBusyTimeoutMs);
+            else *why += "; the saved values cannot be read again either (" + reader.why + ")";
+        }
+        return locked ? c.code : SQLITE_READONLY;
     }
     sqlite3_close(db_);
     db_ = c.db;
+    sqlite3_busy_timeout(db_, kPlayBusyTimeoutMs);
     writable_ = true;
-    return true;
+    readerLocks_ = false;
+    return SQLITE_OK;
 }
 
 int SqlitePrefs::apply(std::string* why) {
     auto failed = [&](int code) {
-        *why = sqlite3_errmsg(db_);
+        *why = errorText(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return code;
     };
@@ -347,8 +395,12 @@ void SqlitePrefs::change(const std::string& key, std::optional<Value> value, con
 
 void SqlitePrefs::flush(const std::string& what) {
     if (!db_) return;  // kept in memory for the run; said so at open
-    std::string why = storeError_.empty() ? "the store is read-only" : storeError_;
-    int code = reopenWritable() ? apply(&why) : SQLITE_READONLY;
+    std::string why;
+    // Within a frame: a store another program holds is not waited for beyond a few milliseconds;
+    // the change waits in memory like a refused one and goes with the next change or the close.
+    int code = reopenWritable(kPlayBusyTimeoutMs, &why);
+    if (code == SQLITE_OK) code = apply(&why);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) why = "locked by another program: " + why;
     if (code == SQLITE_OK) {
         if (!storeError_.empty() && options_.onInfo)
             options_.onInfo("preference store " + path_ + " takes changes again; the changes kept in memory are stored");

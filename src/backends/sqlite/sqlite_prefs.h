@@ -24,11 +24,15 @@ public:
     using ErrorLog = LogLine;
 
     static constexpr int kDefaultBusyTimeoutMs = 5000;
+    /// The longest a read or a change during play waits for another program's lock: a frame
+    /// never stalls on the store (a change that finds it locked waits in memory).
+    static constexpr int kPlayBusyTimeoutMs = 3;
 
     struct Options {
         LogLine onError;  ///< error lines (a store that cannot be used, a change that was not stored)
         LogLine onInfo;   ///< information lines (the store takes changes again)
-        /// How long to wait for another program's lock on the file before giving up.
+        /// How long to wait for another program's lock on the file at open and at close, before
+        /// giving up (during play the wait is kPlayBusyTimeoutMs).
         int busyTimeoutMs = kDefaultBusyTimeoutMs;
     };
 
@@ -73,7 +77,8 @@ private:
     SqlitePrefs(std::string path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
     void change(const std::string& key, std::optional<Value> value, const std::string& what);
     void flush(const std::string& what);
-    bool reopenWritable();
+    /// SQLITE_OK once the store takes changes, else the code and `why`.
+    int reopenWritable(int busyMs, std::string* why);
     int apply(std::string* why);
     template <class T>
     T readValue(const std::string& key, Kind kind, const T& def) const;
@@ -84,6 +89,7 @@ private:
     sqlite3* db_ = nullptr;
     bool writable_ = false;
     bool reopen_ = true;  // a read-only store is tried again for writing (not after a failing disk)
+    bool readerLocks_ = false;  // the read-only connection takes the file's locks (it reads a log)
     // Changes the file has not taken yet (a null value is a deletion); read before the file.
     std::map<std::string, std::optional<Value>> pending_;
     bool pendingClear_ = false;  // every key was deleted before the pending changes

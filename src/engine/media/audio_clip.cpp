@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine_api/audio.h"
+#include "engine_api/frame_guard.h"
 
 namespace engine {
 
@@ -97,8 +98,8 @@ void AudioClip::render() const {
     std::vector<float> made;
     try {
         made = render_();
-    } catch (const std::exception& e) {
-        renderError_ = std::string("its renderer failed: ") + e.what();
+    } catch (...) {
+        renderError_ = "its renderer failed: " + currentErrorText();
         return;
     }
     const std::size_t expected = frames_ * static_cast<std::size_t>(channels_);

@@ -195,6 +195,22 @@ void UiSystem::runGuiPass() {
     }
 }
 
+namespace {
+
+// Names the scene, which tells a scripted run's author where the tap landed (a scene without the
+// game's buttons, say).
+std::string missingButtonLine(const World& world, const std::string& name) {
+    const std::string scene = world.sceneName(world.activeSceneIndex());
+    std::string line = "UI: tap on \"" + name + "\": no active button has that name";
+    if (scene.empty()) return line + " (no scene is loaded)";
+    line += " in the scene \"";
+    line += scene;
+    line += '"';
+    return line;
+}
+
+}  // namespace
+
 void UiSystem::step() {
     Input& input = world_.input();
     immediate_.clear();
@@ -212,7 +228,7 @@ void UiSystem::step() {
             auto it = std::find_if(buttons.begin(), buttons.end(),
                                    [&](Button* b) { return b->isActiveAndEnabled() && b->name() == name; });
             if (it == buttons.end())
-                world_.log().error("UI: tap on \"" + name + "\": no active button has that name");
+                world_.log().error(missingButtonLine(world_, name));
             else
                 toClick.emplace_back(*it);
         }
