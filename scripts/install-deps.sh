@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang libclang-rt-14-dev
   libturbojpeg0-dev libmicrohttpd-dev chromium
+  libpq-dev postgresql nginx wrk
 )
 # Node.js drives the browser test; a machine may bring its own, otherwise Debian's.
 command -v npm >/dev/null || packages+=(nodejs npm)

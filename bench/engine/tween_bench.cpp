@@ -1,5 +1,7 @@
-// 10,000 running float tweens stepped once per frame: ours through getter and setter, against the
-// tweeny library stepping the same tweens and writing the same values; linear, and out-quad.
+// 10,000 running float tweens stepped once per frame: ours through getter and setter, against a
+// plain loop calling the same std::function setter with the same easing (plain_tweens.cpp), and
+// against the tweeny library stepping the same tweens and writing the same values; linear, and
+// out-quad.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>  // tweeny needs it and does not include it
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/memory_prefs.h"
+#include "plain_tweens.h"
 #include "engine_api/engine.h"
 
 namespace {
@@ -40,6 +43,24 @@ void BM_OurTweens(benchmark::State& state) {
         kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+template <engine::Ease kEase>
+void BM_PlainTweens(benchmark::State& state) {
+    std::vector<float> values(kTweens, 0.0f);
+    bench::PlainTweens tweens;
+    for (int i = 0; i < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        tweens.add(0.0f, 1.0f, 0.0, kDuration, kEase, std::function<void(float)>([v](float x) { *v = x; }));
+    }
+    double now = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        tweens.step(now);
+    }
+    benchmark::DoNotOptimize(values.data());
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 template <class Easing>
 void BM_Tweeny(benchmark::State& state, Easing easing) {
     std::vector<float> values(kTweens, 0.0f);
@@ -57,6 +78,8 @@ void BM_Tweeny(benchmark::State& state, Easing easing) {
 }  // namespace
 
 BENCHMARK(BM_OurTweens<engine::Ease::Linear>)->Name("BM_OurTweens");
+BENCHMARK(BM_PlainTweens<engine::Ease::Linear>)->Name("BM_PlainTweens");
 BENCHMARK_CAPTURE(BM_Tweeny, linear, tweeny::easing::linear)->Name("BM_Tweeny");
 BENCHMARK(BM_OurTweens<engine::Ease::OutQuad>)->Name("BM_OurTweens/out_quad");
+BENCHMARK(BM_PlainTweens<engine::Ease::OutQuad>)->Name("BM_PlainTweens/out_quad");
 BENCHMARK_CAPTURE(BM_Tweeny, out_quad, tweeny::easing::quadraticOut)->Name("BM_Tweeny/out_quad");

@@ -2,10 +2,14 @@
 // with the autopilot and the renderer on, waiting for the GPU at the end of every frame so the
 // time is what a frame really costs. Counters give the median and 95th-percentile frame of the
 // whole level and of the frames while the character runs, in milliseconds, with the key light's
-// shadows and without. A second benchmark
-// times the start: window, context, world, assets, scenes and the first drawn frame.
+// shadows and without. A second benchmark counts, for every screen the level passes through
+// (the scene, and whether the character runs), the draw calls, state changes and shader programs
+// of its frames as the renderer counts them. A third times the start: window, context, world,
+// assets, scenes and the first drawn frame.
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -104,6 +108,53 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
 }
 // Argument: shadows on (1) or off (0).
 BENCHMARK(BM_DrawnLevelFrame)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The median and the largest of each count over one screen's frames.
+struct ScreenCounts {
+    std::vector<double> draws, uiDraws, changes, programs, meshes, shadows;
+    double uiDrawsOfMax = 0;
+};
+
+void BM_DrawCallsPerScreen(benchmark::State& state) {
+    std::map<std::string, ScreenCounts> screens;
+    for (auto _ : state) {
+        DrawnGame game;
+        engine::World& world = game.headless.world();
+        auto pilot = std::make_unique<app::Autopilot>(world, app::AutopilotOptions{});
+        app::Autopilot& autopilot = *pilot;
+        world.setInputSource(std::move(pilot));
+        game.headless.startGame();
+        const auto started = Clock::now();
+        while (autopilot.levelsDone() == 0 && world.time().time < 120) {
+            const bool run = GAMEMANAGER::inst && GAMEMANAGER::inst->GAMERUNNING;
+            game.frame();
+            const std::string screen = world.sceneName(world.activeSceneIndex()) + (run ? "_running" : "");
+            const backends::sdl::GlCounters& c = game.renderer->counters();
+            ScreenCounts& counts = screens[screen];
+            if (counts.draws.empty() || c.drawCalls > percentile(counts.draws, 1.0)) counts.uiDrawsOfMax = c.uiDrawCalls;
+            counts.draws.push_back(c.drawCalls);
+            counts.uiDraws.push_back(c.uiDrawCalls);
+            counts.changes.push_back(c.stateChanges);
+            counts.programs.push_back(c.programsUsedCount());
+            counts.meshes.push_back(game.renderer->sceneStats().meshesDrawn);
+            counts.shadows.push_back(game.renderer->sceneStats().shadowCasters);
+        }
+        state.SetIterationTime(ms(started, Clock::now()) / 1000);
+        world.setInputSource(nullptr);
+    }
+    for (auto& [screen, c] : screens) {
+        state.counters[screen + "_draws_median"] = percentile(c.draws, 0.5);
+        state.counters[screen + "_draws_max"] = percentile(c.draws, 1.0);
+        state.counters[screen + "_ui_draws_median"] = percentile(c.uiDraws, 0.5);
+        state.counters[screen + "_ui_draws_of_max"] = c.uiDrawsOfMax;
+        state.counters[screen + "_changes_median"] = percentile(c.changes, 0.5);
+        state.counters[screen + "_programs_max"] = percentile(c.programs, 1.0);
+        // Of the draws: the meshes and the shadow casters; the rest are runs of quads.
+        state.counters[screen + "_meshes_median"] = percentile(c.meshes, 0.5);
+        state.counters[screen + "_shadow_casters_median"] = percentile(c.shadows, 0.5);
+    }
+}
+BENCHMARK(BM_DrawCallsPerScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstDrawnFrame(benchmark::State& state) {
     for (auto _ : state) {

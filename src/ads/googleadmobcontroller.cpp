@@ -202,6 +202,12 @@ bool GoogleAdMobController::applyEventWord(const std::string& id, eEventResult& 
     return true;
 }
 
+void GoogleAdMobController::followFullScreen(unsigned bit, const std::string& word) {
+    // A failed presentation never covered the screen; a reward comes while the ad is still up.
+    if (word == "Opening") fullScreenUp_ |= bit;
+    if (word == "Closed" || word == "FailedToShow") fullScreenUp_ &= ~bit;
+}
+
 std::function<void(std::function<void(GoogleAdMobController&)>)> GoogleAdMobController::mainThreadPoster(
     adsdk::MainThreadDispatcher& dispatcher, engine::Ref<GoogleAdMobController> self) {
     // Runs on any thread: it only copies the reference into the queued work; the reference is

@@ -123,6 +123,12 @@ public:
     void ShowAppOpenAd();
     void OpenAdInspector();
 
+    // --- the screen ---
+    /// True while a full-screen ad (interstitial, text-only interstitial, rewarded, rewarded
+    /// interstitial or app-open) covers the game: from the SDK's report that it opened until the
+    /// one that it closed or failed to show.
+    bool isFullScreenAdShowing() const { return fullScreenUp_ != 0 || isShowingAppOpenAd.load(); }
+
 protected:
     void awake() override;
     void onEnable() override;
@@ -176,11 +182,18 @@ private:
                                       std::optional<adsdk::AdError> error);
     void onRewardedInterstitialGone(const adsdk::RewardedInterstitialAd* ad, const char* word);
     void onAppOpenGone(bool dismissed);
+    /// Follows the opening and closing words of the full-screen format `bit` (one bit per format).
+    void followFullScreen(unsigned bit, const std::string& word);
+    static constexpr unsigned kInterstitialBit = 1;
+    static constexpr unsigned kInterstitialTextBit = 2;
+    static constexpr unsigned kRewardedBit = 4;
+    static constexpr unsigned kRewardedInterstitialBit = 8;
 
     std::string testDeviceId_;    // set at creation from the settings
     std::string requestKeyword_;  // set at creation from the settings
     engine::Notification::ListenerId settingsListener_ = 0;
     bool missingSdkLogged_ = false;
+    unsigned fullScreenUp_ = 0;  // one bit per full-screen format now on screen
 
     // Superseded rewarded ads stay alive while they still load or are on screen: their events
     // still count for the format, and releasing an ad object destroys the ad.

@@ -104,7 +104,10 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() { requestAndLoadInter
 void GoogleAdMobController::ShowInterstitialAd() { showInterstitial(interstitialSlot(false)); }
 void GoogleAdMobController::DestroyInterstitialAd() { destroyInterstitial(interstitialSlot(false)); }
 void GoogleAdMobController::DoActionInt() { doActionInterstitial(interstitialSlot(false)); }
-void GoogleAdMobController::OnAdInt(const std::string& id) { onAdInterstitial(interstitialSlot(false), id); }
+void GoogleAdMobController::OnAdInt(const std::string& id) {
+    followFullScreen(kInterstitialBit, id);
+    onAdInterstitial(interstitialSlot(false), id);
+}
 
 void GoogleAdMobController::RequestAndLoadInterstitialAdOnlyText() {
     requestAndLoadInterstitial(interstitialSlot(true));
@@ -112,4 +115,7 @@ void GoogleAdMobController::RequestAndLoadInterstitialAdOnlyText() {
 void GoogleAdMobController::ShowInterstitialAdOnlyText() { showInterstitial(interstitialSlot(true)); }
 void GoogleAdMobController::DestroyInterstitialAdOnlyText() { destroyInterstitial(interstitialSlot(true)); }
 void GoogleAdMobController::DoActionIntOT() { doActionInterstitial(interstitialSlot(true)); }
-void GoogleAdMobController::OnAdIntOT(const std::string& id) { onAdInterstitial(interstitialSlot(true), id); }
+void GoogleAdMobController::OnAdIntOT(const std::string& id) {
+    followFullScreen(kInterstitialTextBit, id);
+    onAdInterstitial(interstitialSlot(true), id);
+}

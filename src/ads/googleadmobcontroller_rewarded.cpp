@@ -77,6 +77,7 @@ void GoogleAdMobController::DoActionRV() {
 }
 
 void GoogleAdMobController::OnAdRV(const std::string& id) {
+    followFullScreen(kRewardedBit, id);
     onRewardedWord(id, resultRV, &GoogleAdMobController::DoActionRV, kRewardedRetrySeconds,
                    &OrbelBridge::CallBackRewarded);
 }
@@ -172,6 +173,7 @@ void GoogleAdMobController::DoActionIRV() {
 }
 
 void GoogleAdMobController::OnAdIRV(const std::string& id) {
+    followFullScreen(kRewardedInterstitialBit, id);
     onRewardedWord(id, resultIRV, &GoogleAdMobController::DoActionIRV, kRewardedInterstitialRetrySeconds,
                    &OrbelBridge::CallBackIRewarded);
 }

@@ -71,7 +71,8 @@ public:
     static bool IsBigAdVisible();
 
     /// A copy of `texture` (RGBA, 8 bits per channel, no mipmaps) under a new sprite over the
-    /// whole of it with its pivot at the centre.
+    /// whole of it with its pivot at the centre. The copy takes the source's pixels over
+    /// (Texture::takePixels), so the picture is held once.
     static std::shared_ptr<engine::Sprite> ConvertTextureToSprite(const engine::Texture& texture);
 
     /// The settings listener: takes the interstitial delay from the record in force.

@@ -66,8 +66,10 @@ void GameClockHttpClient::poll() {
         // A failure without a body is a transport failure; an error status keeps its body.
         if (!p.real.succeeded() && p.real.text().empty())
             p.shown->fail(p.real.error(), p.real.status());
-        else
+        else {
+            p.shown->setEtag(p.real.etag());
             p.shown->finish(p.real.status(), p.real.text(), p.real.error());
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/studio_services.h"
 #include "ads/gameconstants_harlow.h"
 #include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/game_area.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/sdl_url_opener.h"
@@ -94,9 +95,9 @@ int runShot(const ShotOptions& o) {
         wo.height = size->second;
         backends::sdl::SdlWindow window(wo);
         backends::sdl::OffscreenTarget target(size->first, size->second);
-        engine::Screen screen(size->first, size->second,
-                              size->second >= size->first ? engine::ScreenOrientation::Portrait
-                                                          : engine::ScreenOrientation::LandscapeLeft);
+        // The game holds portrait: a wide picture shows it in a column, as the window does.
+        const backends::sdl::GameArea area = backends::sdl::gameArea(size->first, size->second);
+        engine::Screen screen(area.width, area.height, engine::ScreenOrientation::Portrait);
         // The picture keeps its size: a scenario's orientation names how the device is held
         // (upside-down portrait, the other landscape side) without turning the picture.
         if (!scenario.orientation.empty()) screen.setOrientation(scenario.orientation.front().orientation);

@@ -31,7 +31,8 @@ StudioServices::StudioServices(engine::World& world, const nlohmann::json& ads, 
     engine::World* w = &world;
     ads_ = std::make_unique<ads_sim::SimAdNetwork>(
         ads_sim::SimConfig::fromJson(ads.is_object() ? ads : nlohmann::json::object()),
-        [w] { return w->time().time; },
+        // An ad plays in real time: the game clock stands still while one covers the game.
+        [w] { return w->time().unscaledTime; },
         [w](const std::string& what, const nlohmann::json& fields) {
             w->trace().emit("ads", ads_sim::traceFields(what, fields));
         });

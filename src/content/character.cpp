@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "shell/burst_show.h"
 #include "game/player.h"
 #include "game/playercontroller.h"
 #include "engine_api/animation.h"
@@ -225,6 +226,21 @@ engine::Object& buildRunner(engine::World& world, std::shared_ptr<const SceneKit
     pe.startSize = {0.05f, 0.09f};
     pe.startColor = {1, 0.95f, 0.5f, 1};
     pe.maxParticles = 40;
+
+    // The burst: a pop of the shirt's colour from the body when it goes past its limit.
+    Object& burst = world.createObject("burstfx", &character);
+    burst.setLocalPosition({0, 1.1f, 0});
+    auto& popFx = burst.addComponent<engine::ParticleSystem>();
+    popFx.duration = 0.4f;
+    popFx.bursts = {{0, 70}};
+    popFx.startLifetime = {0.5f, 0.9f};
+    popFx.startSpeed = {3.0f, 6.0f};
+    popFx.startSize = {0.1f, 0.22f};
+    popFx.startColor = kit->material("shirt")->color();
+    popFx.gravityModifier = 0.6f;
+    popFx.simulationSpace = engine::SimulationSpace::World;
+    popFx.maxParticles = 90;
+    character.addComponent<BurstShow>().pop = &popFx;
 
     // In front of the character, to one side; the scale's dial board shows in the picture's top corner.
     Object& mycamera = closeUpCamera(character, "mycamera", {1.4f, 1.9f, 1.4f}, {14, 225, 0});

@@ -212,6 +212,8 @@ void buildDisplay(Object& root, const SceneKit& kit) {
     auto& captionText = caption.addComponent<engine::ui::Text3D>();
     captionText.setText(defaultText("display.caption"));
     captionText.characterSize = 0.0019f;
+    // No wider than the pedestal's front, in every language.
+    captionText.maxWidth = 0.36f;
     auto& captionObserver = caption.addComponent<UITextObserver3D>();
     captionObserver.key = "display.caption";
     captionObserver.textHolder = &captionText;

@@ -22,6 +22,7 @@
 #include "engine_api/mesh.h"
 #include "engine_api/particles.h"
 #include "engine_api/ui.h"
+#include "shell/burst_show.h"
 #include "shell/loadingscreen.h"
 #include "shell/uimanager.h"
 
@@ -102,6 +103,8 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     buildMainmanager(w, kit);
     buildRunner(w, kit);
     buildCameraRig(w);
+    // The burst shakes the camera the player looks through.
+    if (auto* burst = w.findObjectOfType<BurstShow>(true)) burst->camera = w.find("Main Camera");
     Object& pad = w.createObject("startpad");
     pad.setPosition({0, 0, -kStartPadLength});
     pad.addComponent<engine::MeshRenderer>(assets->startTrack, kit->pathmat());
@@ -118,7 +121,9 @@ void buildGameScene(engine::World& w, const std::shared_ptr<const GameAssets>& a
     buildAdHub(w);
     Object* menu = screens.object().find("settings");
     Object* camera = w.find("Main Camera");
-    if (screens.startpanel && menu && camera) buildGamePromotion(w, *screens.startpanel, *menu, *camera);
+    if (screens.startpanel && menu && camera)
+        buildGamePromotion(w, *screens.startpanel, *menu, *camera,
+                           tallScreenPlaces(screens, kTallScreens, kTallScreenDrop));
 }
 
 void buildLoaderScene(engine::World& w) {

@@ -4,6 +4,11 @@
 // display free: the dial fills the top of the screen while the scale weighs, and the camera in
 // front of the display shows it between 33% and 58% of the screen's height (its glass, lifted,
 // reaches higher), so their texts and buttons sit below it and the dance picture above it.
+//
+// Sizes hold for a phone 360 dp wide, where a dp is 3 canvas units: controls are at least 48 dp
+// (144 units) in both directions, texts at least 12 sp (36 units), and neighbouring controls keep
+// a gap of 8 dp between them. The top-right corner belongs to the MENU button: nothing else is
+// laid out there.
 #include "content/game_ui.h"
 
 #include <functional>
@@ -17,6 +22,7 @@
 #include "engine_api/engine.h"
 #include "engine_api/localization.h"
 #include "engine_api/ui.h"
+#include "shell/goal_display.h"
 #include "shell/imageobserver.h"
 #include "shell/language_choice.h"
 #include "shell/uimanager.h"
@@ -47,9 +53,36 @@ RectLayout below(float fraction, float offset, Vec2 size) {
 // Where the glass display's stand ends on the screen, seen from the camera in front of it.
 constexpr float kUnderDisplay = 0.6f;
 
-// The settings panel's height, and where a row of it is centred (its distance from the top).
-constexpr float kSettingsPanelHeight = 1090;
-float settingsRow(float fromTop) { return fromTop / kSettingsPanelHeight; }
+// The smallest text, and the gap between neighbouring controls, in canvas units.
+constexpr int kBodyText = 36;
+constexpr float kGap = 20;
+
+// The MENU button in the top-right corner, and the settings panel that unfolds under it: two
+// columns of rows, each row one tap target tall.
+constexpr Vec2 kMenuSize{180, 150};
+constexpr float kMenuTop = 40;
+constexpr float kEdge = 40;
+constexpr float kRowHeight = 144;
+constexpr float kSettingsPanelWidth = 1000;
+constexpr int kSettingsRows = 5;
+constexpr float kSettingsPanelHeight = kGap + kSettingsRows * (kRowHeight + kGap);
+constexpr float kColumnWidth = (kSettingsPanelWidth - 3 * kGap) / 2;
+constexpr float kWideRowWidth = kSettingsPanelWidth - 2 * kGap;
+
+// A row of the settings panel: `row` from the top, in the left (0) or right (1) column, or across
+// both (-1).
+RectLayout settingsRow(int row, int column) {
+    const float top = kGap + static_cast<float>(row) * (kRowHeight + kGap);
+    const float left = column < 0 ? kGap : kGap + static_cast<float>(column) * (kColumnWidth + kGap);
+    const float width = column < 0 ? kWideRowWidth : kColumnWidth;
+    return {{0, 0}, {0, 0}, {0, 0}, {left, top}, {width, kRowHeight}};
+}
+
+// The HUD's weight bar: left of the MENU button, with the goal's marker on it.
+constexpr float kBarLeft = 150;
+constexpr float kBarWidth = 550;
+constexpr float kBarTop = 118;
+constexpr float kBarHeight = 56;
 
 // A rectangle spanning a fraction of its parent.
 RectLayout span(Vec2 from, Vec2 to) { return {from, to, {0.5f, 0.5f}, {}, {0, 0}}; }
@@ -67,21 +100,25 @@ ui::Button& button(engine::World& w, const char* name, Object& parent, const Rec
     return b;
 }
 
-// A switch of the settings panel: its first child is the "off" picture, then its caption.
-Object& settingsSwitch(engine::World& w, const char* name, const char* offName, Object& panel, float y,
+// A switch of the settings panel: its first child is the "off" picture, then its caption. The
+// caption takes the upper half and the off picture says OFF in the lower half, so the two never
+// share a line.
+Object& settingsSwitch(engine::World& w, const char* name, const char* offName, Object& panel, const RectLayout& l,
                        const char* captionKey, UIMANAGER& target, void (UIMANAGER::*handler)()) {
-    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 150}), "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
+    ui::Button& b = button(w, name, panel, l, "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
     Object& off = ui::createPanel(w, offName, b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
-    localLabel(w, "offlabel", off, at({0.5f, 0.8f}, {}, {240, 50}), "settings.off", 34);
-    localLabel(w, "Text", b.object(), at({0.5f, 0.5f}, {}, {228, 150}), captionKey, 40, kInk);
+    localLabel(w, "offlabel", off, span({0.05f, 0.52f}, {0.95f, 0.95f}), "settings.off", kBodyText + 4);
+    localLabel(w, "Text", b.object(), span({0.05f, 0.06f}, {0.95f, 0.5f}), captionKey, 44, kInk);
     return b.object();
 }
 
-// The language choice: the flag of the language in use over its name; a tap moves on to the next.
-Object& languageButton(engine::World& w, Object& panel, float y) {
-    ui::Button& b = ui::createButton(w, "language", panel, at({0.5f, y}, {}, {240, 150}), "", {0.75f, 0.85f, 1, 1});
+// The language choice: the flag of the language in use beside its name; a tap moves on to the next.
+Object& languageButton(engine::World& w, Object& panel, const RectLayout& l) {
+    ui::Button& b = ui::createButton(w, "language", panel, l, "", {0.75f, 0.85f, 1, 1});
+    b.object().addComponent<PressedLook>();
+    b.object().getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     onClickCall(b, b.object().addComponent<LanguageChoice>(), &LanguageChoice::nextlanguage);
-    ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0.5f, 0.36f}, {}, {96, 64}));
+    ui::Image& flag = ui::createPanel(w, "flag", b.object(), at({0, 0.5f}, {20, 0}, {120, 80}));
     std::vector<std::string> codes{"en"};
     if (auto* loc = w.service<engine::Localization>()) {
         codes.clear();
@@ -91,30 +128,46 @@ Object& languageButton(engine::World& w, Object& panel, float y) {
     pictures.targetImg = &flag;
     pictures.sourceSprites = languageFlags(codes);
     flag.sprite = pictures.sourceSprites.front();
-    localLabel(w, "Text", b.object(), at({0.5f, 0.8f}, {}, {228, 50}), "settings.language", 32, kInk);
+    localLabel(w, "Text", b.object(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {80, 0}, {-180, -20}}, "settings.language",
+               kBodyText + 4, kInk);
     return b.object();
 }
 
-// The coin balance: the number, which a CoinCounter keeps up to date, over its caption.
+// The coin balance: its caption over the number, which a CoinCounter keeps up to date.
 Object& coinBalance(engine::World& w, const char* name, Object& parent, const RectLayout& l) {
     Object& box = ui::createPanel(w, name, parent, l, {0, 0, 0, 0.45f}).object();
-    localLabel(w, "coinslabel", box, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, "coins.label", 30);
-    ui::Text& number = label(w, "coinsbalance", box, {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}, {}, {0, 0}}, "0", 44,
+    localLabel(w, "coinslabel", box, span({0.05f, 0.05f}, {0.95f, 0.45f}), "coins.label", kBodyText);
+    ui::Text& number = label(w, "coinsbalance", box, span({0.05f, 0.45f}, {0.95f, 0.95f}), "0", 48,
                              {1, 0.85f, 0.2f, 1});
     box.addComponent<CoinCounter>().balanceText = &number;
     return box;
 }
 
-// A share offer of the settings panel: the caption and, below it, the coins it pays.
-ui::Button& offerButton(engine::World& w, const char* name, Object& panel, float y, const char* captionKey, int coins,
-                        ShareOffers& offers, void (ShareOffers::*handler)()) {
-    ui::Button& b = button(w, name, panel, at({0.5f, y}, {}, {240, 140}), "", {1, 0.8f, 0.25f, 1}, offers, handler);
-    localLabel(w, "Text", b.object(), at({0.5f, 0.32f}, {}, {228, 78}), captionKey, 26, kInk);
+// A share offer of the settings panel: the caption on the left (on one or two lines) and the
+// coins it pays in a box of their own on the right, so a caption never runs into its amount.
+ui::Button& offerButton(engine::World& w, const char* name, Object& panel, const RectLayout& l, const char* captionKey,
+                        int coins, ShareOffers& offers, void (ShareOffers::*handler)()) {
+    ui::Button& b = button(w, name, panel, l, "", {1, 0.8f, 0.25f, 1}, offers, handler);
+    localLabel(w, "Text", b.object(), {{0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-300, -20}}, captionKey, 40, kInk);
+    const RectLayout amount{{1, 0}, {1, 1}, {1, 0.5f}, {-16, 0}, {240, -32}};
+    ui::createPanel(w, "coinsbox", b.object(), amount, {1, 1, 1, 0.55f}).raycastTarget = false;
     // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
     std::string pays = "+";
     pays += std::to_string(coins);
-    label(w, "coins", b.object(), at({0.5f, 0.8f}, {}, {228, 40}), pays, 30, kInk);
+    label(w, "coins", b.object(), amount, pays, 48, kInk);
     return b;
+}
+
+// The goal beside the scale's reading: two halves, each a caption over a weight in kg.
+void goalAndReading(engine::World& w, Object& parent, const RectLayout& l, Color caption, Color value) {
+    Object& row = ui::createRect(w, "goalreading", parent, l).object();
+    localLabel(w, "goalcaption", row, span({0, 0}, {0.5f, 0.46f}), "goal.title", kBodyText, caption);
+    ui::Text& goal = label(w, "goalkg", row, span({0, 0.46f}, {0.5f, 1}), "", 52, value);
+    localLabel(w, "readingcaption", row, span({0.5f, 0}, {1, 0.46f}), "hud.weight", kBodyText, caption);
+    ui::Text& reading = label(w, "readingkg", row, span({0.5f, 0.46f}, {1, 1}), "", 52, value);
+    auto& display = row.addComponent<GoalDisplay>();
+    display.required = &goal;
+    display.reading = &reading;
 }
 
 void border(engine::World& w, Object& frame, float thickness, Color colour) {
@@ -138,39 +191,67 @@ UIMANAGER& buildGameUi(engine::World& w) {
     ui::Text& weighttxt = label(w, "weighttxt", goal, at({0.5f, 0.68f}, {}, {700, 160}), "", 130, {1, 0.85f, 0.2f, 1});
     goal.setActive(false);
 
-    // The HUD: the weight bar across the top.
+    // The HUD: the weight bar along the top, left of the MENU button, in scale kilograms (the bar
+    // shows TOTALWEIGHT, which the scale reads 20 kg higher), with the goal marked on it.
     Object& hud = group(w, "Hud", root);
-    localLabel(w, "weightlabel", hud, at({0.5f, 0}, {0, 70}, {600, 60}), "hud.weight", 44);
-    ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0.5f, 0}, {0, 140}, {760, 56}), 0, game::kMaxWeight,
-                                      {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
-    label(w, "barmin", hud, at({0.5f, 0}, {-430, 140}, {80, 56}), "0", 36);
-    const std::string barMax = std::to_string(static_cast<int>(game::kMaxWeight));
-    label(w, "barmax", hud, at({0.5f, 0}, {440, 140}, {100, 56}), barMax, 36);
+    localLabel(w, "weightlabel", hud, at({0, 0}, {kBarLeft, 52}, {kBarWidth, 56}), "hud.weight", 44);
+    ui::Slider& sl = ui::createSlider(w, "sl", hud, at({0, 0}, {kBarLeft, kBarTop}, {kBarWidth, kBarHeight}), 0,
+                                      game::kMaxWeight, {0.15f, 0.15f, 0.2f, 0.8f}, {1, 0.55f, 0.2f, 1});
+    label(w, "barmin", hud, at({0, 0}, {kBarLeft - 110, kBarTop}, {100, kBarHeight}),
+          GoalDisplay::kilograms(game::kScaleOffset), kBodyText);
+    label(w, "barmax", hud, at({0, 0}, {kBarLeft + kBarWidth + 10, kBarTop}, {130, kBarHeight}),
+          GoalDisplay::kilograms(game::kMaxWeight + game::kScaleOffset), kBodyText);
+    // The goal: a white tick across the bar and its weight under it.
+    Object& marker = ui::createRect(w, "goalmarker", sl.object(), {{0, 0}, {0, 1}, {0.5f, 0.5f}, {}, {10, 28}}).object();
+    ui::createPanel(w, "tick", marker, RectLayout::stretch(), kWhite).raycastTarget = false;
+    ui::Text& markerText =
+        label(w, "goalmarkertext", marker, {{0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 18}, {160, 44}}, "", kBodyText,
+              kWhite);
+    auto& hudGoal = hud.addComponent<GoalDisplay>();
+    hudGoal.marker = &marker;
+    hudGoal.required = &markerText;
     hud.setActive(false);
 
     // Tap anywhere to start.
     Object& start = group(w, "startpanel", root);
     ui::Button& play = button(w, "starttoplay", start, RectLayout::stretch(), "", kClear, m, &UIMANAGER::starttoplay);
-    localLabel(w, "taptoplay", play.object(), at({0.5f, 0.72f}, {}, {1000, 140}), "start.tap", 100);
-    localLabel(w, "hint", play.object(), at({0.5f, 0.8f}, {}, {1000, 80}), "start.hint", 44);
+    // Counted from the bottom, so that on a short 3:4 screen they stay clear of the MORE GAMES
+    // entry and the banner under them.
+    localLabel(w, "taptoplay", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -660}, {1000, 140}},
+               "start.tap", 100);
+    localLabel(w, "hint", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -550}, {1000, 70}}, "start.hint",
+               44);
+    // The goal of the level, under the MENU button's row, while the player decides to start.
+    Object& startGoal =
+        ui::createPanel(w, "startgoal", play.object(), at({0.5f, 0}, {0, 230}, {760, 190}), {0, 0, 0, 0.45f}).object();
+    localLabel(w, "startgoaltitle", startGoal, span({0.05f, 0.05f}, {0.95f, 0.42f}), "goal.title", 48);
+    startGoal.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
+    auto& startGoalText = label(w, "startgoalkg", startGoal, span({0.05f, 0.42f}, {0.95f, 0.95f}), "", 80,
+                                {1, 0.85f, 0.2f, 1});
+    startGoal.addComponent<GoalDisplay>().required = &startGoalText;
     start.setActive(false);
 
     // The verdict banner, low on the screen: over the character's legs, under the dial and the
     // glass display that the weigh-in shows above it.
     Object& cheer =
         ui::createPanel(w, "cheerup", root, at({0.5f, 0.82f}, {}, {940, 220}), {1, 0.8f, 0.2f, 0.92f}).object();
+    cheer.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     ui::Text& cheers = label(w, "cheers", cheer, RectLayout::stretch(), "", 96, kInk);
     cheer.setActive(false);
 
-    // The offer after a missed weigh-in, under the glass it offers to fill.
+    // The offer after a missed weigh-in, under the glass it offers to fill: what was missed (the
+    // goal beside the reading), then the two answers side by side with a gap between them.
+    // Short enough to end above the banner on a 3:4 screen, where the display ends higher.
     Object& offer =
-        ui::createPanel(w, "spclitem", root, below(kUnderDisplay, 0, {940, 360}), {1, 1, 1, 0.95f}).object();
-    localLabel(w, "offertitle", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 15}, {880, 95}}, "offer.title", 76, kInk);
-    localLabel(w, "offertext", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 112}, {880, 100}}, "offer.text", 42, kInk);
-    button(w, "breakit", offer, {{0.5f, 1}, {0.5f, 1}, {1, 1}, {-5, -20}, {440, 120}}, "offer.accept",
+        ui::createPanel(w, "spclitem", root, below(kUnderDisplay, 0, {1000, 426}), {1, 1, 1, 0.95f}).object();
+    localLabel(w, "offertitle", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {940, 80}}, "offer.title", 64, kInk);
+    localLabel(w, "offertext", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 88}, {940, 60}}, "offer.text", 38, kInk);
+    goalAndReading(w, offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 104}}, {0.3f, 0.3f, 0.36f, 1}, kInk);
+    button(w, "breakit", offer, {{0.5f, 1}, {0.5f, 1}, {1, 1}, {-kGap / 2, -16}, {440, 150}}, "offer.accept",
            {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
-    button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {15, -30}, {380, 100}}, "offer.decline",
+    button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {kGap / 2, -16}, {400, 150}}, "offer.decline",
            {0.85f, 0.85f, 0.85f, 1}, m, &UIMANAGER::nothanks);
+    offer.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     offer.setActive(false);
 
     // Level complete: a bright veil that fades to let the dance show, the title and level on a
@@ -178,12 +259,16 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // glass display.
     Object& complete =
         ui::createPanel(w, "levelcomplete", root, RectLayout::stretch(), {1, 0.84f, 0.3f, 0.85f}).object();
+    // The title, then the level beside the goal and the reading, on one row: short enough that
+    // NEXT ends above the banner on a 3:4 screen too.
     Object& shade =
-        ui::createPanel(w, "completeshade", complete, below(kUnderDisplay, 0, {1020, 220}), {0, 0, 0, 0.4f}).object();
-    localLabel(w, "completetitle", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {1000, 120}}, "complete.title", 92);
-    ui::Text& levelno = label(w, "levelno", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 130}, {800, 80}}, "", 62);
-    button(w, "NEXT", complete, below(kUnderDisplay, 245, {560, 150}), "complete.next", {0.3f, 0.8f, 0.35f, 1}, m,
-           &UIMANAGER::NEXT);
+        ui::createPanel(w, "completeshade", complete, below(kUnderDisplay, 0, {1040, 240}), {0, 0, 0, 0.4f}).object();
+    localLabel(w, "completetitle", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 6}, {1000, 104}}, "complete.title", 84);
+    ui::Text& levelno = label(w, "levelno", shade, {{0, 0}, {0, 0}, {0, 0}, {16, 122}, {300, 104}}, "", 56);
+    goalAndReading(w, shade, {{0, 0}, {0, 0}, {0, 0}, {332, 116}, {692, 116}}, {0.9f, 0.9f, 0.95f, 1},
+                   {1, 0.85f, 0.2f, 1});
+    button(w, "NEXT", complete, below(kUnderDisplay, 240 + kGap, {560, 150}), "complete.next",
+           {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
     complete.setActive(false);
 
     // The picture around the close-up camera's part of the screen, over the glass display.
@@ -199,25 +284,29 @@ UIMANAGER& buildGameUi(engine::World& w) {
     fail.setActive(false);
 
     // Settings: a button in the corner and a panel that unfolds below it: the two switches, the
-    // language, then the coins with the ways to earn them.
-    button(w, "settings", root, at({1, 0}, {-40, 40}, {150, 110}), "settings.menu", {1, 1, 1, 0.9f}, m, &UIMANAGER::settings);
-    ui::Image& panelImage = ui::createPanel(w, "settingspanel", root,
-                                            {{1, 0}, {1, 0}, {1, 0}, {-40, 170}, {300, kSettingsPanelHeight}},
-                                            {0.1f, 0.1f, 0.15f, 0.9f});
+    // language and the coins, then the ways to earn them, one to a row.
+    button(w, "settings", root, at({1, 0}, {-kEdge, kMenuTop}, kMenuSize), "settings.menu", {1, 1, 1, 0.9f}, m,
+           &UIMANAGER::settings);
+    ui::Image& panelImage =
+        ui::createPanel(w, "settingspanel", root,
+                        {{1, 0}, {1, 0}, {1, 0}, {-kEdge, kMenuTop + kMenuSize.y + kGap},
+                         {kSettingsPanelWidth, kSettingsPanelHeight}},
+                        {0.1f, 0.1f, 0.15f, 0.92f});
+    panelImage.cornerRadius = kButtonCorner;
     Object& panel = panelImage.object();
-    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(90), "settings.sound", m,
+    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(0, 0), "settings.sound", m,
                                    &UIMANAGER::soundonoff);
-    Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, settingsRow(260),
+    Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, settingsRow(0, 1),
                                        "settings.vibration", m, &UIMANAGER::vibrationonof);
     // After the two switches that open and close with their own animation: it unfolds with the panel.
-    languageButton(w, panel, settingsRow(430));
-    coinBalance(w, "settingscoins", panel, at({0.5f, settingsRow(570)}, {}, {240, 100}));
+    languageButton(w, panel, settingsRow(1, 0));
+    coinBalance(w, "settingscoins", panel, settingsRow(1, 1));
     auto& offers = panel.addComponent<ShareOffers>();
-    offerButton(w, "sharegroup", panel, settingsRow(700), "share.group", OrbelShare::kGroupShareCoins, offers,
+    offerButton(w, "sharegroup", panel, settingsRow(2, -1), "share.group", OrbelShare::kGroupShareCoins, offers,
                 &ShareOffers::sharegroup);
-    offerButton(w, "sharefriends", panel, settingsRow(850), "share.friends", OrbelShare::kShareCoins, offers,
+    offerButton(w, "sharefriends", panel, settingsRow(3, -1), "share.friends", OrbelShare::kShareCoins, offers,
                 &ShareOffers::sharefriends);
-    offers.subscribeButton = &offerButton(w, "subscribe", panel, settingsRow(1000), "share.subscribe",
+    offers.subscribeButton = &offerButton(w, "subscribe", panel, settingsRow(4, -1), "share.subscribe",
                                           OrbelShare::kSubscribeCoins, offers, &ShareOffers::subscribechannel)
                                   .object();
     panel.setLocalScale({1, 0, 1});
@@ -225,7 +314,7 @@ UIMANAGER& buildGameUi(engine::World& w) {
     vibration.setLocalScale({0, 0, 0});
 
     // The coins on the level-complete screen, in the corner across from the settings button.
-    coinBalance(w, "completecoins", complete, at({0, 0}, {40, 40}, {260, 110}));
+    coinBalance(w, "completecoins", complete, at({0, 0}, {kEdge, kMenuTop}, {260, kMenuSize.y}));
 
     m.startpanel = &start;
     m.Hud = &hud;
@@ -244,6 +333,15 @@ UIMANAGER& buildGameUi(engine::World& w) {
     m.lftext = &lftext;
     m.sl = &sl;
     return m;
+}
+
+std::vector<AspectData> tallScreenPlaces(UIMANAGER& m, Vec2 tallBand, float down) {
+    std::vector<AspectData> out;
+    for (Object* o : {m.Hud.get(), m.settingspanel.get()})
+        if (o) out.push_back({tallBand, o, o->localPosition() + engine::Vec3{0, down, 0}});
+    if (Object* coins = m.levelcomplete ? m.levelcomplete->find("completecoins") : nullptr)
+        out.push_back({tallBand, coins, coins->localPosition() + engine::Vec3{0, down, 0}});
+    return out;
 }
 
 }  // namespace content

@@ -52,9 +52,9 @@ MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, co
     ui::Image& image = ui::createPanel(w, picture, panel, RectLayout::at({0.5f, 0.5f}, {}, pictureSize), kWhite);
     image.object().addComponent<ui::Button>();
     ui::Button& downloadButton =
-        captioned(w, download, panel, RectLayout::at({0.5f, 1}, {0, -24}, {600, 110}), texts::kDownload, kGreen);
+        captioned(w, download, panel, RectLayout::at({0.5f, 1}, {0, -24}, {600, 150}), texts::kDownload, kGreen);
     ui::Button& close =
-        captioned(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {110, 110}), texts::kClose,
+        captioned(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {150, 150}), texts::kClose,
                          {1, 1, 1, 0.92f});
     onClickCall(close, ui, &OrbelUI::ButtonCloseBigAd);
     panel.setActive(false);
@@ -93,7 +93,7 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
     list.iconPrefab = gameIconTemplate();
     list.scrollPanelParent = &row;
     ui::Button& close = captioned(w, names::kCloseMoreGames, screen,
-                                         RectLayout::at({0.5f, 0.66f}, {}, {520, 130}), texts::kMoreGamesClose, kWhite);
+                                         RectLayout::at({0.5f, 0.66f}, {}, {520, 150}), texts::kMoreGamesClose, kWhite);
     engine::Ref<Object> screenRef(&screen);
     close.onClick.addPersistentListener([screenRef] {
         if (Object* s = screenRef.get()) s->setActive(false);
@@ -144,15 +144,21 @@ void buildPromotionCanvas(engine::World& w) {
     orbel.textToastMsg = &text;
 }
 
-void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton, Object& camera) {
+void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton, Object& camera,
+                        const std::vector<AspectData>& alsoTall) {
     ui::Canvas& canvas = ui::createCanvas(w, "PromoScreens");
     canvas.sortingOrder = kGamePromotionOrder;
     Object& root = canvas.object();
+    // Children are drawn in the order they were made: the exit screen first, so that the
+    // more-games screen it opens comes over it.
+    auto& exit = root.addComponent<ExitAdScreen>();
+    exit.panel = &exitScreen(w, root, exit);
     Object& moreGames = moreGamesScreen(w, root);
+    exit.moreGamesScreen = &moreGames;
 
     // The entry on the start screen, above the banner's strip.
     ui::Button& entry = captioned(w, names::kMoreGamesEntry, startPanel,
-                                         RectLayout::at({0, 1}, {40, -240}, {380, 120}), texts::kMoreGamesEntry,
+                                         RectLayout::at({0, 1}, {40, -190}, {380, 150}), texts::kMoreGamesEntry,
                                          {1, 1, 1, 0.92f});
     engine::Ref<Object> screenRef(&moreGames);
     entry.onClick.addPersistentListener([screenRef] {
@@ -160,19 +166,16 @@ void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton
         if (Object* s = screenRef.get()) s->setActive(true);
     });
 
-    auto& exit = root.addComponent<ExitAdScreen>();
-    exit.panel = &exitScreen(w, root, exit);
-    exit.moreGamesScreen = &moreGames;
-
     // Very tall screens keep the corner menu clear of a notch and lift the entry further above
     // the banner; wide screens put the entry beside the banner's centred strip.
     auto& adjust = root.addComponent<OrbelResAdjustor>();
     adjust.cam = camera.getComponent<engine::Camera>();
     adjust.listOfAspectData = {
-        {{0.0f, 0.5f}, &menuButton, {-40, 140, 0}},
-        {{0.0f, 0.5f}, &entry.object(), {40, -320, 0}},
+        {kTallScreens, &menuButton, menuButton.localPosition() + engine::Vec3{0, kTallScreenDrop, 0}},
+        {kTallScreens, &entry.object(), {40, -320, 0}},
         {{1.3f, 100.0f}, &entry.object(), {40, -40, 0}},
     };
+    adjust.listOfAspectData.insert(adjust.listOfAspectData.end(), alsoTall.begin(), alsoTall.end());
 }
 
 }  // namespace content

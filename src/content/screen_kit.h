@@ -8,6 +8,7 @@
 #include "content/builtin_texts.h"
 #include "engine_api/engine.h"
 #include "engine_api/ui.h"
+#include "shell/pressed_look.h"
 #include "shell/uitextobserver.h"
 
 namespace content {
@@ -15,6 +16,8 @@ namespace content {
 inline constexpr engine::Color kClear{0, 0, 0, 0};
 inline constexpr engine::Color kWhite{1, 1, 1, 1};
 inline constexpr engine::Color kInk{0.12f, 0.12f, 0.18f, 1};
+/// The radius of every button's rounded corners, in canvas units.
+inline constexpr float kButtonCorner = 28;
 
 /// A centred text in `colour`.
 inline engine::ui::Text& label(engine::World& w, const char* name, engine::Object& parent,
@@ -35,10 +38,13 @@ inline engine::ui::Text& localLabel(engine::World& w, const char* name, engine::
     return t;
 }
 
-/// A button whose caption (the text of `key`, none for an empty key) follows the language.
+/// A button whose caption (the text of `key`, none for an empty key) follows the language, and
+/// which darkens while it is held.
 inline engine::ui::Button& captioned(engine::World& w, const char* name, engine::Object& parent,
                                      const engine::ui::RectLayout& l, const std::string& key, engine::Color colour) {
     engine::ui::Button& b = engine::ui::createButton(w, name, parent, l, key.empty() ? "" : defaultText(key), colour);
+    b.object().addComponent<PressedLook>();
+    if (auto* picture = b.object().getComponent<engine::ui::Image>()) picture->cornerRadius = kButtonCorner;
     if (!key.empty())
         if (engine::Object* caption = b.object().find("Text")) caption->addComponent<UITextObserver>().key = key;
     return b;

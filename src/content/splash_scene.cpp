@@ -9,6 +9,7 @@
 #include "content/menu_ad.h"
 #include "engine_api/engine.h"
 #include "engine_api/ui.h"
+#include "promo/cover_pause.h"
 #include "promo/orbelgames.h"
 #include "content/promo_screens.h"
 #include "content/screen_kit.h"
@@ -32,6 +33,7 @@ void buildStudioLayer(engine::World& w) {
     studio.addComponent<OrbelSettings>(w.settings());
     studio.addComponent<OrbelGames>(w.settings());  // after OrbelSettings: it posts to the server named there
     studio.addComponent<OrbelShare>();
+    studio.addComponent<CoverPause>();
     buildPromotionCanvas(w);
 }
 

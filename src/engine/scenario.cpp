@@ -134,7 +134,7 @@ bool Scenario::applyTurns(Screen& screen, double now, std::size_t& next) const {
 }
 
 void ScriptedInput::poll(Input& input, const Time& time) {
-    const double now = time.time + kClockEpsilon;
+    const double now = time.unscaledTime + kClockEpsilon;
     while (nextBack_ < s_.back.size() && s_.back[nextBack_] <= now) {
         ++nextBack_;
         input.pressBack();

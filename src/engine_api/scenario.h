@@ -80,7 +80,8 @@ struct Scenario {
     bool applyTurns(Screen& screen, double now, std::size_t& next) const;
 };
 
-/// Plays a scenario's taps, drags and focus and pause changes on the game clock.
+/// Plays a scenario's taps, drags and focus and pause changes on the player's clock (the unscaled
+/// clock: the game clock until something holds the game still, real time then).
 class ScriptedInput final : public InputSource {
 public:
     explicit ScriptedInput(Scenario scenario) : s_(std::move(scenario)) {}

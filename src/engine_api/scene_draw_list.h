@@ -142,6 +142,8 @@ struct TextDraw {
     Color color;
     /// Which point of the text block sits at the object's position.
     ui::TextAnchor anchor = ui::TextAnchor::MiddleCenter;
+    /// The widest the line may be before the placement (0: no limit); a longer one is drawn smaller.
+    float maxWidth = 0;
     /// Where the text block is: its x runs along the line, its y up the letters.
     Matrix4 placement;
     /// The object's position in the world.

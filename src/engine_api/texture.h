@@ -35,7 +35,9 @@ enum class TextureFilter {
 /// matching texture coordinate (0, 0); rows are stored bottom row first.
 ///
 /// A renderer uploads a texture when it first draws it and again whenever `revision()` has
-/// changed since.
+/// changed since. Once uploaded, the GPU's copy is the one drawn, so the renderer lets go of the
+/// pixels in memory (`releasePixels`) unless the texture keeps them (`setKeepsPixels`): code that
+/// reads or changes a texture's pixels after it is first drawn marks it so.
 class Texture {
 public:
     /// The largest width or height a texture may have.
@@ -63,15 +65,30 @@ public:
     int width() const { return width_; }
     /// Height in pixels.
     int height() const { return height_; }
-    /// All pixels, bottom row first, left to right.
+    /// All pixels, bottom row first, left to right; empty once released.
     const std::vector<Rgba8>& pixels() const { return pixels_; }
     /// The pixel at (x, y) from the bottom-left; coordinates outside the picture are clamped to
-    /// its edge.
+    /// its edge. Transparent black once the pixels are released.
     Rgba8 getPixel(int x, int y) const;
-    /// Sets the pixel at (x, y); coordinates outside the picture are ignored.
+    /// Sets the pixel at (x, y); coordinates outside the picture, or any once the pixels are
+    /// released, are ignored.
     void setPixel(int x, int y, Rgba8 colour);
-    /// Replaces every pixel; returns false and changes nothing when the count does not match.
+    /// Replaces every pixel (holding them again after a release); returns false and changes
+    /// nothing when the count is not width × height.
     bool setPixels(std::vector<Rgba8> pixels);
+
+    /// True while the pixels are in memory (from creation until `releasePixels`).
+    bool holdsPixels() const { return !released_; }
+    /// Whether the pixels stay in memory after the renderer has uploaded them. Default false.
+    bool keepsPixels() const { return keepsPixels_; }
+    /// Marks a texture whose pixels are read or changed after it is first drawn.
+    void setKeepsPixels(bool keep) { keepsPixels_ = keep; }
+    /// Frees the pixels in memory, for a renderer that holds its own copy; does nothing for a
+    /// texture that keeps them. Size, name, wrap, filter and revision stay.
+    void releasePixels() const;
+    /// The pixels, for a new texture made from this one: moved out (and this texture released)
+    /// unless it keeps them, copied when it does; empty once released.
+    std::vector<Rgba8> takePixels() const;
 
     /// Changes each time the pixels change (starts at 1).
     std::uint64_t revision() const { return revision_; }
@@ -93,7 +110,11 @@ private:
     Texture(int width, int height, std::vector<Rgba8> pixels);
     int width_;
     int height_;
-    std::vector<Rgba8> pixels_;
+    // Mutable: letting go of the pixels is the renderer's business, done through the const
+    // textures it draws; nothing else about the texture changes.
+    mutable std::vector<Rgba8> pixels_;
+    mutable bool released_ = false;
+    bool keepsPixels_ = false;
     std::uint64_t revision_ = 1;
     std::string name_ = "Texture";
     TextureWrap wrap_ = TextureWrap::Repeat;

@@ -60,6 +60,8 @@ class Image : public Graphic {
 public:
     /// The picture; null draws the colour alone.
     SpriteHandle sprite;
+    /// Radius of rounded corners in canvas units (0: square); for a plain colour, not filled.
+    float cornerRadius = 0;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = FillOrigin::LeftOrTop;
@@ -112,6 +114,9 @@ public:
     Color color{1, 1, 1, 1};
     /// Which point of the text block sits at the object's position.
     TextAnchor anchor = TextAnchor::MiddleCenter;
+    /// The widest the line may be, in the units of `characterSize` times the font size (before
+    /// the object's scale): a longer text is drawn smaller until it fits. 0 sets no limit.
+    float maxWidth = 0;
 
 private:
     std::string text_;

@@ -33,6 +33,8 @@ struct UiDrawItem {
     Color color;
     /// Images: the sprite, or null for a plain colour.
     SpriteHandle sprite;
+    /// Images: the radius of rounded corners in pixels (0: square).
+    float cornerRadius = 0;
     /// Texts: the text, its size in pixels (scaled with the canvas) and its alignment.
     std::string text;
     int fontSizePixels = 0;

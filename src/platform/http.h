@@ -32,6 +32,9 @@ struct HttpRequestLimits {
     /// A longer reply fails the request. 0 leaves the client's HttpLimits::maxReplyBytes; a cap
     /// above that limit is lowered to it.
     std::size_t maxReplyBytes = 0;
+    /// When not empty, the entity tag of the copy the caller holds, sent as If-None-Match: a
+    /// 304 reply (a success with no body) then says that copy is still the server's.
+    std::string ifNoneMatch;
 };
 
 /// The error text of a request whose reply grew past `maxReplyBytes`.
@@ -72,6 +75,8 @@ public:
         const double fraction = static_cast<double>(bytesReceived_) / static_cast<double>(bytesExpected_);
         return static_cast<float>(fraction < 1.0 ? fraction : 1.0);
     }
+    /// The reply's entity tag (its ETag header), empty when it had none.
+    const std::string& etag() const noexcept { return etag_; }
     /// Reply bytes received so far.
     std::uint64_t bytesReceived() const noexcept { return bytesReceived_; }
     /// The reply's announced length, 0 when unknown.
@@ -91,6 +96,8 @@ public:
         bytesReceived_ = body_.size();
         done_ = true;
     }
+    /// Backend side: the reply's entity tag, before finish().
+    void setEtag(std::string etag) { etag_ = std::move(etag); }
     /// Backend side: the transfer failed before a complete reply arrived; `error` is not empty.
     void fail(std::string error, int status = 0) {
         status_ = status;
@@ -106,6 +113,7 @@ private:
     int status_ = 0;
     std::string body_;
     std::string error_;
+    std::string etag_;
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t bytesExpected_ = 0;
 };
@@ -135,6 +143,8 @@ public:
     std::span<const std::uint8_t> bytes() const noexcept {
         return transfer_ ? transfer_->bytes() : std::span<const std::uint8_t>{};
     }
+    /// See HttpTransfer::etag.
+    const std::string& etag() const noexcept { return transfer_ ? transfer_->etag() : empty(); }
     /// See HttpTransfer::progress.
     float progress() const noexcept { return transfer_ ? transfer_->progress() : 0.0f; }
     /// See HttpTransfer::method.

@@ -129,7 +129,10 @@ engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, s
     engine::HttpClient* http = world().service<engine::HttpClient>();
     engine::HttpRequest request;
     if (http != nullptr) {
-        request = http->get(url);
+        // The picture held is asked about by its tag; a 304 keeps it without a download.
+        engine::HttpRequestLimits limits;
+        if (data->sprite && data->etagUrl == url) limits.ifNoneMatch = data->etag;
+        request = http->get(url, limits);
         promo::traceHttpRequest(world().trace(), request);
         // A named awaiter: GCC 12 destroys a temporary awaiter in a co_await expression twice.
         engine::WaitUntil replied([&request] { return request.isDone(); });
@@ -141,8 +144,15 @@ engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, s
 
     // The bytes come from the network: only a successful reply is a picture to try, and one that
     // does not decode is a failed download. The decode runs off the frame loop.
+    if (request.succeeded() && request.status() == 304 && data->sprite) {
+        log.dev("picture unchanged: " + url);
+        if (methodCall) methodCall();
+        co_return;
+    }
     engine::ui::SpriteHandle picture;
+    std::string etag;
     if (request.succeeded()) {
+        etag = request.etag();
         std::string why;
         engine::PictureDecodes* decodes = world().service<engine::PictureDecodes>();
         if (decodes == nullptr) {
@@ -167,9 +177,12 @@ engine::Routine OrbelInHouseAds::LoadPic(std::shared_ptr<InHouseAdsData> data, s
     if (picture) {
         log.dev("TextureAdded");
         data->sprite = std::move(picture);
+        data->etag = std::move(etag);
+        data->etagUrl = url;
     } else if (methodCall) {
         OrbelBridge::ToastMessage("Image not found for \n" + id);
         data->sprite = nullptr;
+        data->etag.clear();
     }
     if (methodCall) methodCall();
 }

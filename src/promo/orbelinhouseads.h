@@ -24,6 +24,10 @@ struct InHouseAdsData {
     engine::ui::SpriteHandle sprite;
     /// Store identifier of the promoted game.
     std::string appId;
+    /// The entity tag the server gave `sprite` at `etagUrl`; asked about again with it, the
+    /// server answers 304 while the picture is unchanged and the sprite is kept.
+    std::string etag;
+    std::string etagUrl;
 };
 
 /// The notification type others may join for the more-games pictures; one text argument.

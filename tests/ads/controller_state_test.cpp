@@ -89,6 +89,31 @@ TEST_F(AdsControllerState, EachFormatTouchesOnlyItsOwnState) {
     EXPECT_EQ(controller->resultInt, eEventResult::requested);
 }
 
+// The screen is covered from a full-screen format's opening until that same format closes or
+// fails to show; a reward, a load or another format's close changes nothing.
+TEST_F(AdsControllerState, AFullScreenAdCoversTheScreenFromItsOpeningToItsOwnClose) {
+    startIdle();
+    using Entry = void (GoogleAdMobController::*)(const std::string&);
+    struct Step {
+        Entry entry;
+        const char* word;
+        bool covered;
+    };
+    using C = GoogleAdMobController;
+    const Step steps[] = {
+        {&C::OnAdInt, "Loaded", false},      {&C::OnAdInt, "Opening", true},     {&C::OnAdRV, "Opening", true},
+        {&C::OnAdInt, "Closed", true},       {&C::OnAdRV, "Rewarded", true},     {&C::OnAdRV, "Loaded", true},
+        {&C::OnAdRV, "Closed", false},       {&C::OnAdIRV, "Opening", true},     {&C::OnAdIRV, "FailedToShow", false},
+        {&C::OnAdIntOT, "Opening", true},    {&C::OnAdIntOT, "FailedToLoad", true}, {&C::OnAdIntOT, "Closed", false},
+    };
+    for (const Step& s : steps) {
+        (controller->*s.entry)(s.word);
+        EXPECT_EQ(controller->isFullScreenAdShowing(), s.covered) << s.word;
+    }
+    controller->isShowingAppOpenAd = true;
+    EXPECT_TRUE(controller->isFullScreenAdShowing()) << "the app-open ad";
+}
+
 TEST_F(AdsControllerState, ARefusedLoadLeavesEveryFormatFreeToLoadLater) {
     startIdle();
     controller->disableAds = true;

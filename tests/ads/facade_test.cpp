@@ -114,5 +114,26 @@ TEST_F(AdsFacade, EveryRewardRunsTheActionOfTheMostRecentRewardedRequest) {
     EXPECT_EQ(ran, (std::vector<std::string>{"B", "B"}));
 }
 
+TEST(AdsFacadePictures, TheSpriteCopyTakesItsSourcesPixelsAndHoldsThemOnce) {
+    auto source = engine::Texture::create(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}});
+    const engine::Rgba8* pixels = source->pixels().data();
+    auto sprite = OrbelBridge::ConvertTextureToSprite(*source);
+    ASSERT_TRUE(sprite);
+    const engine::Texture& copy = *sprite->texture();
+    EXPECT_NE(&copy, source.get()) << "a texture of its own";
+    EXPECT_EQ(copy.width(), 2);
+    EXPECT_EQ(copy.getPixel(1, 0).r, 4);
+    EXPECT_EQ(copy.pixels().data(), pixels) << "the pixels moved over, not copied";
+    EXPECT_FALSE(source->holdsPixels());
+
+    // A source that keeps its pixels for a reader of its own is copied and keeps them.
+    auto kept = engine::Texture::create(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}});
+    kept->setKeepsPixels(true);
+    auto second = OrbelBridge::ConvertTextureToSprite(*kept);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(kept->holdsPixels());
+    EXPECT_EQ(second->texture()->getPixel(0, 0).b, 3);
+}
+
 }  // namespace
 }  // namespace adstest

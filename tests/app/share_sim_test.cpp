@@ -37,7 +37,9 @@ TEST(ShareSim, AScenarioThatSharesLeavesAndReturnsTracesTheCoinsAndTheToasts) {
         {"focus", {{{"at", 8.5}, {"focused", false}}, {{"at", 13.0}, {"focused", true}},
                    {{"at", 14.2}, {"focused", false}}, {{"at", 15.0}, {"focused", true}},
                    {{"at", 16.2}, {"focused", false}}, {{"at", 17.0}, {"focused", true}}}},
-        {"prefs", {{"Currency_coins", 5}}}};
+        {"prefs", {{"Currency_coins", 5}}},
+        // No app-open ad at the start: it would hold the game while the player's clock runs on.
+        {"ads", {{"appOpen", {{"fill", 0}}}}}};
     app::SimOptions o;
     o.autopilot = true;
     o.seconds = 18;
@@ -90,7 +92,9 @@ TEST(ShareSim, ACancelledShareIsPaidUnlessARewardCameWithinThreeSeconds) {
         {"focus", {{{"at", 8.1}, {"focused", false}}, {{"at", 8.8}, {"focused", true}},
                    {{"at", 9.6}, {"focused", false}}, {{"at", 10.3}, {"focused", true}},
                    {{"at", 10.9}, {"focused", false}}, {{"at", 11.5}, {"focused", true}},
-                   {{"at", 13.0}, {"focused", false}}, {{"at", 13.8}, {"focused", true}}}}};
+                   {{"at", 13.0}, {"focused", false}}, {{"at", 13.8}, {"focused", true}}}},
+        // No app-open ad at the start: it would hold the game while the player's clock runs on.
+        {"ads", {{"appOpen", {{"fill", 0}}}}}};
     app::SimOptions o;
     o.seconds = 15;
     o.fresh = true;

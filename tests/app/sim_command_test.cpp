@@ -96,7 +96,8 @@ std::vector<std::string> tracedErrors(const fs::path& trace) {
 // demonstration scene is asked for with `demo`, and a tap on a button it lacks names the scene.
 TEST(SimCommand, PlaysTheGameByDefaultAndTheDemoSceneOnlyWhenAsked) {
     auto scenario = tempFile("settings-tap.json");
-    std::ofstream(scenario) << R"({"taps": [{"at": 8, "button": "sharefriends"}]})";
+    // No app-open ad at the start: it would hold the game while the player's clock runs on.
+    std::ofstream(scenario) << R"({"taps": [{"at": 8, "button": "sharefriends"}], "ads": {"appOpen": {"fill": 0}}})";
     app::SimOptions o;
     o.seconds = 9;
     o.fresh = true;
@@ -181,7 +182,7 @@ TEST(SimCommand, TheScenarioCanSetTheLanguageAndAnUnknownOneStopsTheStart) {
     auto scenario = tempFile("german.json");
     std::ofstream(scenario) << R"({"language": "de"})";
     app::SimOptions o;
-    o.seconds = 6;
+    o.seconds = 12;  // the app-open ad at the start holds the game for 5.5 of them
     o.autopilot = true;
     o.fresh = true;
     o.scenario = scenario.string();
@@ -212,7 +213,7 @@ TEST(SimCommand, ATextsFileFromTheSettingsIsCheckedAtStart) {
     auto settings = tempFile("texts-settings.json");
     std::ofstream(settings) << nlohmann::json{{"lang.language", "es"}, {"lang.textsFile", texts.string()}}.dump();
     app::SimOptions o;
-    o.seconds = 6;
+    o.seconds = 12;  // the app-open ad at the start holds the game for 5.5 of them
     o.autopilot = true;
     o.fresh = true;
     o.settings = settings.string();

@@ -2,7 +2,8 @@
 // session and CSRF checks on every change, refused values and pictures that leave the database
 // and the picture files as they were, changes that reach the game's scripts, the preview, the
 // version check of every edit, the history and its restores, the archive of removed games, the
-// change log's filters and pages, and the upgrade of an older database file.
+// change log's filters and pages, and the upgrade of an older database file; the cases that
+// change the database run over both stores, a SQLite file and PostgreSQL.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -29,8 +30,10 @@
 
 #include "loopback_connect.h"
 #include "route_table.h"
+#include "sql_connection.h"
 #include "studio_server_process.h"
 #include "studio_service.h"
+#include "studio_stores.h"
 #include "temp_folder.h"
 
 namespace {
@@ -141,17 +144,36 @@ std::pair<int, int> decodedSize(const std::string& jpeg) {
     return decodePixels(jpeg, width, height).empty() ? std::pair(0, 0) : std::pair(width, height);
 }
 
+using testsupport::Store;
+
 class DashboardApi : public ::testing::Test {
 protected:
+    virtual Store store() const { return Store::Sqlite; }
+
     void SetUp() override {
-        server_ = std::make_unique<studio::StudioServerProcess>(
-            studio::StudioServerProcess::Options{.dataFolder = folder_.path() / "studio"});
+        database_ = testsupport::storeDatabase(store(), folder_.path() / "studio");
+        server_ = std::make_unique<studio::StudioServerProcess>(studio::StudioServerProcess::Options{
+            .dataFolder = folder_.path() / "studio", .extraArguments = database_.arguments});
         token_ = readFile(server_->dataFolder() / "operator-token");
         while (!token_.empty() && token_.back() == '\n') token_.pop_back();
     }
 
     int port() const { return server_->port(); }
-    std::filesystem::path database() const { return server_->dataFolder() / "studio.db"; }
+    // What the database holds: the SQLite file's bytes, or every row of PostgreSQL's tables.
+    std::string databaseState() const {
+        if (store() == Store::Sqlite) return readFile(server_->dataFolder() / "studio.db");
+        auto connection = studio::openSqlConnection(database_.address, studio::SqlAccess::ReadOnly);
+        std::string state;
+        for (const char* sql : {"SELECT * FROM basicsettings ORDER BY sno", "SELECT * FROM gamesdata ORDER BY sno",
+                                "SELECT * FROM audit ORDER BY id", "SELECT * FROM history ORDER BY id",
+                                "SELECT * FROM archive ORDER BY id", "SELECT * FROM pictureFiles ORDER BY hash"}) {
+            for (const auto& row : connection->run(sql).rows) {
+                for (const auto& value : row) state += studio::sqlText(value) + '\x1f';
+                state += '\n';
+            }
+        }
+        return state;
+    }
     std::filesystem::path picture(const std::string& folder, const std::string& package) const {
         return server_->dataFolder() / "imgads" / folder / (package + ".jpg");
     }
@@ -212,24 +234,26 @@ protected:
     }
 
     int auditRows() {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        int rows = -1;
         // Logins are logged too; these count the changes.
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM audit WHERE field NOT LIKE 'login%'", -1, &statement,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return rows;
+        const auto rows = studio::openSqlConnection(database_.address, studio::SqlAccess::ReadOnly)
+                              ->run("SELECT count(*) FROM audit WHERE field NOT LIKE 'login%'")
+                              .rows;
+        return rows.size() == 1 ? static_cast<int>(std::get<std::int64_t>(rows[0][0])) : -1;
     }
 
     testsupport::TempFolder folder_{"weighin-dashboard"};
+    testsupport::StoreDatabase database_;
     std::unique_ptr<studio::StudioServerProcess> server_;
     std::string token_;
 };
+
+// The cases that change or read back the database, once per store.
+class DashboardApiOverStores : public DashboardApi, public ::testing::WithParamInterface<Store> {
+protected:
+    Store store() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, DashboardApiOverStores, ::testing::ValuesIn(testsupport::kStores),
+                         testsupport::storeName);
 
 TEST_F(DashboardApi, TheTokenIsMadeOnceAndKeptFromOthers) {
     struct stat info {};
@@ -318,9 +342,9 @@ TEST_F(DashboardApi, WrongTokensFromManyAddressesAddUpToTheSameBrake) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
 }
 
-TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
+TEST_P(DashboardApiOverStores, EveryChangeNeedsTheSessionAndItsCsrfToken) {
     const auto session = login();
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const std::string change = R"({"delayInAds": 7})";
     struct Case {
         const char* name;
@@ -349,7 +373,7 @@ TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
             << c.name;
         EXPECT_EQ(exchange(port(), "POST", "/studio/api/logout", "", c.headers).status, c.status) << c.name;
     }
-    EXPECT_TRUE(readFile(database()) == before) << "the database changed";
+    EXPECT_TRUE(databaseState() == before) << "the database changed";
 
     const Reply done = this->change("settings/1", change, session);
     ASSERT_EQ(done.status, 200) << done.body;
@@ -357,9 +381,9 @@ TEST_F(DashboardApi, EveryChangeNeedsTheSessionAndItsCsrfToken) {
     EXPECT_EQ(nlohmann::json::parse(settingsScript())[0]["delayInAds"], 7) << "the game's script answers the change";
 }
 
-TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
+TEST_P(DashboardApiOverStores, RefusedValuesChangeNothingAndSayWhy) {
     const auto session = login();
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const std::string scriptBefore = settingsScript();
     struct Case {
         std::string body;
@@ -409,12 +433,12 @@ TEST_F(DashboardApi, RefusedValuesChangeNothingAndSayWhy) {
     EXPECT_EQ(change("settings/1", "{\"disableAdsVersions\": \"" + std::string(70 * 1024, '1') + "\"}", session).status,
               413);
 
-    EXPECT_TRUE(readFile(database()) == before) << "a refused change reached the database";
+    EXPECT_TRUE(databaseState() == before) << "a refused change reached the database";
     EXPECT_EQ(settingsScript(), scriptBefore);
     EXPECT_EQ(auditRows(), 0);
 }
 
-TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
+TEST_P(DashboardApiOverStores, AChangeIsOneTransactionWithItsAuditRows) {
     const auto session = login();
     const Reply reply = change("settings/1",
                                R"({"delayInAds": "30", "bigAd": "com.orbel.pianodash", "adsVisibility": 1,
@@ -436,7 +460,7 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_FALSE(newest["at"].get<std::string>().empty());
     std::map<std::string, std::pair<std::string, std::string>> byField;
     for (const auto& entry : log["rows"]) byField[entry["field"]] = {entry["old"], entry["new"]};
-    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"45", "30"}));
+    EXPECT_EQ(byField["basicsettings.delayInAds"], (std::pair<std::string, std::string>{"100", "30"}));
     EXPECT_EQ(byField["basicsettings.bigAd"].second, "com.orbel.pianodash");
 
     ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,
@@ -448,7 +472,7 @@ TEST_F(DashboardApi, AChangeIsOneTransactionWithItsAuditRows) {
     EXPECT_EQ(Json::parse(settingsScript("com.orbel.newgame"))[0]["adsVisibility"], 0);
 }
 
-TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
+TEST_P(DashboardApiOverStores, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     const auto session = login();
     const std::string package = "com.orbel.stackrush";
     const auto file = picture("bigadlandscape", package);
@@ -501,7 +525,7 @@ TEST_F(DashboardApi, PictureUploadsMustBeRealJpegsOfSensibleSize) {
     EXPECT_EQ(auditRows(), 1);
 }
 
-TEST_F(DashboardApi, PreviewShowsWhatTheScriptsAnswerAndLogoutEndsTheSession) {
+TEST_P(DashboardApiOverStores, PreviewShowsWhatTheScriptsAnswerAndLogoutEndsTheSession) {
     const auto session = login();
     const auto preview = [&] { return exchange(port(), "GET", "/studio/api/preview/2", "", {session.first}).json(); };
     Json shown = preview();
@@ -625,13 +649,13 @@ bool isProgressive(const std::string& jpeg) {
 // Two operators edit the same game from the same version: the second edit of a field the first
 // saved is refused with both values; an edit of another field still goes through; an edit that
 // names no version is refused. Every refusal leaves the database and the pictures as they were.
-TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
+TEST_P(DashboardApiOverStores, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
     const auto first = login();
     const auto second = login("127.0.0.7");
     const long long seen = latestVersion(first);
     ASSERT_EQ(change("settings/1", R"({"delayInAds": 20})", first, "application/json", seen).status, 200);
 
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const std::string pictureBefore = readFile(picture("icons", "com.orbel.weighinrun"));
     const Reply stale = change("settings/1", R"({"delayInAds": 30, "adsNetworkPriority": 1})", second,
                                "application/json", seen);
@@ -667,19 +691,19 @@ TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
          }, 428},
     };
     for (const Case& c : cases) EXPECT_EQ(c.send().status, c.status) << c.name;
-    EXPECT_TRUE(readFile(database()) == before) << "a refused edit reached the database";
+    EXPECT_TRUE(databaseState() == before) << "a refused edit reached the database";
 
     // A picture replaced meanwhile: the second operator's stale upload is refused too.
     const long long beforeUpload = latestVersion(first);
     ASSERT_EQ(upload("icons", "com.orbel.weighinrun", makeJpeg(192, 192), first, beforeUpload).status, 200);
-    const std::string afterFirst = readFile(database());
+    const std::string afterFirst = databaseState();
     const std::string pictureAfterFirst = readFile(picture("icons", "com.orbel.weighinrun"));
     EXPECT_FALSE(pictureAfterFirst == pictureBefore);
     const Reply staleUpload = upload("icons", "com.orbel.weighinrun", makeJpeg(200, 200), second, beforeUpload);
     EXPECT_EQ(staleUpload.status, 409);
     EXPECT_NE(staleUpload.json().value("error", "").find("yours is the picture you sent"), std::string::npos)
         << staleUpload.body;
-    EXPECT_TRUE(readFile(database()) == afterFirst);
+    EXPECT_TRUE(databaseState() == afterFirst);
     EXPECT_TRUE(readFile(picture("icons", "com.orbel.weighinrun")) == pictureAfterFirst);
     // So is a stale restore: the gap was saved after the version it names.
     const Json rows =
@@ -687,7 +711,7 @@ TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
     const std::string gapRow = std::to_string(rows.back()["id"].get<long long>());
     ASSERT_EQ(rows.back()["field"], "basicsettings.delayInAds");
     EXPECT_EQ(change("history/" + gapRow + "/restore", "", second, "application/json", seen).status, 409);
-    EXPECT_TRUE(readFile(database()) == afterFirst);
+    EXPECT_TRUE(databaseState() == afterFirst);
 
     // Another field, from the same old version, is no conflict; nor is the very value saved meanwhile.
     EXPECT_EQ(change("settings/1", R"({"adsNetworkPriority": 1, "delayInAds": 20})", second, "application/json", seen)
@@ -701,7 +725,7 @@ TEST_F(DashboardApi, AnEditBasedOnAnOlderVersionIsRefusedWithBothValues) {
 
 // Each saved setting and replaced picture has a history row; restoring one puts the earlier value
 // or the very bytes of the earlier picture back where the game fetches them, as a change of its own.
-TEST_F(DashboardApi, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
+TEST_P(DashboardApiOverStores, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
     const auto session = login();
     const std::string package = "com.orbel.stackrush";
     const std::string settingsBefore = settingsScript(package);
@@ -718,7 +742,7 @@ TEST_F(DashboardApi, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
     ASSERT_EQ(rows.size(), 4u) << rows.dump();
     std::map<std::string, Json> byField;
     for (const auto& row : rows) byField.emplace(row["field"], row);
-    EXPECT_EQ(byField["basicsettings.delayInAds"]["old"], "45");
+    EXPECT_EQ(byField["basicsettings.delayInAds"]["old"], "100");
     EXPECT_EQ(byField["basicsettings.delayInAds"]["new"], "12");
     EXPECT_EQ(byField["basicsettings.delayInAds"]["who"], "Tess");
     EXPECT_EQ(byField["gamesdata.appStoreId"]["old"], "1600000002");
@@ -753,23 +777,23 @@ TEST_F(DashboardApi, HistoryKeepsEveryChangeAndARestoreBringsItBack) {
     EXPECT_EQ(log["total"], 1);
 
     // A restore that cannot be: no such row, and one whose value names a game no longer listed.
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     EXPECT_EQ(change("history/999/restore", "", session).status, 404);
-    EXPECT_TRUE(readFile(database()) == before);
+    EXPECT_TRUE(databaseState() == before);
 }
 
 // A game that others still promote is not removed; another one is archived with its rows and
 // pictures, the game's scripts and the image host forget it, and restoring it brings back the
 // very same replies and bytes.
-TEST_F(DashboardApi, ARemovedGameIsArchivedAndComesBackAsItWas) {
+TEST_P(DashboardApiOverStores, ARemovedGameIsArchivedAndComesBackAsItWas) {
     const auto session = login();
-    const std::string before = readFile(database());
+    const std::string before = databaseState();
     const Reply promoted = change("remove/com.orbel.stackrush", "", session);
     EXPECT_EQ(promoted.status, 409);
     EXPECT_NE(promoted.json().value("error", "").find("still promoted by com.orbel.colorhop"), std::string::npos)
         << promoted.body;
     EXPECT_EQ(change("remove/com.other.game", "", session).status, 404);
-    EXPECT_TRUE(readFile(database()) == before) << "a refused removal changed the database";
+    EXPECT_TRUE(databaseState() == before) << "a refused removal changed the database";
 
     const std::string package = "com.orbel.newgame";
     ASSERT_EQ(change("games", R"({"packageName": "com.orbel.newgame", "appStoreId": "1600000009"})", session).status,
@@ -784,11 +808,11 @@ TEST_F(DashboardApi, ARemovedGameIsArchivedAndComesBackAsItWas) {
     const Json first =
         exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json()["rows"][0];
     ASSERT_EQ(first["field"], "picture menuads");
-    const std::string withMenuAd = readFile(database());
+    const std::string withMenuAd = databaseState();
     const Reply nothingBefore = change("history/" + std::to_string(first["id"].get<long long>()) + "/restore", "", session);
     EXPECT_EQ(nothingBefore.status, 400);
     EXPECT_NE(nothingBefore.json()["errors"].value("picture", "").find("no picture before"), std::string::npos);
-    EXPECT_TRUE(readFile(database()) == withMenuAd);
+    EXPECT_TRUE(databaseState() == withMenuAd);
     EXPECT_TRUE(served("menuads", package) == menuAd);
 
     const Reply removed = change("remove/" + package, "", session);
@@ -809,9 +833,9 @@ TEST_F(DashboardApi, ARemovedGameIsArchivedAndComesBackAsItWas) {
     EXPECT_EQ(exchange(port(), "GET", "/studio/api/history/" + package, "", {session.first}).json()["rows"].size(), 2u)
         << "the history stays with the game";
 
-    const std::string restored = readFile(database());
+    const std::string restored = databaseState();
     EXPECT_EQ(change("archive/" + id + "/restore", "", session).status, 404) << "restored once";
-    EXPECT_TRUE(readFile(database()) == restored);
+    EXPECT_TRUE(databaseState() == restored);
 }
 
 // The menu ads are a picture folder of their own: the game shows them full screen on a portrait
@@ -843,7 +867,7 @@ TEST_F(DashboardApi, MenuAdsAndProgressivePicturesFollowTheGamesRules) {
 
 // Logins and failed logins are in the change log, which filters by game, field and operator and
 // comes in pages.
-TEST_F(DashboardApi, TheChangeLogFiltersAndPagesAndHoldsLogins) {
+TEST_P(DashboardApiOverStores, TheChangeLogFiltersAndPagesAndHoldsLogins) {
     const std::string json = "Content-Type: application/json";
     exchange(port(), "POST", "/studio/api/login", R"({"token":"guess","name":"Mallory"})", {json});
     const auto session = login();

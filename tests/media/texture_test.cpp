@@ -148,3 +148,35 @@ TEST(Sprite, WholeTextureCopyHasACentredPivot) {
     source->setPixel(0, 0, kRed);
     EXPECT_EQ(sprite->texture()->getPixel(0, 0), kBlue);  // the copy does not follow the source
 }
+
+TEST(Texture, ReleasedPixelsGoAndTakenPixelsMoveUnlessKept) {
+    const std::vector<engine::Rgba8> four(4, {10, 20, 30, 255});
+    auto released = engine::Texture::create(2, 2, four);
+    released->releasePixels();
+    EXPECT_FALSE(released->holdsPixels());
+    EXPECT_TRUE(released->pixels().empty());
+    EXPECT_EQ(released->width(), 2);
+    EXPECT_EQ(released->getPixel(0, 0).a, 0) << "nothing to read";
+    released->setPixel(0, 0, {1, 1, 1, 1});  // ignored, not a crash
+    EXPECT_FALSE(released->holdsPixels());
+    const std::uint64_t revision = released->revision();
+    EXPECT_FALSE(released->setPixels(std::vector<engine::Rgba8>(3)));
+    EXPECT_TRUE(released->setPixels(four)) << "whole new pixels bring it back";
+    EXPECT_TRUE(released->holdsPixels());
+    EXPECT_GT(released->revision(), revision) << "so that a renderer uploads them again";
+
+    auto kept = engine::Texture::create(2, 2, four);
+    kept->setKeepsPixels(true);
+    kept->releasePixels();
+    EXPECT_TRUE(kept->holdsPixels());
+    EXPECT_EQ(kept->takePixels(), four) << "a copy";
+    EXPECT_EQ(kept->pixels(), four);
+
+    auto source = engine::Texture::create(2, 2, four);
+    const engine::Rgba8* data = source->pixels().data();
+    const std::vector<engine::Rgba8> taken = source->takePixels();
+    EXPECT_EQ(taken, four);
+    EXPECT_EQ(taken.data(), data) << "moved, not copied";
+    EXPECT_FALSE(source->holdsPixels());
+    EXPECT_TRUE(source->takePixels().empty());
+}

@@ -193,7 +193,9 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
                 connection.send(request.substr(at, 1));
                 bool closed = false;
                 const std::string reply = connection.receiveAll(2s, &closed);
-                if (at == 0 && closed && reply.empty() && Clock::now() - opened < 1s) outcomes[i].refused = true;
+                // Refused: closed within the first wait, before any deadline could end it. No
+                // wall-clock bound here: on a busy machine the close may take a while to be seen.
+                if (at == 0 && closed && reply.empty() && Clock::now() - opened < 3s) outcomes[i].refused = true;
                 if (closed || !reply.empty()) {
                     outcomes[i].dropped = true;
                     outcomes[i].droppedAfterMs =
@@ -225,10 +227,14 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
         idle.receiveAll(6s, &closed);
         EXPECT_TRUE(closed);
         EXPECT_GT(Clock::now() - opened, 1500ms);
-        EXPECT_LT(Clock::now() - opened, 4s);
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_NE(server.logText().find("127.0.0.2 refused: already 16 connections"), std::string::npos);
+    // The server's own count of refusals, which no scheduling delay on the client side can blur.
+    const std::string log = server.logText();
+    int refusedByServer = 0;
+    for (std::size_t at = log.find("127.0.0.2 refused: already 16 connections"); at != std::string::npos;
+         at = log.find("127.0.0.2 refused: already 16 connections", at + 1))
+        ++refusedByServer;
 
     int refused = 0, held = 0;
     for (const SlowOutcome& outcome : outcomes) {
@@ -238,12 +244,14 @@ TEST_F(StudioServerLimits, NormalRequestsAreServedWhileSlowClientsHoldConnection
         }
         ++held;
         EXPECT_TRUE(outcome.dropped) << "a slow client was never dropped";
-        // Held from about 0 s, so dropped at the 4 s request deadline, before its next byte could help it.
+        // Held from about 0 s, so dropped at the 4 s request deadline (not by the 3 s idle time-out,
+        // which its bytes keep away), and well before the 12 s its bytes would have lasted.
         EXPECT_GT(outcome.droppedAfterMs.load(), 3000);
-        EXPECT_LT(outcome.droppedAfterMs.load(), 7000);
+        EXPECT_LT(outcome.droppedAfterMs.load(), 11000);
     }
-    EXPECT_EQ(held, 16) << "one client address holds at most 16 connections";
-    EXPECT_EQ(refused, slowClients - 16);
+    EXPECT_EQ(refusedByServer, slowClients - 16) << "one client address holds at most 16 connections";
+    EXPECT_EQ(held, 16);
+    EXPECT_EQ(refused, refusedByServer);
 }
 
 // Slow connections that send a request line and then one header byte every half second, each

@@ -1,8 +1,8 @@
 // The stand-in studio server: its endpoints and demo data, the table allow-list against unknown
 // and hostile names, the picture host against path traversal, its request log, the database's
-// errors in the log, and the no-sniffing header on every reply.
+// errors in the log, and the no-sniffing header on every reply; the game's endpoints over both
+// stores (a SQLite file and PostgreSQL), which answer alike to the byte.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <cmath>
@@ -21,7 +21,9 @@
 #include "demo_pictures.h"
 #include "loopback.h"
 #include "studio_routes.h"
+#include "sql_connection.h"
 #include "studio_server_process.h"
+#include "studio_stores.h"
 #include "temp_folder.h"
 
 namespace {
@@ -34,33 +36,37 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+using testsupport::Store;
+
 // Row counts of both tables, read with a connection of our own.
-std::pair<int, int> rowCounts(const std::filesystem::path& database) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    auto count = [db](const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        int rows = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        return rows;
+std::pair<int, int> rowCounts(const std::string& database) {
+    auto connection = studio::openSqlConnection(database, studio::SqlAccess::ReadOnly);
+    auto count = [&connection](const char* sql) {
+        const auto rows = connection->run(sql).rows;
+        return rows.size() == 1 ? static_cast<int>(std::get<std::int64_t>(rows[0][0])) : -1;
     };
-    const auto counts = std::pair{count("SELECT count(*) FROM basicsettings"), count("SELECT count(*) FROM gamesdata")};
-    sqlite3_close(db);
-    return counts;
+    return std::pair{count("SELECT count(*) FROM basicsettings"), count("SELECT count(*) FROM gamesdata")};
 }
 
-class StudioServerTest : public ::testing::Test {
+// One server per store for the whole suite: the cases only read.
+class StudioServerTest : public ::testing::TestWithParam<Store> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = std::make_unique<testsupport::TempFolder>("weighin-studio");
-        server_ = std::make_unique<studio::StudioServerProcess>(
-            studio::StudioServerProcess::Options{.dataFolder = folder_->path() / "studio"});
+    void SetUp() override {
+        auto& running = servers_[static_cast<int>(GetParam())];
+        if (!running.server) {
+            running.folder = std::make_unique<testsupport::TempFolder>("weighin-studio");
+            running.database = testsupport::storeDatabase(GetParam(), running.folder->path() / "studio");
+            running.server = std::make_unique<studio::StudioServerProcess>(studio::StudioServerProcess::Options{
+                .dataFolder = running.folder->path() / "studio", .extraArguments = running.database.arguments});
+        }
+        server_ = running.server.get();
+        database_ = running.database.address;
     }
     static void TearDownTestSuite() {
-        server_.reset();
-        folder_.reset();
+        for (auto& running : servers_) {
+            running.server.reset();
+            running.folder.reset();
+        }
     }
 
     engine::HttpRequest post(const std::string& script, std::vector<engine::FormField> form) {
@@ -69,12 +75,20 @@ protected:
         return request;
     }
 
+    struct Running {
+        std::unique_ptr<testsupport::TempFolder> folder;
+        testsupport::StoreDatabase database;
+        std::unique_ptr<studio::StudioServerProcess> server;
+    };
+    static inline std::array<Running, 2> servers_;
+    studio::StudioServerProcess* server_ = nullptr;
+    std::string database_;
     CurlHttpClient client_;
-    static inline std::unique_ptr<testsupport::TempFolder> folder_;
-    static inline std::unique_ptr<studio::StudioServerProcess> server_;
 };
 
-TEST_F(StudioServerTest, SettingsEndpointAnswersTheRowOfThePackage) {
+INSTANTIATE_TEST_SUITE_P(Stores, StudioServerTest, ::testing::ValuesIn(testsupport::kStores), testsupport::storeName);
+
+TEST_P(StudioServerTest, SettingsEndpointAnswersTheRowOfThePackage) {
     const auto request =
         post("getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}});
     ASSERT_TRUE(request.succeeded()) << request.error();
@@ -94,7 +108,7 @@ TEST_F(StudioServerTest, SettingsEndpointAnswersTheRowOfThePackage) {
     EXPECT_EQ(unknown.text(), "Not Found");
 }
 
-TEST_F(StudioServerTest, GamesEndpointListsTheStudiosGames) {
+TEST_P(StudioServerTest, GamesEndpointListsTheStudiosGames) {
     const auto request = post("getmoregames.php", {{"tablename", "gamesdata"}});
     ASSERT_TRUE(request.succeeded()) << request.error();
     const auto games = nlohmann::json::parse(request.text());
@@ -106,10 +120,10 @@ TEST_F(StudioServerTest, GamesEndpointListsTheStudiosGames) {
     }
 }
 
-TEST_F(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingTheDatabase) {
-    const auto database = server_->dataFolder() / "studio.db";
-    const std::string before = readFile(database);
-    const auto countsBefore = rowCounts(database);
+TEST_P(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingTheDatabase) {
+    const auto file = server_->dataFolder() / "studio.db";
+    const std::string before = readFile(file);
+    const auto countsBefore = rowCounts(database_);
     ASSERT_EQ(countsBefore, (std::pair<int, int>(studio::kDemoGames.size(), studio::kDemoGames.size())));
 
     const std::string hostile[] = {
@@ -139,11 +153,11 @@ TEST_F(StudioServerTest, UnknownAndHostileTableNamesAreRefusedWithoutTouchingThe
     const auto noTable = post("getmoregames.php", {});
     EXPECT_EQ(noTable.text(), "Not Found");
 
-    EXPECT_EQ(rowCounts(database), countsBefore);
-    EXPECT_TRUE(readFile(database) == before) << "the database file changed";
+    EXPECT_EQ(rowCounts(database_), countsBefore);
+    EXPECT_TRUE(readFile(file) == before) << "the database file changed";
 }
 
-TEST_F(StudioServerTest, EachScriptServesItsOwnTableOnly) {
+TEST_P(StudioServerTest, EachScriptServesItsOwnTableOnly) {
     // The games script must not hand out the settings of every game, nor the other way round.
     const auto crossed = {
         post("getmoregames.php", {{"tablename", "basicsettings"}}),
@@ -163,7 +177,7 @@ struct Picture {
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
-TEST_F(StudioServerTest, EveryGameHasItsOwnPromotionArtInEveryFolder) {
+TEST_P(StudioServerTest, EveryGameHasItsOwnPromotionArtInEveryFolder) {
     std::vector<studio::PictureFolder> folders(studio::kPictureFolders.begin(), studio::kPictureFolders.end());
     folders.push_back(studio::kMenuAdFolder);
     for (const auto& folder : folders) {
@@ -226,7 +240,7 @@ TEST_F(StudioServerTest, EveryGameHasItsOwnPromotionArtInEveryFolder) {
     }
 }
 
-TEST_F(StudioServerTest, PicturePathsCannotLeaveThePictureFolder) {
+TEST_P(StudioServerTest, PicturePathsCannotLeaveThePictureFolder) {
     // A file next to the pictures that must never be served, in a folder the host does not serve.
     std::filesystem::create_directories(server_->dataFolder() / "imgads" / "private");
     std::ofstream(server_->dataFolder() / "imgads" / "private" / "secret.jpg") << "SECRET";
@@ -313,15 +327,16 @@ TEST(StudioServerFailures, FailStatusAndFixedReplyOptions) {
     EXPECT_EQ(fixed.text(), "<html>");
 }
 
-TEST(StudioServerFailures, ADatabaseFailureIsLoggedWithTheDatabasesOwnText) {
+class StudioServerFailures : public ::testing::TestWithParam<Store> {};
+INSTANTIATE_TEST_SUITE_P(Stores, StudioServerFailures, ::testing::ValuesIn(testsupport::kStores), testsupport::storeName);
+
+TEST_P(StudioServerFailures, ADatabaseFailureIsLoggedWithTheDatabasesOwnText) {
     testsupport::TempFolder folder("weighin-studio-dberror");
-    studio::StudioServerProcess server({.dataFolder = folder.path() / "studio"});
+    const auto database = testsupport::storeDatabase(GetParam(), folder.path() / "studio");
+    studio::StudioServerProcess server({.dataFolder = folder.path() / "studio", .extraArguments = database.arguments});
     // Another program breaks the table under the running server.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((server.dataFolder() / "studio.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE basicsettings RENAME COLUMN packageName TO gone", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    studio::openSqlConnection(database.address, studio::SqlAccess::ReadWrite)
+        ->runScript("ALTER TABLE basicsettings RENAME COLUMN packageName TO gone");
 
     const std::string reply = testsupport::rawHttpExchange(
         server.port(),
@@ -330,10 +345,12 @@ TEST(StudioServerFailures, ADatabaseFailureIsLoggedWithTheDatabasesOwnText) {
         "tablename=basicsettings&packageName=com.orbel.weighinrun");
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 500")) << reply.substr(0, 200);
     EXPECT_TRUE(reply.ends_with("\r\n\r\nError 500")) << "the game sees no detail: " << reply;
-    EXPECT_TRUE(server.waitForLog("no such column: packageName")) << server.logText();
+    const char* databasesText = GetParam() == Store::Sqlite ? "no such column: packageName"
+                                                            : "column \"packageName\" does not exist";
+    EXPECT_TRUE(server.waitForLog(databasesText)) << server.logText();
 }
 
-TEST_F(StudioServerTest, EveryReplyForbidsContentSniffing) {
+TEST_P(StudioServerTest, EveryReplyForbidsContentSniffing) {
     const std::string form = "tablename=basicsettings&packageName=com.orbel.weighinrun";
     const std::string post = "POST /orbel/mobile/db/getgamesettings.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Connection: close\r\nContent-Type: application/x-www-form-urlencoded\r\n";
@@ -351,6 +368,39 @@ TEST_F(StudioServerTest, EveryReplyForbidsContentSniffing) {
         const std::string reply = testsupport::rawHttpExchange(server_->port(), request);
         const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
         EXPECT_NE(head.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << name << ":\n" << head;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Both stores seeded alike answer every script request with the same bytes.
+TEST(StudioServerStores, BothStoresAnswerTheScriptsAlikeToTheByte) {
+    testsupport::TempFolder folder("weighin-studio-stores");
+    std::vector<std::unique_ptr<studio::StudioServerProcess>> servers;
+    for (const Store store : testsupport::kStores) {
+        const auto data = folder.path() / testsupport::storeName({store, 0});
+        servers.push_back(std::make_unique<studio::StudioServerProcess>(studio::StudioServerProcess::Options{
+            .dataFolder = data, .extraArguments = testsupport::storeDatabase(store, data).arguments}));
+    }
+    const std::vector<std::pair<std::string, std::vector<engine::FormField>>> requests{
+        {"getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.weighinrun"}}},
+        {"getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.orbel.pianodash"}}},
+        {"getgamesettings.php", {{"tablename", "basicsettings"}, {"packageName", "com.x.y"}}},
+        {"getmoregames.php", {{"tablename", "gamesdata"}}},
+        {"getmoregames.php", {{"tablename", "nosuchtable"}}},
+    };
+    CurlHttpClient client;
+    for (const auto& [script, form] : requests) {
+        std::vector<std::string> answers;
+        for (const auto& server : servers) {
+            auto request = client.postForm(server->baseUrl() + "/orbel/mobile/db/" + script, form);
+            ASSERT_TRUE(waitUntilDone(client, request));
+            EXPECT_EQ(request.status(), 200);
+            answers.push_back(request.text());
+        }
+        EXPECT_EQ(answers[0], answers[1]) << script << " " << form.back().value;
     }
 }
 

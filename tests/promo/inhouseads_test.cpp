@@ -204,6 +204,36 @@ TEST_F(InHouseAds, AReplyThatIsNoPictureIsAFailedDownload) {
     EXPECT_EQ(toasts().size(), toastsBefore);
 }
 
+// A picture held is asked about by its tag: while the server's is the same it answers 304 and
+// the sprite is kept without a download; a changed picture comes whole, with its new tag.
+TEST_F(InHouseAds, APictureHeldIsKeptWhileTheServerSaysItIsUnchanged) {
+    Studio studio(folder.path() / "studio", "");
+    studio.picture("icons", "good", 64, 64, kRed, kRed);
+    startAgainst(studio, false);
+    auto entry = std::make_shared<InHouseAdsData>();
+    ads().LoadImage(entry, "icons", "good", nullptr);
+    step(5);
+    ASSERT_TRUE(entry->sprite);
+    const auto first = entry->sprite;
+    const std::string firstTag = entry->etag;
+    ASSERT_FALSE(firstTag.empty()) << "the server tags its pictures";
+
+    ads().LoadImage(entry, "icons", "good", nullptr);
+    step(5);
+    EXPECT_TRUE(studio.waitForLog("GET /mobilegames/datagames/imgads/icons/good.jpg -> 304 (0 bytes)"));
+    EXPECT_EQ(entry->sprite, first) << "the sprite held is kept";
+    EXPECT_EQ(entry->etag, firstTag);
+
+    studio.picture("icons", "good", 32, 32, kBlue, kGreen);
+    ads().LoadImage(entry, "icons", "good", nullptr);
+    step(5);
+    ASSERT_TRUE(entry->sprite);
+    EXPECT_NE(entry->sprite, first);
+    EXPECT_EQ(entry->sprite->rect(), (engine::PixelRect{0, 0, 32, 32}));
+    EXPECT_NE(entry->etag, firstTag);
+    EXPECT_EQ(picturesAsked().size(), 3u) << "each load asks the server";
+}
+
 // A reply with an error status is a failed download, even when its body is a good picture: the
 // entry keeps what it had, or, with a completion call, loses it with a toast.
 TEST_F(InHouseAds, AnErrorReplyIsAFailedDownloadWhateverItsBody) {

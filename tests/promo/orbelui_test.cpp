@@ -336,5 +336,18 @@ TEST_F(MoreGames, TheBackActionLeadsThroughTheExitScreen) {
     EXPECT_TRUE(headless.owner().quitRequested());
 }
 
+TEST_F(MoreGames, TheMoreGamesScreenOpensOverTheExitScreenAndTakesTheTaps) {
+    build();
+    entries({{"com.orbel.a", true}});
+    back();
+    ASSERT_TRUE(shown(names::kExitScreen));
+    // Taps on the screen reach what is drawn on top: the exit screen's button, then the list's.
+    tapOnScreen(*world().find(names::kExitMoreGames));
+    ASSERT_TRUE(shown(names::kMoreGamesScreen));
+    tapOnScreen(*world().find(names::kCloseMoreGames));
+    EXPECT_FALSE(shown(names::kMoreGamesScreen)) << "the exit screen lay over the more-games screen";
+    EXPECT_TRUE(shown(names::kExitScreen));
+}
+
 }  // namespace
 }  // namespace promotest

@@ -21,6 +21,7 @@
 #include "backends/sqlite/sqlite_prefs.h"
 #include "engine/memory_prefs.h"
 #include "engine_api/engine.h"
+#include "engine_api/ui.h"
 #include "promo/orbelinhouseads.h"
 #include "promo/orbelsettings.h"
 #include "promo/orbelui.h"
@@ -37,14 +38,18 @@ public:
     void poll(engine::Input& input, const engine::Time&) override {
         for (std::string& name : pending_) input.tapButton(std::move(name));
         pending_.clear();
+        for (engine::Vec2 p : screenTaps_) input.tapScreen(p);
+        screenTaps_.clear();
         if (back_) input.pressBack();
         back_ = false;
     }
     void tap(std::string name) { pending_.push_back(std::move(name)); }
+    void tapAt(engine::Vec2 screen) { screenTaps_.push_back(screen); }
     void back() { back_ = true; }
 
 private:
     std::vector<std::string> pending_;
+    std::vector<engine::Vec2> screenTaps_;
     bool back_ = false;
 };
 
@@ -89,6 +94,12 @@ protected:
     /// Taps the button of that name in the next frame and runs that frame.
     void tap(const char* name) {
         taps_->tap(name);
+        step();
+    }
+    /// A tap on the screen at the centre of `o` in the next frame, and that frame: it reaches
+    /// whatever is drawn on top there.
+    void tapOnScreen(const engine::Object& o) {
+        taps_->tapAt(engine::ui::screenRect(o, {540, 960}).center());
         step();
     }
     /// The platform's back action in the next frame, and that frame.

@@ -67,6 +67,8 @@ public:
     }
 
     std::string baseUrl() const { return server_->baseUrl(); }
+    /// Waits (bounded) until the server's log holds `text`.
+    bool waitForLog(std::string_view text) const { return server_->waitForLog(text); }
     std::string imageBaseUrl() const { return baseUrl() + "/mobilegames/datagames/imgads/"; }
 
 private:

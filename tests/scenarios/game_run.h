@@ -41,11 +41,14 @@ public:
     void poll(engine::Input& input, const engine::Time&) override {
         for (auto& p : screen_) input.tapScreen(p);
         for (auto& b : named_) input.tapButton(b);
+        if (back_) input.pressBack();
         screen_.clear();
         named_.clear();
+        back_ = false;
     }
     std::vector<engine::Vec2> screen_;
     std::vector<std::string> named_;
+    bool back_ = false;
 };
 
 /// What a run starts from: stored values, the autopilot's instructions, the seed.
@@ -53,6 +56,10 @@ struct RunOptions {
     json prefs = json::object();
     json autopilot = json::object();
     std::uint64_t seed = 1;
+    /// The application's own start (splash, studio layer, ad network with `ads`) instead of the
+    /// loader and game scenes alone.
+    bool application = false;
+    json ads = json::object();
 };
 
 class GameRun {
@@ -69,7 +76,12 @@ public:
             std::make_unique<app::Autopilot>(world(), app::AutopilotOptions::fromJson(o.autopilot), std::move(taps));
         pilot_ = pilot.get();
         world().setInputSource(std::move(pilot));
-        game_.owner().startGame();
+        if (o.application) {
+            game_.owner().enableStudio(o.ads, true);
+            game_.owner().startApplication();
+        } else {
+            game_.owner().startGame();
+        }
     }
 
     engine::World& world() { return *game_; }
@@ -98,6 +110,8 @@ public:
         taps_->screen_.push_back(engine::ui::screenRect(o, screen).center());
     }
     void tapButton(std::string name) { taps_->named_.push_back(std::move(name)); }
+    /// The platform's back action (Escape in the window), at the next frame.
+    void pressBack() { taps_->back_ = true; }
 
     /// Trace lines of kind `ev` whose fields include every field of `match`, from time `after` on.
     std::vector<json> lines(const std::string& ev, const json& match = json::object(), double after = -1) {

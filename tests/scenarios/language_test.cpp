@@ -18,7 +18,9 @@ namespace {
 
 // Texts that the game's rules write while it runs, in the first language: the goal ("60kg"),
 // the level line and the verdict banner.
-const std::set<std::string> kRuleTexts{"weighttxt", "levelno", "cheers"};
+// Weights in kg are the rules' texts too: the bar's ends, the goal and the reading beside it.
+const std::set<std::string> kRuleTexts{"weighttxt", "levelno",     "cheers",  "barmin",   "barmax",
+                                       "goalmarkertext", "startgoalkg", "goalkg", "readingkg"};
 
 bool hasLetters(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) {

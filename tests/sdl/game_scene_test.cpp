@@ -108,7 +108,8 @@ TEST_F(GameScene, CharacterIsWiderAtWeight100ThanAt20) {
         runUntil([] { return false; }, 1.5);  // the body follows by a short tween
         EXPECT_FLOAT_EQ(gm->TOTALWEIGHT, weight);
         const Picture p = picture();
-        return p.widestSpan(0, p.height, shirt);
+        // Under the start panel's goal, whose shade over the sky is of the shirt's blue.
+        return p.widestSpan(static_cast<int>(rectOf("startgoal").yMax()) + 1, p.height, shirt);
     };
     const int light = widthAt(20), heavy = widthAt(100), lightAgain = widthAt(20);
     EXPECT_GT(light, 20);
@@ -131,7 +132,8 @@ TEST_F(GameScene, CharacterKeepsWideningPastBlendWeight100) {
     auto widthAt = [&](float weight) {
         skin->setBlendShapeWeight(1, weight);
         const Picture p = picture();
-        return p.widestSpan(0, p.height, shirt);
+        // Under the start panel's goal, whose shade over the sky is of the shirt's blue.
+        return p.widestSpan(static_cast<int>(rectOf("startgoal").yMax()) + 1, p.height, shirt);
     };
     const int full = widthAt(100), heavy = widthAt(135);
     EXPECT_GT(full, 20);

@@ -184,16 +184,17 @@ TEST(LanguagePictures, StartPanelAndLevelCompleteScreenShowEachLanguagesWords) {
     Texts texts;
     backends::sdl::TextRasterizer rasterizer(fontPath(), texts.log);
     // NEXT sits under the glass display, which the camera shows down to 58% of the screen.
-    const Box tap = at(0.5f, 0.72f, 1000, 140), next = under(0.6f, 245, 560, 150);
-    const Box menu{445, 20, 520, 75};
+    const Box tap = at(0.5f, 0.7f, 1000, 140), next = under(0.6f, 264, 560, 150);
+    const Box menu{433, 23, 517, 92};
     std::map<std::string, std::map<std::string, int>> measured;
     for (const std::string code : {"en", "es"}) {
         const int lang = texts.table.indexOf(code);
         auto text = [&](const char* key) { return *texts.table.find(key, lang); };
         const fs::path scenario = tempFile(code + ".json");
         // No interstitial over the level-complete screen; the offer, if any, is declined.
+        // Nor an app-open ad, which would hold the game while the shot's clock runs on.
         std::ofstream(scenario) << R"({"seed": 3, "language": ")" << code
-                                << R"(", "ads": {"interstitial": {"fill": 0}},
+                                << R"(", "ads": {"interstitial": {"fill": 0}, "appOpen": {"fill": 0}},
             "taps": [{"at": 10, "button": "starttoplay"}, {"at": 40.5, "button": "nothanks"}]})";
         for (const auto& [screen, at] : {std::pair<std::string, double>{"start", 9.8}, {"complete", 43}}) {
             app::ShotOptions o;

@@ -47,8 +47,9 @@ protected:
     Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps,
                   const std::string& extra = "", const std::string& settings = "") {
         const fs::path scenario = folder_->path() / (name + ".json");
-        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": )" << taps
-                                << extra << "}";
+        // No app-open ad: it would hold the game still while the shot's clock runs on.
+        std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl()
+                                << R"(", "ads": {"appOpen": {"fill": 0}}, "taps": )" << taps << extra << "}";
         app::ShotOptions o;
         o.out = (folder_->path() / (name + ".png")).string();
         o.at = at;
@@ -79,7 +80,7 @@ protected:
 testsupport::TempFolder* PromoShots::folder_ = nullptr;
 promotest::Studio* PromoShots::studio_ = nullptr;
 
-TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneOnAWideScreen) {
+TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAWideScreen) {
     // 540 × 960: the canvas is at half scale, the 900 × 1600 picture area is 450 × 800 pixels
     // in the middle (x 45..495, y 80..880); the left half of the portrait picture is green.
     const Picture portrait = shoot("portrait", 3.3, "540x960", "[]");
@@ -90,11 +91,15 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAndTheLandscapeOneO
     EXPECT_GT(portrait.count(490, 10, 530, 60, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }),
               600);
 
-    // 960 × 540: the landscape area of 1344 × 756 is 672 × 378 pixels (x 144..816, y 81..459).
-    const Picture landscape = shoot("landscape", 3.3, "960x540", "[]");
-    EXPECT_GT(share(landscape, 160, 100, 470, 440, kRed), 0.95);
-    EXPECT_GT(share(landscape, 490, 100, 800, 440, kBlue), 0.95);
-    EXPECT_EQ(share(landscape, 160, 100, 800, 440, kGreen), 0);
+    // 960 × 540: the game holds portrait, in a 304 × 540 column at x 328 with black bars beside
+    // it; the portrait picture fills the middle of the column (its area 253 × 450, x 353..606).
+    const Picture wide = shoot("landscape", 3.3, "960x540", "[]");
+    EXPECT_GT(share(wide, 365, 80, 470, 480, kGreen), 0.95);
+    EXPECT_GT(share(wide, 490, 80, 595, 480, kYellow), 0.95);
+    EXPECT_EQ(wide.count(0, 0, 320, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the left bar";
+    EXPECT_EQ(wide.count(640, 0, 960, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the right bar";
+    EXPECT_EQ(share(wide, 365, 80, 595, 480, kRed) + share(wide, 365, 80, 595, 480, kBlue), 0)
+        << "not the landscape picture";
 }
 
 // The studio's replies reach a shot on the game clock, "sim.httpLatency" after the request, as in
@@ -112,11 +117,11 @@ TEST_F(PromoShots, AScenariosMenuAdIsShownAsInSim) {
     // The big picture closed at 3.4 s and no app-open ad over the game: the menu ad asked for at
     // the start shows the red picture.
     const std::string taps = R"([{"at": 3.4, "button": "closebigad"}])";
-    const std::string noAppOpen = R"(, "ads": {"appOpen": {"fill": 0}})";
+    // (Every shot of this fixture has no app-open ad.)
     const std::string menuAd =
         R"(, "menuAd": {"value": "1", "image": ")" + studio_->imageBaseUrl() + R"(moregames/one.game.jpg"})";
-    const Picture with = shoot("menuad", 6, "540x960", taps, noAppOpen + menuAd);
-    const Picture without = shoot("nomenuad", 6, "540x960", taps, noAppOpen);
+    const Picture with = shoot("menuad", 6, "540x960", taps, menuAd);
+    const Picture without = shoot("nomenuad", 6, "540x960", taps);
     EXPECT_GT(share(with, 100, 300, 440, 660, kRed), 0.9);
     EXPECT_LT(share(without, 100, 300, 440, 660, kRed), 0.05);
 }

@@ -22,6 +22,23 @@ using engine::Vec3;
 
 class SceneRender : public GlWorld {
 protected:
+    /// The box around the pixels that pass `test`.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    static Box boxOf(const Picture& p, const std::function<bool(const Pixel&)>& test) {
+        Box b{p.width, p.height, 0, 0};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (test(p.at(x, y))) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+        return b;
+    }
+    /// An "L" drawn with `test` reads the right way: its upright bar is on the left of its top half.
+    static bool uprightL(const Picture& p, const std::function<bool(const Pixel&)>& test) {
+        const Box b = boxOf(p, test);
+        const int midX = (b.x0 + b.x1) / 2, midY = (b.y0 + b.y1) / 2;
+        return p.count(b.x0, b.y0, midX, midY, test) > p.count(midX + 1, b.y0, b.x1 + 1, midY, test) * 3;
+    }
     /// The red body's widest span across the middle of the picture at blend weight `weight`.
     int bodyWidthAt(engine::SkinnedMeshRenderer& body, float weight) {
         body.setBlendShapeWeight(0, weight);
@@ -235,15 +252,44 @@ TEST_F(SceneRender, Text3DIsDrawnReadableAtItsObject) {
     EXPECT_GT(c.x, p.width * 0.6f) << "to the right of the middle";
     EXPECT_NEAR(c.y, p.height * 0.5f, p.height * 0.1f);
     // Not mirrored: the upright bar of the "L" is on its left, the foot on the bottom.
-    int x0 = p.width, x1 = 0, y0 = p.height, y1 = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (yellow(p.at(x, y))) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
-    const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
-    EXPECT_GT(p.count(x0, y0, midX, midY, yellow), p.count(midX + 1, y0, x1 + 1, midY, yellow) * 3);
+    EXPECT_TRUE(uprightL(p, yellow));
     EXPECT_EQ(renderer->sceneStats().texts, 1);
+}
+
+// A text that turns with its object (the unlock's spin) still reads left to right from behind,
+// and a text with a width limit is drawn smaller until it fits, whatever its length.
+TEST_F(SceneRender, Text3DReadsFromBehindAndKeepsWithinItsWidth) {
+    addCamera(*world, {0, 0, -6});
+    engine::Object& o = world->createObject("Label");
+    auto& label = o.addComponent<engine::ui::Text3D>();
+    label.setFontSize(20);
+    label.characterSize = 0.1f;
+    label.color = {1, 1, 0, 1};
+    auto yellow = [](const Pixel& q) { return q.r > 150 && q.g > 150 && q.b < 100; };
+    // Where the letters are: their box, and whether the "L"'s upright bar is on the left.
+    struct Seen {
+        int x0, x1;
+        bool upright;
+    };
+    auto look = [&] {
+        const Picture p = frame();
+        const Box b = boxOf(p, yellow);
+        return Seen{b.x0, b.x1, uprightL(p, yellow)};
+    };
+    label.setText("L");
+    for (const float yaw : {0.0f, 150.0f, 180.0f, 210.0f}) {
+        o.setLocalEulerAngles({0, yaw, 0});
+        EXPECT_TRUE(look().upright) << "turned " << yaw << " degrees";
+    }
+    o.setLocalEulerAngles({0, 0, 0});
+    label.setText("SPEZIALGERICHT");
+    const Seen free = look();
+    label.maxWidth = 0.8f;  // world units here: a camera 6 units away sees it about 33 pixels wide
+    const Seen fitted = look();
+    EXPECT_LT(fitted.x1 - fitted.x0, (free.x1 - free.x0) * 2 / 3);
+    const float pixelsPerUnit = kHeight / (2 * std::tan(60 * engine::kDegToRad * 0.5f)) / 6;
+    EXPECT_LE(fitted.x1 - fitted.x0, 0.8f * pixelsPerUnit + 2);
+    EXPECT_NEAR((fitted.x0 + fitted.x1) / 2.0f, kWidth / 2.0f, 3) << "still centred on its object";
 }
 
 TEST_F(SceneRender, SpriteRendererShowsItsPictureUprightAtItsObject) {
@@ -265,6 +311,50 @@ TEST_F(SceneRender, SpriteRendererShowsItsPictureUprightAtItsObject) {
     sign.sprite = nullptr;
     p = frame();
     EXPECT_EQ(p.count(red), 0);
+}
+
+TEST_F(SceneRender, CopiesOfAMeshShareDrawsAndKeepTheirOwnColours) {
+    addCamera(*world, {0, 3, -16}, {10, 0, 0});
+    const std::shared_ptr<engine::Mesh> box = engine::Mesh::box();
+    auto red = material({0.9f, 0.1f, 0.1f, 1}), green = material({0.1f, 0.8f, 0.2f, 1});
+    // Six red boxes on the left, six green ones on the right, all copies of one mesh.
+    for (int i = 0; i < 12; ++i)
+        addMesh(*world, "Box" + std::to_string(i), box, i < 6 ? red : green,
+                {-2.2f + 0.4f * static_cast<float>(i), 0.5f, 0});
+    const Picture p = frame();
+    EXPECT_EQ(renderer->sceneStats().meshesDrawn, 12);
+    const backends::sdl::GlCounters& c = renderer->counters();
+    // At most one draw per colour in the main pass and one in the shadow pass.
+    EXPECT_LE(c.drawCalls - c.uiDrawCalls, 3) << "draws of the scene";
+    EXPECT_GT(c.drawCalls, 0);
+    EXPECT_GT(p.count(0, 0, p.width / 2 - 5, p.height, reddish), 500) << "the red copies are on the left";
+    EXPECT_EQ(p.count(p.width / 2 + 5, 0, p.width, p.height, reddish), 0) << "and only there";
+    EXPECT_GT(p.count(p.width / 2 + 5, 0, p.width, p.height, [](const Pixel& px) { return px.g > 120 && px.r < 90; }), 500)
+        << "the green ones on the right";
+}
+
+TEST_F(SceneRender, TexturesLetGoOfTheirPixelsOnceDrawnUnlessTheyKeepThem) {
+    addCamera(*world, {0, 8, 0}, {90, 0, 0});
+    auto plain = engine::Texture::filled(4, 4, {250, 20, 20, 255});
+    auto kept = engine::Texture::filled(4, 4, {20, 20, 250, 255});
+    kept->setKeepsPixels(true);
+    auto left = material({1, 1, 1, 1}, Lighting::Unlit), right = material({1, 1, 1, 1}, Lighting::Unlit);
+    left->setMainTexture(plain);
+    right->setMainTexture(kept);
+    addMesh(*world, "Left", engine::Mesh::plane({2, 2}), left, {-1.5f, 0, 0});
+    addMesh(*world, "Right", engine::Mesh::plane({2, 2}), right, {1.5f, 0, 0});
+    Picture p = frame();
+    EXPECT_FALSE(plain->holdsPixels()) << "the GPU's copy is the one drawn";
+    EXPECT_TRUE(kept->holdsPixels());
+    EXPECT_EQ(kept->getPixel(1, 1).b, 250);
+    EXPECT_GT(p.count(reddish), 100) << "drawn from the GPU's copy after the release";
+    p = frame();
+    EXPECT_GT(p.count(reddish), 100) << "and on later frames";
+    // New pixels bring the texture back into memory and onto the GPU.
+    EXPECT_TRUE(plain->setPixels(std::vector<engine::Rgba8>(16, {20, 250, 20, 255})));
+    p = frame();
+    EXPECT_EQ(p.count(reddish), 0);
+    EXPECT_GT(p.count([](const Pixel& px) { return px.g > 200 && px.r < 60; }), 100);
 }
 
 }  // namespace

@@ -289,17 +289,28 @@ TEST_F(SdlInputTest, ResizeIsFollowedByScreenOrientationCameraAndLayout) {
     EXPECT_FLOAT_EQ(cam.aspect(), static_cast<float>(kWidth) / kHeight);
     EXPECT_TRUE(engine::Screen::of(*world).isPortrait());
 
+    SDL_SetWindowSize(window->handle(), 360, 720);
+    windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 360, 720);
+    frame();
+    const engine::Screen& s = engine::Screen::of(*world);
+    EXPECT_EQ(s.width(), 360);
+    EXPECT_EQ(s.height(), 720);
+    EXPECT_FLOAT_EQ(cam.aspect(), 0.5f);
+    EXPECT_EQ(ui->screenSize(), (Vec2{360, 720}));
+    EXPECT_TRUE(input->takeResized());
+    EXPECT_FALSE(input->takeResized());
+
+    // Turned wide, the game holds portrait: a 9:16 column the window's height, in the middle.
     SDL_SetWindowSize(window->handle(), 640, 360);
     windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 360);
     frame();
-    const engine::Screen& s = engine::Screen::of(*world);
-    EXPECT_EQ(s.width(), 640);
+    EXPECT_EQ(s.width(), 203);
     EXPECT_EQ(s.height(), 360);
-    EXPECT_EQ(s.orientation(), engine::ScreenOrientation::LandscapeLeft);
-    EXPECT_FLOAT_EQ(cam.aspect(), 640.0f / 360.0f);
-    EXPECT_EQ(ui->screenSize(), (Vec2{640, 360}));
+    EXPECT_EQ(s.orientation(), engine::ScreenOrientation::Portrait);
+    EXPECT_FLOAT_EQ(cam.aspect(), 203.0f / 360.0f);
+    EXPECT_EQ(ui->screenSize(), (Vec2{203, 360}));
+    EXPECT_EQ(window->gameArea().x, (640 - 203) / 2);
     EXPECT_TRUE(input->takeResized());
-    EXPECT_FALSE(input->takeResized());
 }
 
 TEST_F(SdlInputTest, EscapeAndThePhonesBackButtonAreTheBackActionOncePerPress) {

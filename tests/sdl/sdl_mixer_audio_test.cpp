@@ -1,6 +1,7 @@
 // Sound through SDL_mixer on SDL's silent "dummy" output: voices start with their volume,
 // overlap, change volume, stop, loop; rendered clips sound like the same samples given up front
 // and are let go once converted; sources drive the device; a missing output is survived.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -145,9 +146,9 @@ std::vector<std::uint8_t> mixerInputOf(backends::sdl::SdlMixerAudio& device,
     return bytes;
 }
 
-TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontAndLetsThemGo) {
-    auto pcm = [] {
-        std::vector<float> samples(2205);
+TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontHeldOnce) {
+    auto pcm = [](std::size_t count) {
+        std::vector<float> samples(count);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = 1.3f * static_cast<float>(std::sin(static_cast<double>(i) * 0.07));  // clamped at the peaks
         return samples;
@@ -155,9 +156,9 @@ TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontAndLetsThemG
     int renders = 0;
     auto lazy = engine::AudioClip::fromRenderer("lazy", 1, 22050, 2205, [&] {
         ++renders;
-        return pcm();
+        return pcm(2205);
     });
-    auto eager = engine::AudioClip::fromFloat("eager", 1, 22050, pcm());
+    auto eager = engine::AudioClip::fromFloat("eager", 1, 22050, pcm(2205));
     ASSERT_TRUE(lazy && eager);
 
     const std::vector<std::uint8_t> heardEager = mixerInputOf(*device, eager);
@@ -165,13 +166,29 @@ TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontAndLetsThemG
     ASSERT_FALSE(heardEager.empty());
     EXPECT_EQ(heardLazy, heardEager) << "the same sound, byte for byte";
     EXPECT_EQ(renders, 1);
-    EXPECT_FALSE(lazy->holdsSamples()) << "the device keeps only its converted copy";
-    EXPECT_TRUE(eager->holdsSamples()) << "a clip made from samples keeps them";
+    // The mixer runs in the game's clip format: it plays the clip's own samples, no copy made.
+    ASSERT_TRUE(lazy->holdsSamples()) << "the samples the mixer plays";
+    const auto* own = reinterpret_cast<const std::uint8_t*>(lazy->samples().data());
+    const std::size_t ownBytes = lazy->samples().size() * sizeof(float);
+    ASSERT_GE(heardLazy.size(), ownBytes);
+    EXPECT_TRUE(std::equal(own, own + ownBytes, heardLazy.begin())) << "heard as made";
 
-    // Played again, the converted copy serves: nothing is made again.
+    // Played again, the same samples serve: nothing is made again.
     const engine::VoiceId again = device->play(lazy, 1, false);
     EXPECT_NE(again, 0u);
     EXPECT_EQ(renders, 1);
+
+    // A clip of another format is converted once, and then only the converted copy is kept.
+    int otherRenders = 0;
+    auto other = engine::AudioClip::fromRenderer("other", 2, 44100, 2205, [&] {
+        ++otherRenders;
+        return pcm(4410);
+    });
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(mixerInputOf(*device, other).empty());
+    EXPECT_FALSE(other->holdsSamples()) << "the device keeps only its converted copy";
+    EXPECT_NE(device->play(other, 1, false), 0u);
+    EXPECT_EQ(otherRenders, 1);
 }
 
 TEST_F(MixerAudio, AClipThatCannotBeMadeIsNotPlayedAndSaysSoOnce) {

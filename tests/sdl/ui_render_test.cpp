@@ -60,6 +60,31 @@ TEST_F(UiRender, PanelIsDrawnWhereItsRectangleSays) {
     EXPECT_EQ(frame().count(isColour(kMagenta)), 0) << "a hidden panel is not drawn";
 }
 
+TEST_F(UiRender, RoundedCornersLeaveTheCornersOutAndKeepTheEdgesStraight) {
+    auto& panel = engine::ui::createPanel(*world, "Panel", canvas->object(),
+                                          RectLayout::at({0, 0}, {120, 300}, {500, 400}), kMagenta);
+    panel.cornerRadius = 60;
+    const Picture p = frame();
+    const Rect r = rectOf(panel);
+    // One pixel in from the rectangle's edges.
+    const int x0 = static_cast<int>(r.x) + 1, y0 = static_cast<int>(r.y) + 1;
+    const int x1 = static_cast<int>(r.xMax()) - 2, y1 = static_cast<int>(r.yMax()) - 2;
+    const auto magenta = isColour(kMagenta);
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}})
+        EXPECT_FALSE(magenta(p.at(x, y))) << "corner " << x << "," << y;
+    // The middle of every edge, and the middle, are the panel's.
+    for (const auto& [x, y] : {std::pair{(x0 + x1) / 2, y0}, {(x0 + x1) / 2, y1}, {x0, (y0 + y1) / 2},
+                               {x1, (y0 + y1) / 2}, {(x0 + x1) / 2, (y0 + y1) / 2}})
+        EXPECT_TRUE(magenta(p.at(x, y))) << x << "," << y;
+    EXPECT_EQ(outside(p, r, magenta), 0);
+    // What the corners cut is about what four quarter discs leave of their squares.
+    const float radius = 60 * r.width / 500, cut = static_cast<float>(area(r, 0) - inside(p, r, magenta, 0));
+    // (The arcs' soft edge pixels count as cut too: at most a pixel along each arc.)
+    const float square = 4 * (1 - 3.14159f / 4) * radius * radius, arcs = 2 * 3.14159f * radius;
+    EXPECT_GT(cut, 0.8f * square);
+    EXPECT_LT(cut, square + 1.5f * arcs);
+}
+
 struct FillCase {
     engine::ui::FillMethod method;
     engine::ui::FillOrigin origin;

@@ -21,6 +21,7 @@
 #include "app/sim_ad_overlay.h"
 #include "app/studio_services.h"
 #include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/game_area.h"
 #include "backends/sdl/offscreen_target.h"
 #include "backends/sdl/png_writer.h"
 #include "backends/sdl/picture_file_decoder.h"
@@ -55,7 +56,11 @@ class ShotGame {
 public:
     static constexpr double kStep = 1.0 / 60.0;
 
-    explicit ShotGame(const ShotRun& run) : run_(run), screen_(run.width, run.height, engine::ScreenOrientation::Portrait) {
+    // A wide picture shows the game in its portrait column, as `weighin shot` draws it.
+    explicit ShotGame(const ShotRun& run)
+        : run_(run),
+          area_(backends::sdl::gameArea(run.width, run.height)),
+          screen_(area_.width, area_.height, engine::ScreenOrientation::Portrait) {
         backends::sdl::WindowOptions wo;
         wo.hidden = true;
         wo.resizable = false;
@@ -102,6 +107,8 @@ public:
     ShotGame& operator=(const ShotGame&) = delete;
 
     engine::World& world() { return *game_; }
+    /// Where the game is drawn on the picture (a column of a wide one).
+    const backends::sdl::GameArea& area() const { return area_; }
     app::Autopilot& pilot() { return *pilot_; }
     double now() { return world().time().time; }
 
@@ -167,10 +174,10 @@ public:
         const engine::Vec3 v = o.rotation().inverse() * (point - o.position());
         if (v.z <= 0.01f) return std::nullopt;
         const float t = std::tan(cam->fieldOfView() * 0.5f * 3.14159265f / 180.0f);
-        const float aspect = static_cast<float>(run_.width) / static_cast<float>(run_.height);
+        const float aspect = static_cast<float>(area_.width) / static_cast<float>(area_.height);
         const float nx = v.x / (v.z * t * aspect), ny = v.y / (v.z * t);
-        return engine::Vec2{(nx + 1) * 0.5f * static_cast<float>(run_.width),
-                            (1 - ny) * 0.5f * static_cast<float>(run_.height)};
+        return engine::Vec2{static_cast<float>(area_.x) + (nx + 1) * 0.5f * static_cast<float>(area_.width),
+                            static_cast<float>(area_.y) + (1 - ny) * 0.5f * static_cast<float>(area_.height)};
     }
     /// The screen rectangle around the projected points (empty when any is behind the camera).
     engine::ui::Rect rectAround(const std::vector<engine::Vec3>& points) {
@@ -220,12 +227,16 @@ public:
     engine::ui::Rect rectOf(const std::string& name) {
         engine::Object* o = world().find(name);
         EXPECT_NE(o, nullptr) << name;
-        return o ? engine::ui::screenRect(*o, {static_cast<float>(run_.width), static_cast<float>(run_.height)})
-                 : engine::ui::Rect{};
+        if (!o) return {};
+        engine::ui::Rect r = engine::ui::screenRect(*o, {static_cast<float>(area_.width), static_cast<float>(area_.height)});
+        r.x += static_cast<float>(area_.x);
+        r.y += static_cast<float>(area_.y);
+        return r;
     }
 
 private:
     ShotRun run_;
+    backends::sdl::GameArea area_;
     engine::Screen screen_;
     backends::sdl::PictureFileDecoder decoder_;
     std::unique_ptr<backends::sdl::SdlWindow> window_;

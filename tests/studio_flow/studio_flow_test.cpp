@@ -183,9 +183,13 @@ TEST_F(StudioFlow, AMissedWeighInWithTheOfferWatchedOpensTheGlassAfterTheReward)
 // up, and brings it back only when it was visible.
 TEST_F(StudioFlow, TheSplashShowsTheBigPictureAndTheExitScreenHidesTheBannerOnlyWhileItIsUp) {
     studio::StudioServerProcess server({.dataFolder = dir / "server", .seedDemo = true});
-    // A back action during the second run, where the game has shown the banner again, answered
-    // by a second back.
-    TracedRun run = play(server, 2, json{{"seed", 3}, {"back", {{{"at", 60}}, {{"at", 62}}}}});
+    // A back action during the second run, where the game has shown the banner again: the second
+    // back closes the big picture over the exit screen, the third the exit screen, under which
+    // the game stands still. No full-screen ad holds the game before, so the player's clock and
+    // the game's agree until the first back.
+    const json noHolds = {{"appOpen", {{"fill", 0}}}, {"interstitial", {{"fill", 0}}}};
+    TracedRun run =
+        play(server, 2, json{{"seed", 3}, {"ads", noHolds}, {"back", {{{"at", 60}}, {{"at", 62}}, {{"at", 64}}}}});
 
     // Every picture is downloaded, from its folder, before the splash asks for the big one.
     std::vector<std::string> pictures;
@@ -224,14 +228,22 @@ TEST_F(StudioFlow, TheSplashShowsTheBigPictureAndTheExitScreenHidesTheBannerOnly
         for (const json& l : r.ads(name)) n += l["t"].get<double>() >= from - 1e-6 && l["t"].get<double>() < to;
         return n;
     };
-    // The big picture over the run hides the visible banner, and its close asks for it again.
+    // The big picture over the run hides the visible banner, and its close asks for it again,
+    // while the game stands still under the exit screen.
     EXPECT_EQ(between(run, "DestroyBanner", 60, 60.01), 1u);
-    EXPECT_EQ(between(run, "CreateBannerView", 60.01, 61), 1u);
+    std::int64_t destroyed = -1, created = -1;
+    for (const json& l : run.ads("DestroyBanner"))
+        if (l["t"].get<double>() >= 60 - 1e-6 && destroyed < 0) destroyed = l["f"].get<std::int64_t>();
+    for (const json& l : run.ads("CreateBannerView"))
+        if (l["f"].get<std::int64_t>() > destroyed && created < 0) created = l["f"].get<std::int64_t>();
+    EXPECT_NEAR(static_cast<double>(created - destroyed) / 60.0, 2.0, 0.05) << "at the second back";
+    EXPECT_EQ(between(run, "CreateBannerView", 60, 60.05), 1u) << "the game clock stood still";
 
     // In the first run the banner is on screen from its load, but the game has not shown it
     // itself: the picture hides it and it stays hidden after the close.
     fs::remove_all(dir / "trace.jsonl");
-    TracedRun first = play(server, 1, json{{"seed", 3}, {"back", {{{"at", 20}}, {{"at", 22}}}}});
+    TracedRun first =
+        play(server, 1, json{{"seed", 3}, {"ads", noHolds}, {"back", {{{"at", 20}}, {{"at", 22}}, {{"at", 24}}}}});
     ASSERT_EQ(first.shown("exitscreen").size(), 1u);
     EXPECT_EQ(between(first, "DestroyBanner", 20, 20.01), 1u);
     EXPECT_EQ(between(first, "CreateBannerView", 20, 40) + between(first, "ShowBanner", 20, 40), 0u);
@@ -280,6 +292,7 @@ TEST_F(StudioFlow, GamesListIsFetchedAfterTheSettingsAndAMenuAdShowsUntilClosed)
         server.baseUrl() + "/mobilegames/datagames/imgads/bigadportrait/com.orbel.stackrush.jpg";
     TracedRun run = play(server, 1,
                          json{{"seed", 2},
+                              {"ads", {{"appOpen", {{"fill", 0}}}}},  // no hold: the tap's time is the game's
                               {"menuAd", {{"value", "1"}, {"image", picture}}},
                               {"taps", json::array({{{"at", 6}, {"button", "ImageLoader"}}})}});
 

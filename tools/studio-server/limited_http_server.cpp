@@ -151,11 +151,22 @@ struct LimitedHttpServer::Impl {
                 std::tie(connection->address, connection->port) = addressText(info->client_addr);
             }
             try {
-                std::lock_guard lock(impl->mutex);
-                connection->deadline = Clock::now() + impl->limits.requestTimeout;
-                impl->connections.insert(connection);
-                ++impl->perAddress[connection->address];
-                *context = connection;
+                bool overLimit = false;
+                {
+                    std::lock_guard lock(impl->mutex);
+                    connection->deadline = Clock::now() + impl->limits.requestTimeout;
+                    impl->connections.insert(connection);
+                    // The accept policy counts only connections already started, so two accepted at
+                    // once on different event loops can both pass it: the later one is closed here,
+                    // before a byte of it is read.
+                    overLimit = ++impl->perAddress[connection->address] > impl->limits.maxConnectionsPerClient;
+                    *context = connection;
+                }
+                if (overLimit) {
+                    if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+                    impl->say(connection->address + " refused: already " +
+                              std::to_string(impl->limits.maxConnectionsPerClient) + " connections");
+                }
             } catch (...) {
                 std::lock_guard lock(impl->mutex);
                 impl->connections.erase(connection);

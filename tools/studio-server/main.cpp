@@ -43,6 +43,18 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "port to listen on; 0 picks a free one")->check(CLI::Range(0, 65535));
     app.add_option("--host", host, "address to listen on");
     app.add_option("--data", dataFolder, "folder of the database (studio.db) and the pictures (imgads/)");
+    std::string database;
+    app.add_option("--database", database,
+                   "where the tables live: a SQLite file's path (default DATA/studio.db) or a postgresql:// address "
+                   "that several instances share");
+    std::optional<std::filesystem::path> pictures;
+    app.add_option("--pictures", pictures,
+                   "folder of the pictures (default DATA/imgads); instances over one database share one folder");
+    int cacheBound = 200;
+    app.add_option("--cache-bound-ms", cacheBound,
+                   "how long an instance trusts its cached replies before it asks the database whether anything "
+                   "changed; 0 turns the cache off")
+        ->check(CLI::Range(0, 60'000));
     app.add_flag("--seed-demo", seedDemo, "fill the database with demo rows and generate the demo pictures");
     std::filesystem::path fontFile{studio::kDefaultPosterFont};
     std::optional<std::filesystem::path> tokenFile;
@@ -59,6 +71,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 3600.0));
     app.add_option("--idle-timeout", idleTimeout, "seconds a connection may pass without a byte either way (rounded up to whole seconds)")
         ->check(CLI::Range(0.1, 3600.0));
+    std::optional<std::filesystem::path> webFolder;
+    app.add_option("--web", webFolder, "folder of the game's web page (build/web), served at / on the same origin")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
                    "connections one client address may hold at once")
         ->check(CLI::Range(1, 10000));
@@ -85,12 +100,16 @@ int main(int argc, char** argv) {
         studio::ListeningSocket socket(host, port);
         const int boundPort = socket.port();
         studio::StudioService service({.dataFolder = dataFolder,
+                                       .database = database,
+                                       .pictures = pictures,
+                                       .cacheBound = std::chrono::milliseconds(cacheBound),
                                        .tokenFile = tokenFile,
                                        .seedDemo = seedDemo,
                                        .fontFile = fontFile,
                                        .failStatus = failStatus,
                                        .fixedReply = fixedReply,
-                                       .log = logLine});
+                                       .log = logLine,
+                                       .webFolder = webFolder});
         if (const auto& loaded = service.loadedToken(); !loaded.token.empty()) {
             log->info("new operator token for the dashboard (shown this once; kept in {}, readable by its owner "
                       "only): {}",
@@ -106,6 +125,7 @@ int main(int argc, char** argv) {
         server.serve(std::move(socket));
         // "listening on" comes last: launchers wait for it and then read the log as complete.
         log->info("dashboard on http://{}:{}/studio/", host, boundPort);
+        if (webFolder) log->info("game page on http://{}:{}/", host, boundPort);
         log->info("listening on {}:{}", host, boundPort);
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -1,7 +1,6 @@
-// SQLite access of the stand-in studio server.
+// The stand-in studio server's tables and queries, over a SqlConnection: one spelling of the SQL
+// for SQLite and PostgreSQL.
 #include "studio_database.h"
-
-#include <sqlite3.h>
 
 #include <array>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_games.h"
+#include "sql_statement.h"
 
 namespace studio {
 
@@ -83,6 +83,13 @@ CREATE TABLE archive (
 );
 )sql";
 
+// Version 3: the data version, moved on by every change of every instance, which tells each
+// instance's caches that their answers are old.
+constexpr const char* kUpgradeTo3 = R"sql(
+CREATE TABLE dataVersion (version BIGINT NOT NULL);
+INSERT INTO dataVersion (version) VALUES (0);
+)sql";
+
 // The settings columns in the table's order, for putting an archived row back.
 constexpr std::array<std::string_view, 11> kSettingsColumns{
     "sno",       "adsVisibility", "packageName",        "bigAd",      "smallAd",           "featureAd",
@@ -101,40 +108,15 @@ std::string nowText() {
     return text;
 }
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    return Statement(statement);
+nlohmann::ordered_json columnValue(const SqlValue& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return nullptr;
 }
 
-void bindText(sqlite3* db, sqlite3_stmt* statement, int index, std::string_view text) {
-    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(db));
-    }
-}
-
-nlohmann::ordered_json columnValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(statement, column);
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
-        case SQLITE_NULL:
-            return nullptr;
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-        }
-    }
+nlohmann::ordered_json columnValue(const SqlStatement& statement, int column) {
+    return columnValue(statement.column(column));
 }
 
 // The columns the dashboard may change, per table (the settings row's are the fields its checks
@@ -157,78 +139,69 @@ std::string asText(const nlohmann::ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-void bindValue(sqlite3* db, sqlite3_stmt* statement, int index, const nlohmann::ordered_json& value) {
+void bindValue(SqlStatement& statement, int index, const nlohmann::ordered_json& value) {
     if (value.is_number_integer()) {
-        sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
+        statement.bindInt(index, value.get<std::int64_t>());
     } else {
-        bindText(db, statement, index, asText(value));
+        statement.bindText(index, asText(value));
     }
-}
-
-void step(sqlite3* db, sqlite3_stmt* statement) {
-    if (sqlite3_step(statement) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 }  // namespace
 
-StudioDatabase::StudioDatabase(const std::filesystem::path& file, Access access) {
-    const int flags = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        const std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open " + file.string() + ": " + error);
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    try {
-        if (access == Access::ReadWrite) {
-            execute(kSchema);
-            upgrade();
-        }
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+StudioDatabase::StudioDatabase(const std::string& address, Access access)
+    : connection_(openSqlConnection(address, access == Access::ReadWrite ? SqlAccess::ReadWrite : SqlAccess::ReadOnly)) {
+    if (access == Access::ReadWrite) upgrade();
 }
 
-StudioDatabase::~StudioDatabase() { sqlite3_close(db_); }
+StudioDatabase::StudioDatabase(const std::filesystem::path& file, Access access) : StudioDatabase(file.string(), access) {}
 
-void StudioDatabase::execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string error = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        throw std::runtime_error(error);
-    }
+StudioDatabase::~StudioDatabase() = default;
+
+void StudioDatabase::execute(const char* sql) { connection_->runScript(sql); }
+
+void StudioDatabase::commitChange() {
+    connection_->run("UPDATE dataVersion SET version = version + 1");
+    connection_->commit();
+    if (changeListener_) changeListener_();
+}
+
+std::int64_t StudioDatabase::dataVersion() {
+    std::lock_guard lock(mutex_);
+    const auto rows = connection_->run("SELECT version FROM dataVersion").rows;
+    if (rows.size() != 1) throw std::runtime_error("the data version is missing");
+    return std::get<std::int64_t>(rows[0][0]);
 }
 
 template <typename Work>
 auto StudioDatabase::inTransaction(Work work) {
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
-            execute("COMMIT");
+            commitChange();
         } else {
             auto result = work();
-            execute("COMMIT");
+            commitChange();
             return result;
         }
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
 
 void StudioDatabase::upgrade() {
     std::lock_guard lock(mutex_);
+    // One writing transaction under the write lock: a second instance starting at once waits
+    // here and then finds the tables made and the version written.
     inTransaction([&] {
+        execute(kSchema);
         execute("CREATE TABLE IF NOT EXISTS schemaVersion (version INTEGER NOT NULL)");
-        auto read = prepare(db_, "SELECT MAX(version) FROM schemaVersion");
+        auto read = SqlStatement(*connection_, "SELECT MAX(version) FROM schemaVersion");
         int version = 1;
-        if (sqlite3_step(read.get()) == SQLITE_ROW && sqlite3_column_type(read.get(), 0) != SQLITE_NULL) {
-            version = sqlite3_column_int(read.get(), 0);
+        if (read.step() && !read.isNull(0)) {
+            version = static_cast<int>(read.integer(0));
         }
         read.reset();
         if (version > kSchemaVersion) {
@@ -238,25 +211,25 @@ void StudioDatabase::upgrade() {
         }
         if (version == kSchemaVersion) return;
         if (version < 2) execute(kUpgradeTo2);
+        if (version < 3) execute(kUpgradeTo3);
         execute("DELETE FROM schemaVersion");
-        auto write = prepare(db_, "INSERT INTO schemaVersion (version) VALUES (?1)");
-        sqlite3_bind_int(write.get(), 1, kSchemaVersion);
-        step(db_, write.get());
+        auto write = SqlStatement(*connection_, "INSERT INTO schemaVersion (version) VALUES (?1)");
+        write.bindInt(1, kSchemaVersion);
+        write.run();
     });
 }
 
 void StudioDatabase::seedDemo() {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         // The history and archive describe the rows being replaced, so they go with them.
         execute("DELETE FROM basicsettings; DELETE FROM gamesdata; DELETE FROM history; DELETE FROM archive;");
         auto settings =
-            prepare(db_,
-                    "INSERT INTO basicsettings (sno, adsVisibility, packageName, bigAd, smallAd, featureAd, "
+            SqlStatement(*connection_, "INSERT INTO basicsettings (sno, adsVisibility, packageName, bigAd, smallAd, featureAd, "
                     "exitAd, moregamesAd, disableAdsVersions, delayInAds, adsNetworkPriority) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        auto games = prepare(db_, "INSERT INTO gamesdata (sno, packageName, appStoreId) VALUES (?1, ?2, ?3)");
+        auto games = SqlStatement(*connection_, "INSERT INTO gamesdata (sno, packageName, appStoreId) VALUES (?1, ?2, ?3)");
         for (std::size_t i = 0; i < kDemoGames.size(); ++i) {
             const DemoGame& game = kDemoGames[i];
             // Each game promotes the next two of the studio and lists all the others.
@@ -269,29 +242,33 @@ void StudioDatabase::seedDemo() {
                 moreGames += other.packageName;
             }
             const int sno = static_cast<int>(i) + 1;
-            sqlite3_reset(settings.get());
-            sqlite3_bind_int(settings.get(), 1, sno);
-            sqlite3_bind_int(settings.get(), 2, 1);
-            bindText(db_, settings.get(), 3, game.packageName);
-            bindText(db_, settings.get(), 4, big.packageName);
-            bindText(db_, settings.get(), 5, small.packageName);
-            bindText(db_, settings.get(), 6, big.packageName);
-            bindText(db_, settings.get(), 7, small.packageName);
-            bindText(db_, settings.get(), 8, moreGames);
-            bindText(db_, settings.get(), 9, "0.9.0");
-            sqlite3_bind_int(settings.get(), 10, 45);  // longer than a level, so every other end screen is refused
-            sqlite3_bind_int(settings.get(), 11, 0);
-            if (sqlite3_step(settings.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+            settings.reset();
+            settings.bindInt(1, sno);
+            settings.bindInt(2, 1);
+            settings.bindText(3, game.packageName);
+            settings.bindText(4, big.packageName);
+            settings.bindText(5, small.packageName);
+            settings.bindText(6, big.packageName);
+            settings.bindText(7, small.packageName);
+            settings.bindText(8, moreGames);
+            settings.bindText(9, "0.9.0");
+            // About three levels of play between counted interstitials, as a studio would set it: a
+            // short session is not an ad after every level end.
+            settings.bindInt(10, 100);
+            settings.bindInt(11, 0);
+            settings.run();
 
-            sqlite3_reset(games.get());
-            sqlite3_bind_int(games.get(), 1, sno);
-            bindText(db_, games.get(), 2, game.packageName);
-            bindText(db_, games.get(), 3, game.appStoreId);
-            if (sqlite3_step(games.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+            games.reset();
+            games.bindInt(1, sno);
+            games.bindText(2, game.packageName);
+            games.bindText(3, game.appStoreId);
+            games.run();
         }
-        execute("COMMIT");
+        connection_->followExplicitKeys("basicsettings", "sno");
+        connection_->followExplicitKeys("gamesdata", "sno");
+        commitChange();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -313,14 +290,14 @@ void StudioDatabase::insertAudit(const std::string& who, const std::string& game
                                  const std::string& oldValue, const std::string& newValue) {
     // The time is written here rather than by the column's SQLite-only default.
     auto statement =
-        prepare(db_, "INSERT INTO audit (at, who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    bindText(db_, statement.get(), 1, nowText());
-    bindText(db_, statement.get(), 2, who);
-    bindText(db_, statement.get(), 3, game);
-    bindText(db_, statement.get(), 4, field);
-    bindText(db_, statement.get(), 5, oldValue);
-    bindText(db_, statement.get(), 6, newValue);
-    step(db_, statement.get());
+        SqlStatement(*connection_, "INSERT INTO audit (at, who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    statement.bindText(1, nowText());
+    statement.bindText(2, who);
+    statement.bindText(3, game);
+    statement.bindText(4, field);
+    statement.bindText(5, oldValue);
+    statement.bindText(6, newValue);
+    statement.run();
 }
 
 int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vector<FieldChange>& changes,
@@ -332,12 +309,12 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
         // The name is one of the two constants checked above, quoted as an identifier.
         std::string quotedTable;
         quotedTable.append("\"").append(table).append("\"");
-        auto current = prepare(db_, "SELECT * FROM " + quotedTable + " WHERE sno = ?1");
-        sqlite3_bind_int(current.get(), 1, sno);
-        if (sqlite3_step(current.get()) != SQLITE_ROW) throw std::out_of_range("no such row");
+        auto current = SqlStatement(*connection_, "SELECT * FROM " + quotedTable + " WHERE sno = ?1");
+        current.bindInt(1, sno);
+        if (!current.step()) throw std::out_of_range("no such row");
         nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int column = 0; column < sqlite3_column_count(current.get()); ++column) {
-            row[sqlite3_column_name(current.get(), column)] = columnValue(current.get(), column);
+        for (int column = 0; column < current.columnCount(); ++column) {
+            row[current.columnName(column)] = columnValue(current, column);
         }
         current.reset();
         const std::string game = row.value("packageName", "");
@@ -364,10 +341,10 @@ int StudioDatabase::applyChanges(std::string_view table, int sno, const std::vec
         for (const Planned& p : planned) {
             std::string sql = "UPDATE " + quotedTable;
             sql.append(" SET \"").append(p.column).append("\" = ?1 WHERE sno = ?2");
-            auto update = prepare(db_, sql);
-            bindValue(db_, update.get(), 1, p.change->value);
-            sqlite3_bind_int(update.get(), 2, sno);
-            step(db_, update.get());
+            auto update = SqlStatement(*connection_, sql);
+            bindValue(update, 1, p.change->value);
+            update.bindInt(2, sno);
+            update.run();
             const std::string field = std::string(table) + "." + std::string(p.column);
             insertAudit(who, game, restoredFrom ? field + " (restored)" : field, p.oldValue, p.newValue);
             insertHistory(who, game, field, p.oldValue, p.newValue, restoredFrom);
@@ -380,62 +357,57 @@ std::vector<EditConflict> StudioDatabase::conflictsSince(const std::string& game
                                                          const std::vector<std::pair<std::string, std::string>>& fields) {
     std::vector<EditConflict> conflicts;
     for (const auto& [field, yours] : fields) {
-        auto newer = prepare(db_,
-                             "SELECT who, at, new FROM history WHERE game = ?1 AND field = ?2 AND id > ?3 "
+        auto newer = SqlStatement(*connection_, "SELECT who, at, new FROM history WHERE game = ?1 AND field = ?2 AND id > ?3 "
                              "ORDER BY id DESC LIMIT 1");
-        bindText(db_, newer.get(), 1, game);
-        bindText(db_, newer.get(), 2, field);
-        sqlite3_bind_int64(newer.get(), 3, basedOn);
-        const int result = sqlite3_step(newer.get());
-        if (result == SQLITE_ROW) {
-            const auto text = [&](int column) { return asText(columnValue(newer.get(), column)); };
+        newer.bindText(1, game);
+        newer.bindText(2, field);
+        newer.bindInt(3, basedOn);
+        if (newer.step()) {
+            const auto text = [&](int column) { return asText(columnValue(newer, column)); };
             // Someone saved this very value meanwhile: nothing to decide.
             if (text(2) != yours) conflicts.push_back({field, text(2), yours, text(0), text(1)});
-        } else if (result != SQLITE_DONE) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
         }
     }
     return conflicts;
 }
 
 long long StudioDatabase::versionOf(const std::string& game) {
-    auto statement = prepare(db_, "SELECT COALESCE(MAX(id), 0) FROM history WHERE game = ?1");
-    bindText(db_, statement.get(), 1, game);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db_));
-    return sqlite3_column_int64(statement.get(), 0);
+    auto statement = SqlStatement(*connection_, "SELECT COALESCE(MAX(id), 0) FROM history WHERE game = ?1");
+    statement.bindText(1, game);
+    if (!statement.step()) throw std::runtime_error("the query answered no row");
+    return statement.integer(0);
 }
 
 void StudioDatabase::insertHistory(const std::string& who, const std::string& game, const std::string& field,
                                    const std::string& oldValue, const std::string& newValue,
                                    std::optional<long long> restoredFrom) {
-    auto statement = prepare(db_,
-                             "INSERT INTO history (at, who, game, field, old, new, restoredFrom) "
+    auto statement = SqlStatement(*connection_, "INSERT INTO history (at, who, game, field, old, new, restoredFrom) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    bindText(db_, statement.get(), 1, nowText());
-    bindText(db_, statement.get(), 2, who);
-    bindText(db_, statement.get(), 3, game);
-    bindText(db_, statement.get(), 4, field);
-    bindText(db_, statement.get(), 5, oldValue);
-    bindText(db_, statement.get(), 6, newValue);
+    statement.bindText(1, nowText());
+    statement.bindText(2, who);
+    statement.bindText(3, game);
+    statement.bindText(4, field);
+    statement.bindText(5, oldValue);
+    statement.bindText(6, newValue);
     if (restoredFrom) {
-        sqlite3_bind_int64(statement.get(), 7, *restoredFrom);
+        statement.bindInt(7, *restoredFrom);
     } else {
-        sqlite3_bind_null(statement.get(), 7);
+        statement.bindNull(7);
     }
-    step(db_, statement.get());
+    statement.run();
 }
 
 void StudioDatabase::keepPicture(const StoredPicture& picture) {
-    auto known = prepare(db_, "SELECT 1 FROM pictureFiles WHERE hash = ?1");
-    bindText(db_, known.get(), 1, picture.hash);
-    if (sqlite3_step(known.get()) == SQLITE_ROW) return;
+    auto known = SqlStatement(*connection_, "SELECT 1 FROM pictureFiles WHERE hash = ?1");
+    known.bindText(1, picture.hash);
+    if (known.step()) return;
     known.reset();
-    auto insert = prepare(db_, "INSERT INTO pictureFiles (hash, bytes, width, height) VALUES (?1, ?2, ?3, ?4)");
-    bindText(db_, insert.get(), 1, picture.hash);
-    sqlite3_bind_int64(insert.get(), 2, static_cast<sqlite3_int64>(picture.bytes));
-    sqlite3_bind_int(insert.get(), 3, picture.width);
-    sqlite3_bind_int(insert.get(), 4, picture.height);
-    step(db_, insert.get());
+    auto insert = SqlStatement(*connection_, "INSERT INTO pictureFiles (hash, bytes, width, height) VALUES (?1, ?2, ?3, ?4)");
+    insert.bindText(1, picture.hash);
+    insert.bindInt(2, static_cast<std::int64_t>(picture.bytes));
+    insert.bindInt(3, picture.width);
+    insert.bindInt(4, picture.height);
+    insert.run();
 }
 
 namespace {
@@ -470,29 +442,29 @@ void StudioDatabase::replacePicture(const std::string& game, const std::string& 
 
 nlohmann::ordered_json StudioDatabase::versions() {
     std::lock_guard lock(mutex_);
-    auto statement = prepare(db_, "SELECT game, MAX(id) FROM history GROUP BY game");
+    auto statement = SqlStatement(*connection_, "SELECT game, MAX(id) FROM history GROUP BY game");
     auto versions = nlohmann::ordered_json::object();
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        versions[asText(columnValue(statement.get(), 0))] = sqlite3_column_int64(statement.get(), 1);
+    while (statement.step()) {
+        versions[asText(columnValue(statement, 0))] = statement.integer(1);
     }
     return versions;
 }
 
 std::optional<StoredPicture> StudioDatabase::storedPicture(const std::string& hash) {
-    auto statement = prepare(db_, "SELECT hash, bytes, width, height FROM pictureFiles WHERE hash = ?1");
-    bindText(db_, statement.get(), 1, hash);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-    return StoredPicture{asText(columnValue(statement.get(), 0)),
-                         static_cast<std::size_t>(sqlite3_column_int64(statement.get(), 1)),
-                         sqlite3_column_int(statement.get(), 2), sqlite3_column_int(statement.get(), 3)};
+    auto statement = SqlStatement(*connection_, "SELECT hash, bytes, width, height FROM pictureFiles WHERE hash = ?1");
+    statement.bindText(1, hash);
+    if (!statement.step()) return std::nullopt;
+    return StoredPicture{asText(columnValue(statement, 0)),
+                         static_cast<std::size_t>(statement.integer(1)),
+                         static_cast<int>(statement.integer(2)), static_cast<int>(statement.integer(3))};
 }
 
 namespace {
 
-nlohmann::ordered_json rowObject(sqlite3_stmt* statement) {
+nlohmann::ordered_json rowObject(const SqlStatement& statement) {
     nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-        row[sqlite3_column_name(statement, column)] = columnValue(statement, column);
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        row[statement.columnName(column)] = columnValue(statement, column);
     }
     return row;
 }
@@ -501,12 +473,11 @@ nlohmann::ordered_json rowObject(sqlite3_stmt* statement) {
 
 nlohmann::ordered_json StudioDatabase::history(const std::string& game) {
     std::lock_guard lock(mutex_);
-    auto statement = prepare(db_,
-                             "SELECT id, at, who, field, old, new, restoredFrom FROM history WHERE game = ?1 "
+    auto statement = SqlStatement(*connection_, "SELECT id, at, who, field, old, new, restoredFrom FROM history WHERE game = ?1 "
                              "ORDER BY id DESC");
-    bindText(db_, statement.get(), 1, game);
+    statement.bindText(1, game);
     auto rows = nlohmann::ordered_json::array();
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) rows.push_back(rowObject(statement.get()));
+    while (statement.step()) rows.push_back(rowObject(statement));
     statement.reset();
     for (auto& row : rows) {
         if (!row["field"].get<std::string>().starts_with("picture ")) continue;
@@ -526,19 +497,19 @@ nlohmann::ordered_json StudioDatabase::history(const std::string& game) {
 nlohmann::ordered_json StudioDatabase::historyRow(long long id) {
     std::lock_guard lock(mutex_);
     auto statement =
-        prepare(db_, "SELECT id, at, who, game, field, old, new, restoredFrom FROM history WHERE id = ?1");
-    sqlite3_bind_int64(statement.get(), 1, id);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return nullptr;
-    return rowObject(statement.get());
+        SqlStatement(*connection_, "SELECT id, at, who, game, field, old, new, restoredFrom FROM history WHERE id = ?1");
+    statement.bindInt(1, id);
+    if (!statement.step()) return nullptr;
+    return rowObject(statement);
 }
 
 namespace {
 
-nlohmann::ordered_json rowOfGame(sqlite3* db, const char* sql, const std::string& game) {
-    auto statement = prepare(db, sql);
-    bindText(db, statement.get(), 1, game);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return nullptr;
-    return rowObject(statement.get());
+nlohmann::ordered_json rowOfGame(SqlConnection& db, const char* sql, const std::string& game) {
+    auto statement = SqlStatement(db, sql);
+    statement.bindText(1, game);
+    if (!statement.step()) return nullptr;
+    return rowObject(statement);
 }
 
 }  // namespace
@@ -547,15 +518,15 @@ long long StudioDatabase::archiveGame(const std::string& game, const std::string
                                       const std::function<nlohmann::ordered_json()>& keepPictures) {
     std::lock_guard lock(mutex_);
     return inTransaction([&] {
-        const auto settingsRow = rowOfGame(db_, "SELECT * FROM basicsettings WHERE packageName = ?1", game);
-        const auto gamesRow = rowOfGame(db_, "SELECT * FROM gamesdata WHERE packageName = ?1", game);
+        const auto settingsRow = rowOfGame(*connection_, "SELECT * FROM basicsettings WHERE packageName = ?1", game);
+        const auto gamesRow = rowOfGame(*connection_, "SELECT * FROM gamesdata WHERE packageName = ?1", game);
         if (settingsRow.is_null() && gamesRow.is_null()) throw std::out_of_range("no such game");
         // A game that others still promote stays: the game would ask for its pictures in vain.
         std::set<std::string> promoters;
-        auto all = prepare(db_, "SELECT * FROM basicsettings WHERE packageName <> ?1 ORDER BY sno");
-        bindText(db_, all.get(), 1, game);
-        while (sqlite3_step(all.get()) == SQLITE_ROW) {
-            const auto row = rowObject(all.get());
+        auto all = SqlStatement(*connection_, "SELECT * FROM basicsettings WHERE packageName <> ?1 ORDER BY sno");
+        all.bindText(1, game);
+        while (all.step()) {
+            const auto row = rowObject(all);
             bool promotes = false;
             for (std::string_view field : kPromotingFields) promotes |= asText(row.value(std::string(field), "")) == game;
             const std::string list = "|" + asText(row.value("moregamesAd", "")) + "|";
@@ -569,22 +540,21 @@ long long StudioDatabase::archiveGame(const std::string& game, const std::string
             throw std::invalid_argument("still promoted by " + names + "; take it out of their settings first");
         }
         const nlohmann::ordered_json pictures = keepPictures();
-        auto insert = prepare(db_,
-                              "INSERT INTO archive (at, who, game, settingsRow, gamesRow, pictures) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bindText(db_, insert.get(), 1, nowText());
-        bindText(db_, insert.get(), 2, who);
-        bindText(db_, insert.get(), 3, game);
-        bindText(db_, insert.get(), 4, settingsRow.dump());
-        bindText(db_, insert.get(), 5, gamesRow.dump());
-        bindText(db_, insert.get(), 6, pictures.dump());
-        step(db_, insert.get());
-        const long long id = sqlite3_last_insert_rowid(db_);
+        auto insert = SqlStatement(*connection_, "INSERT INTO archive (at, who, game, settingsRow, gamesRow, pictures) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+        insert.bindText(1, nowText());
+        insert.bindText(2, who);
+        insert.bindText(3, game);
+        insert.bindText(4, settingsRow.dump());
+        insert.bindText(5, gamesRow.dump());
+        insert.bindText(6, pictures.dump());
+        if (!insert.step()) throw std::runtime_error("the archive row has no number");
+        const long long id = insert.integer(0);
         for (const char* sql : {"DELETE FROM basicsettings WHERE packageName = ?1",
                                 "DELETE FROM gamesdata WHERE packageName = ?1"}) {
-            auto remove = prepare(db_, sql);
-            bindText(db_, remove.get(), 1, game);
-            step(db_, remove.get());
+            auto remove = SqlStatement(*connection_, sql);
+            remove.bindText(1, game);
+            remove.run();
         }
         insertAudit(who, game, "game removed", "listed", "archived as " + std::to_string(id));
         return id;
@@ -595,12 +565,12 @@ namespace {
 
 // Inserts an archived row into `table` with `columns`, keeping its sno when that is free.
 template <std::size_t N>
-void putRowBack(sqlite3* db, const char* table, const std::array<std::string_view, N>& columns,
+void putRowBack(SqlConnection& db, const char* table, const std::array<std::string_view, N>& columns,
                 const nlohmann::ordered_json& row) {
     if (row.is_null()) return;
-    auto taken = prepare(db, std::string("SELECT 1 FROM \"") + table + "\" WHERE sno = ?1");
-    sqlite3_bind_int64(taken.get(), 1, row.value("sno", 0LL));
-    const bool keepNumber = sqlite3_step(taken.get()) != SQLITE_ROW;
+    auto taken = SqlStatement(db, std::string("SELECT 1 FROM \"") + table + "\" WHERE sno = ?1");
+    taken.bindInt(1, row.value("sno", 0LL));
+    const bool keepNumber = !taken.step();
     taken.reset();
     std::string names, places;
     int index = 0;
@@ -609,13 +579,14 @@ void putRowBack(sqlite3* db, const char* table, const std::array<std::string_vie
         names.append(names.empty() ? "\"" : ", \"").append(column).append("\"");
         places.append(places.empty() ? "?" : ", ?").append(std::to_string(++index));
     }
-    auto insert = prepare(db, std::string("INSERT INTO \"") + table + "\" (" + names + ") VALUES (" + places + ")");
+    auto insert = SqlStatement(db, std::string("INSERT INTO \"") + table + "\" (" + names + ") VALUES (" + places + ")");
     index = 0;
     for (std::string_view column : columns) {
         if (column == "sno" && !keepNumber) continue;
-        bindValue(db, insert.get(), ++index, row.value(std::string(column), nlohmann::ordered_json("")));
+        bindValue(insert, ++index, row.value(std::string(column), nlohmann::ordered_json("")));
     }
-    step(db, insert.get());
+    insert.run();
+    if (keepNumber) db.followExplicitKeys(table, "sno");
 }
 
 }  // namespace
@@ -624,24 +595,24 @@ void StudioDatabase::restoreArchivedGame(long long id, const std::string& who,
                                          const std::function<void(const ArchivedGame&)>& putPictures) {
     std::lock_guard lock(mutex_);
     inTransaction([&] {
-        auto read = prepare(db_, "SELECT game, settingsRow, gamesRow, pictures FROM archive WHERE id = ?1");
-        sqlite3_bind_int64(read.get(), 1, id);
-        if (sqlite3_step(read.get()) != SQLITE_ROW) throw std::out_of_range("no such archive row");
-        const auto text = [&](int column) { return asText(columnValue(read.get(), column)); };
+        auto read = SqlStatement(*connection_, "SELECT game, settingsRow, gamesRow, pictures FROM archive WHERE id = ?1");
+        read.bindInt(1, id);
+        if (!read.step()) throw std::out_of_range("no such archive row");
+        const auto text = [&](int column) { return asText(columnValue(read, column)); };
         const ArchivedGame archived{text(0), nlohmann::ordered_json::parse(text(1)),
                                     nlohmann::ordered_json::parse(text(2)), nlohmann::ordered_json::parse(text(3))};
         read.reset();
         for (const char* sql : {"SELECT 1 FROM gamesdata WHERE packageName = ?1",
                                 "SELECT 1 FROM basicsettings WHERE packageName = ?1"}) {
-            auto exists = prepare(db_, sql);
-            bindText(db_, exists.get(), 1, archived.game);
-            if (sqlite3_step(exists.get()) == SQLITE_ROW) throw std::invalid_argument("the game is listed again");
+            auto exists = SqlStatement(*connection_, sql);
+            exists.bindText(1, archived.game);
+            if (exists.step()) throw std::invalid_argument("the game is listed again");
         }
-        putRowBack(db_, "basicsettings", kSettingsColumns, archived.settingsRow);
-        putRowBack(db_, "gamesdata", kGamesListColumns, archived.gamesRow);
-        auto remove = prepare(db_, "DELETE FROM archive WHERE id = ?1");
-        sqlite3_bind_int64(remove.get(), 1, id);
-        step(db_, remove.get());
+        putRowBack(*connection_, "basicsettings", kSettingsColumns, archived.settingsRow);
+        putRowBack(*connection_, "gamesdata", kGamesListColumns, archived.gamesRow);
+        auto remove = SqlStatement(*connection_, "DELETE FROM archive WHERE id = ?1");
+        remove.bindInt(1, id);
+        remove.run();
         putPictures(archived);
         insertAudit(who, archived.game, "game restored", "archived as " + std::to_string(id), "listed");
     });
@@ -649,35 +620,35 @@ void StudioDatabase::restoreArchivedGame(long long id, const std::string& who,
 
 nlohmann::ordered_json StudioDatabase::archive() {
     std::lock_guard lock(mutex_);
-    auto statement = prepare(db_, "SELECT id, at, who, game FROM archive ORDER BY id DESC");
+    auto statement = SqlStatement(*connection_, "SELECT id, at, who, game FROM archive ORDER BY id DESC");
     auto rows = nlohmann::ordered_json::array();
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) rows.push_back(rowObject(statement.get()));
+    while (statement.step()) rows.push_back(rowObject(statement));
     return rows;
 }
 
 nlohmann::ordered_json StudioDatabase::logPage(const LogFilter& filter, int offset, int limit) {
     std::lock_guard lock(mutex_);
     constexpr const char* kWhere = " WHERE (?1 = '' OR game = ?1) AND (?2 = '' OR field = ?2) AND (?3 = '' OR who = ?3)";
-    const auto bindFilter = [&](sqlite3_stmt* statement) {
-        bindText(db_, statement, 1, filter.game);
-        bindText(db_, statement, 2, filter.field);
-        bindText(db_, statement, 3, filter.who);
+    const auto bindFilter = [&](SqlStatement& statement) {
+        statement.bindText(1, filter.game);
+        statement.bindText(2, filter.field);
+        statement.bindText(3, filter.who);
     };
-    auto count = prepare(db_, std::string("SELECT COUNT(*) FROM audit") + kWhere);
-    bindFilter(count.get());
-    if (sqlite3_step(count.get()) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db_));
-    const long long total = sqlite3_column_int64(count.get(), 0);
-    auto page = prepare(db_, std::string("SELECT id, at, who, game, field, old, new FROM audit") + kWhere +
+    auto count = SqlStatement(*connection_, std::string("SELECT COUNT(*) FROM audit") + kWhere);
+    bindFilter(count);
+    if (!count.step()) throw std::runtime_error("the query answered no row");
+    const long long total = count.integer(0);
+    auto page = SqlStatement(*connection_, std::string("SELECT id, at, who, game, field, old, new FROM audit") + kWhere +
                                  " ORDER BY id DESC LIMIT ?4 OFFSET ?5");
-    bindFilter(page.get());
-    sqlite3_bind_int(page.get(), 4, limit);
-    sqlite3_bind_int(page.get(), 5, offset);
+    bindFilter(page);
+    page.bindInt(4, limit);
+    page.bindInt(5, offset);
     auto rows = nlohmann::ordered_json::array();
-    while (sqlite3_step(page.get()) == SQLITE_ROW) rows.push_back(rowObject(page.get()));
+    while (page.step()) rows.push_back(rowObject(page));
     const auto distinct = [&](const char* sql) {
-        auto statement = prepare(db_, sql);
+        auto statement = SqlStatement(*connection_, sql);
         auto values = nlohmann::ordered_json::array();
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) values.push_back(asText(columnValue(statement.get(), 0)));
+        while (statement.step()) values.push_back(asText(columnValue(statement, 0)));
         return values;
     };
     return {{"rows", rows},
@@ -691,26 +662,26 @@ nlohmann::ordered_json StudioDatabase::logPage(const LogFilter& filter, int offs
 
 void StudioDatabase::addGame(const std::string& packageName, const std::string& appStoreId, const std::string& who) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         for (const char* sql : {"SELECT 1 FROM gamesdata WHERE packageName = ?1",
                                 "SELECT 1 FROM basicsettings WHERE packageName = ?1"}) {
-            auto exists = prepare(db_, sql);
-            bindText(db_, exists.get(), 1, packageName);
-            if (sqlite3_step(exists.get()) == SQLITE_ROW) throw std::invalid_argument("the game is already listed");
+            auto exists = SqlStatement(*connection_, sql);
+            exists.bindText(1, packageName);
+            if (exists.step()) throw std::invalid_argument("the game is already listed");
         }
-        auto game = prepare(db_, "INSERT INTO gamesdata (packageName, appStoreId) VALUES (?1, ?2)");
-        bindText(db_, game.get(), 1, packageName);
-        bindText(db_, game.get(), 2, appStoreId);
-        step(db_, game.get());
-        auto settings = prepare(db_, "INSERT INTO basicsettings (packageName) VALUES (?1)");
-        bindText(db_, settings.get(), 1, packageName);
-        step(db_, settings.get());
+        auto game = SqlStatement(*connection_, "INSERT INTO gamesdata (packageName, appStoreId) VALUES (?1, ?2)");
+        game.bindText(1, packageName);
+        game.bindText(2, appStoreId);
+        game.run();
+        auto settings = SqlStatement(*connection_, "INSERT INTO basicsettings (packageName) VALUES (?1)");
+        settings.bindText(1, packageName);
+        settings.run();
         insertAudit(who, packageName, "gamesdata", "", "added, App Store id \"" + appStoreId + "\"");
         insertAudit(who, packageName, "basicsettings", "", "added, ads off");
-        execute("COMMIT");
+        commitChange();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -718,12 +689,12 @@ void StudioDatabase::addGame(const std::string& packageName, const std::string& 
 void StudioDatabase::recordAudit(const std::string& who, const std::string& game, const std::string& field,
                                  const std::string& oldValue, const std::string& newValue) {
     std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
+    connection_->begin();
     try {
         insertAudit(who, game, field, oldValue, newValue);
-        execute("COMMIT");
+        commitChange();
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        connection_->rollback();
         throw;
     }
 }
@@ -731,11 +702,7 @@ void StudioDatabase::recordAudit(const std::string& who, const std::string& game
 std::optional<std::string_view> StudioDatabase::allowedTable(std::string_view requested) {
     for (std::string_view served : kServedTables) {
         if (served != requested) continue;
-        auto statement = prepare(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-        bindText(db_, statement.get(), 1, served);
-        const int step = sqlite3_step(statement.get());
-        if (step == SQLITE_ROW) return served;
-        if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        if (connection_->tableExists(served)) return served;
         return std::nullopt;
     }
     return std::nullopt;
@@ -755,18 +722,16 @@ QueryResult StudioDatabase::query(std::string_view table, std::optional<std::str
         std::string sql = "SELECT * FROM \"" + std::string(*served) + "\"";
         if (packageName) sql += " WHERE packageName = ?1";
         sql += " ORDER BY sno";
-        auto statement = prepare(db_, sql);
-        if (packageName) bindText(db_, statement.get(), 1, *packageName);
+        auto statement = SqlStatement(*connection_, sql);
+        if (packageName) statement.bindText(1, *packageName);
         auto rows = nlohmann::ordered_json::array();
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        while (statement.step()) {
             nlohmann::ordered_json row = nlohmann::ordered_json::object();
-            for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
-                row[sqlite3_column_name(statement.get(), column)] = columnValue(statement.get(), column);
+            for (int column = 0; column < statement.columnCount(); ++column) {
+                row[statement.columnName(column)] = columnValue(statement, column);
             }
             rows.push_back(std::move(row));
         }
-        if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
         if (rows.empty()) return {};
         return {
             QueryResult::Kind::Rows, rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), {}};

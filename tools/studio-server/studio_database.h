@@ -1,11 +1,13 @@
-// The stand-in studio server's SQLite store: the settings and games tables, the demo rows, the
+// The stand-in studio server's store (a SQLite file or a PostgreSQL database): the settings and games tables, the demo rows, the
 // two read queries the endpoints answer from, and the dashboard's change log, history of changes
 // (settings and pictures), and archive of removed games. Every SQL text of the server is here;
 // table names pass an allow-list; every value is bound as a parameter.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <optional>
@@ -16,8 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings_validation.h"
-
-struct sqlite3;
+#include "sql_connection.h"
 
 namespace studio {
 
@@ -85,17 +86,19 @@ struct ArchivedGame {
     nlohmann::ordered_json pictures;     ///< folder -> picture hash
 };
 
-/// One connection to the studio database file.
+/// One connection to the studio database.
 class StudioDatabase {
 public:
     /// How the connection may use the file.
     enum class Access { ReadWrite, ReadOnly };
 
     /// The schema version this build writes; older files are upgraded at open.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
-    /// Opens (ReadWrite: creates if needed, with the schema, and upgrades an older file) the file;
-    /// throws std::runtime_error.
+    /// Opens `address` (a SQLite file's path or a `postgresql://` address; ReadWrite: creates the
+    /// tables if needed and upgrades an older schema); throws std::runtime_error.
+    StudioDatabase(const std::string& address, Access access);
+    /// Opens a SQLite file.
     StudioDatabase(const std::filesystem::path& file, Access access);
     ~StudioDatabase();
     StudioDatabase(const StudioDatabase&) = delete;
@@ -159,6 +162,12 @@ public:
     /// Every row of `table`, in row-number order.
     QueryResult allRows(std::string_view table);
 
+    /// The number of changes committed so far, by any instance; throws std::runtime_error.
+    std::int64_t dataVersion();
+    /// Called after each change this connection commits (this instance's caches drop their
+    /// answers at once rather than at their next check).
+    void setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
+
     /// The server's own spelling of `requested` when it names a table the server serves and that
     /// exists in the file; none for anything else.
     std::optional<std::string_view> allowedTable(std::string_view requested);
@@ -166,6 +175,7 @@ public:
 private:
     QueryResult query(std::string_view table, std::optional<std::string_view> packageName);
     void execute(const char* sql);
+    void commitChange();
     void upgrade();
     template <typename Work>
     auto inTransaction(Work work);
@@ -178,7 +188,8 @@ private:
     void insertAudit(const std::string& who, const std::string& game, const std::string& field,
                      const std::string& oldValue, const std::string& newValue);
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlConnection> connection_;
+    std::function<void()> changeListener_;
     std::mutex mutex_;
 };
 

@@ -2,13 +2,17 @@
 // plain names in its folders.
 #include "studio_routes.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "demo_games.h"
+#include "picture_cache.h"
 #include "studio_database.h"
 
 namespace studio {
@@ -66,6 +70,37 @@ std::optional<std::filesystem::path> picturePath(const std::filesystem::path& im
     return imageRoot / folder / fileName;
 }
 
+std::string pictureEtag(std::string_view bytes) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string tag = "\"";
+    // Half the digest tells pictures apart as well as all of it would.
+    for (unsigned int i = 0; i < length / 2; ++i) {
+        tag += digits[digest[i] >> 4];
+        tag += digits[digest[i] & 15];
+    }
+    return tag + "\"";
+}
+
+bool etagMatches(std::string_view ifNoneMatch, std::string_view etag) {
+    if (etag.empty()) return false;
+    std::size_t at = 0;
+    while (at < ifNoneMatch.size()) {
+        std::size_t end = ifNoneMatch.find(',', at);
+        if (end == std::string_view::npos) end = ifNoneMatch.size();
+        std::string_view candidate = ifNoneMatch.substr(at, end - at);
+        while (!candidate.empty() && candidate.front() == ' ') candidate.remove_prefix(1);
+        while (!candidate.empty() && candidate.back() == ' ') candidate.remove_suffix(1);
+        // A weak tag names the same bytes here: the server only ever makes strong ones.
+        if (candidate.starts_with("W/")) candidate.remove_prefix(2);
+        if (candidate == "*" || candidate == etag) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 namespace {
 
 // A script's error reply says only its status, as the studio's scripts always have.
@@ -102,8 +137,18 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
 void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options) {
     auto endpoint = [&database, options](Script script) {
         return [&database, options, script](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
-            const ScriptReply answer = scriptReply(database, options, script, request.formValue("tablename"),
-                                                   request.formValue("packageName"));
+            const std::string tablename = request.formValue("tablename");
+            const std::string packageName = request.formValue("packageName");
+            const auto make = [&] {
+                ScriptReply answer = scriptReply(database, options, script, tablename, packageName);
+                return CachedReply{answer.status, std::move(answer.contentType), std::move(answer.body), {}};
+            };
+            // The key's parts are separated by a byte no form field of the game holds unescaped.
+            const CachedReply answer =
+                options.cache ? options.cache->answer(std::string(script == Script::Settings ? "s" : "g") + '\n' +
+                                                          tablename + '\n' + packageName,
+                                                      make)
+                              : make();
             reply.set(answer.status, answer.body, answer.contentType);
         };
     };
@@ -120,26 +165,49 @@ void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions op
                 .handler = endpoint(Script::Games),
                 .example = "/orbel/mobile/db/getmoregames.php"});
 
+    // For the load balancer and the operator: 200 while this instance reaches its database, 503
+    // otherwise, so a balancer takes an instance out when its store is gone.
+    routes.add({.method = "GET",
+                .pattern = "/health",
+                .caller = Caller::Anyone,
+                .body = {},
+                .handler =
+                    [&database](const HttpRequest&, HttpReply& reply, const SignedIn*) {
+                        reply.setHeader("Cache-Control", "no-store");
+                        try {
+                            database.dataVersion();
+                            reply.set(200, "ok", "text/plain");
+                        } catch (const std::exception& error) {
+                            reply.set(503, std::string("the database failed: ") + error.what(), "text/plain");
+                        }
+                    },
+                .example = "/health"});
+
     const std::filesystem::path imageRoot = options.imageRoot;
+    const std::shared_ptr<PictureCache> pictures = options.cache ? std::make_shared<PictureCache>() : nullptr;
     routes.add({.method = "GET",
                 .pattern = "/mobilegames/datagames/imgads/([^/]+)/([^/]+)",
                 .caller = Caller::Anyone,
                 .body = {},
                 .handler =
-                    [imageRoot](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+                    [imageRoot, pictures](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
                         const auto file = picturePath(imageRoot, request.matches[1], request.matches[2]);
-                        std::error_code error;
-                        if (!file || !std::filesystem::is_regular_file(*file, error)) {
-                            reply.set(file ? 404 : 400, file ? std::string(kNotFound) : "Bad Request", "text/plain");
+                        if (!file) {
+                            reply.set(400, "Bad Request", "text/plain");
                             return;
                         }
-                        std::ifstream in(*file, std::ios::binary);
-                        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                        if (!in.good() && !in.eof()) {
-                            reply.set(500, "cannot read picture", "text/plain");
-                            return;
+                        const CachedReply picture = pictures ? pictures->picture(*file) : readPicture(*file);
+                        if (!picture.etag.empty()) {
+                            reply.setHeader("ETag", picture.etag);
+                            // A copy kept elsewhere is asked about again each time: a picture can
+                            // change under the same name.
+                            reply.setHeader("Cache-Control", "no-cache");
+                            if (etagMatches(request.header("If-None-Match"), picture.etag)) {
+                                reply.set(304, "", picture.contentType);
+                                return;
+                            }
                         }
-                        reply.set(200, std::move(bytes), "image/jpeg");
+                        reply.set(picture.status, picture.body, picture.contentType);
                     },
                 .example = "/mobilegames/datagames/imgads/icons/com.orbel.stackrush.jpg"});
 }

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "http_exchange.h"
+#include "reply_cache.h"
 #include "route_table.h"
 
 namespace studio {
@@ -21,6 +23,7 @@ struct RouteOptions {
     int failStatus = 0;                           ///< when not 0, both endpoints answer this status
     std::optional<std::string> fixedReply;        ///< when set, both endpoints answer this text
     std::function<void(const std::string&)> log;  ///< receives the database's errors
+    std::shared_ptr<ReplyCache> cache;            ///< when set, the scripts answer through it and pictures are kept
 };
 
 /// The two scripts the game posts to.
@@ -38,8 +41,15 @@ struct ScriptReply {
 ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, Script script,
                         const std::string& tablename, const std::string& packageName);
 
-/// Adds the scripts (a small URL-encoded form each) and the picture host (no body) to `routes`.
+/// Adds the scripts (a small URL-encoded form each), the health check and the picture host (no
+/// body) to `routes`.
 void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options);
+
+/// A picture's entity tag: a quoted digest of its bytes, the same on every instance.
+std::string pictureEtag(std::string_view bytes);
+
+/// Whether an If-None-Match header's value names `etag` (or is "*").
+bool etagMatches(std::string_view ifNoneMatch, std::string_view etag);
 
 /// The request log's line for an answered request:
 /// `<address> <METHOD> <path>[ tablename="..."][ packageName="..."] -> <status> (<n> bytes)`.

@@ -3,7 +3,9 @@
 // The program serves it; tests walk its table.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,12 +22,17 @@ namespace studio {
 /// How to set the service up.
 struct ServiceOptions {
     std::filesystem::path dataFolder;              ///< studio.db, imgads/ and, by default, operator-token
+    std::string database;                          ///< a `postgresql://` address; empty: DATA/studio.db
+    std::optional<std::filesystem::path> pictures; ///< the pictures' folder, shared by all instances (their kept
+                                                   ///< versions in PICTURES-store); default DATA/imgads and DATA/pictures
+    std::chrono::milliseconds cacheBound{200};     ///< how old an instance's cached answers may be; 0: no cache
     std::optional<std::filesystem::path> tokenFile;
     bool seedDemo = false;                         ///< replace the tables with the demo rows and draw their pictures
     std::filesystem::path fontFile;                ///< for the demo pictures' titles
     int failStatus = 0;                            ///< see RouteOptions
     std::optional<std::string> fixedReply;         ///< see RouteOptions
     std::function<void(const std::string&)> log;  ///< the database's errors and the token's first showing
+    std::optional<std::filesystem::path> webFolder;  ///< the game's web page, served at / (web_page_routes.h)
 };
 
 /// The routes over their data. Throws std::runtime_error when the database or the token file
@@ -42,10 +49,14 @@ public:
 
 private:
     static StudioDatabase& seeded(StudioDatabase& writer, const ServiceOptions& options);
+    std::string databaseAddress() const;
+    std::filesystem::path picturesFolder() const;
+    std::filesystem::path pictureStore() const;
 
     ServiceOptions options_;
     StudioDatabase writer_;  // the dashboard changes the database through this connection only
     StudioDatabase reader_;  // the game's scripts only ever read; this connection cannot write
+    std::shared_ptr<ReplyCache> cache_;
     OperatorAccess::Loaded loaded_;
     OperatorAccess access_;
     RouteOptions routeOptions_;

@@ -44,7 +44,7 @@ struct FormatBehaviour {
     /// Chance that an unscripted load fills, from 0 to 1; a load that does not fill fails with
     /// "No fill." (code 3).
     double fill = 1.0;
-    /// Game seconds from a load call to its outcome.
+    /// Seconds of the network's clock from a load call to its outcome.
     double latency = 0.5;
     /// Outcomes of the first loads, used in order; later loads follow `fill`.
     std::vector<ScriptedOutcome> loads;
@@ -65,7 +65,7 @@ struct FormatBehaviour {
 struct InspectorBehaviour {
     /// When false it closes by itself after `closeAfter` seconds; when true only on a close tap.
     bool manual = false;
-    /// Game seconds the inspector stays open when not manual.
+    /// Seconds of the network's clock the inspector stays open when not manual.
     double closeAfter = 2.0;
     /// The error reported when it closes, if any.
     std::optional<adsdk::AdError> closeError;
@@ -75,7 +75,7 @@ struct InspectorBehaviour {
 struct SimConfig {
     /// Seed of the fill draws.
     std::uint64_t seed = 1;
-    /// Game seconds from `initialize` to the adapter-status callback.
+    /// Seconds of the network's clock from `initialize` to the adapter-status callback.
     double initLatency = 0.2;
     /// The adapters reported at the end of initialisation.
     adsdk::AdapterStatusMap adapters{

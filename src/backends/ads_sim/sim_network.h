@@ -15,7 +15,8 @@ namespace ads_sim {
 
 /// The simulated SDK. Create, call and poll it on the main thread (the thread that creates it).
 ///
-/// Time is the injected game clock: every call reads it, and `poll()` applies everything due by
+/// Time is the injected clock (the game passes its unscaled one: an ad plays on while the game
+/// stands still under it): every call reads it, and `poll()` applies everything due by
 /// it (a load made at t with latency 0.5 completes on the first poll at t + 0.5 or later). What a
 /// poll applies is raised on the worker thread afterwards, so handlers run off the main thread and
 /// must go through `mainThreadDispatcher()`. A frame of a headless run therefore is: `poll()`,

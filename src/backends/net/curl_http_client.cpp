@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace backends {
@@ -15,6 +18,15 @@ namespace {
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// An entity tag is sent back as it came; one with control bytes could split the header line.
+bool sendableTag(std::string_view tag) {
+    return !tag.empty() && tag.size() <= 256 &&
+           std::none_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
 
 std::string trimLineEnd(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
@@ -34,6 +46,8 @@ struct CurlHttpClient::Transfer {
     std::string postBody;
     std::string body;
     std::string statusLine;
+    std::string etag;
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     std::size_t maxReplyBytes = 0;
     bool replyTooLarge = false;
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
@@ -54,7 +68,18 @@ struct CurlHttpClient::Transfer {
         const std::size_t length = size * count;
         const std::string_view line(data, length);
         // Every reply after a redirect or an interim 100 brings its own status line; the last wins.
-        if (line.starts_with("HTTP/")) transfer.statusLine = trimLineEnd(std::string(line));
+        if (line.starts_with("HTTP/")) {
+            transfer.statusLine = trimLineEnd(std::string(line));
+            transfer.etag.clear();
+        }
+        constexpr std::string_view etagName = "etag:";
+        if (line.size() > etagName.size() &&
+            std::equal(etagName.begin(), etagName.end(), line.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            std::string value = trimLineEnd(std::string(line.substr(etagName.size())));
+            value.erase(0, value.find_first_not_of(' '));
+            transfer.etag = std::move(value);
+        }
         return length;
     }
 
@@ -161,6 +186,10 @@ engine::HttpRequest CurlHttpClient::start(std::string method, std::string url, s
     set(CURLOPT_ACCEPT_ENCODING, acceptEncoding());
     set(CURLOPT_USERAGENT, settings_.userAgent.c_str());
     set(CURLOPT_ERRORBUFFER, transfer->errorBuffer.data());
+    if (sendableTag(requestLimits.ifNoneMatch)) {
+        transfer->headers.reset(curl_slist_append(nullptr, ("If-None-Match: " + requestLimits.ifNoneMatch).c_str()));
+        set(CURLOPT_HTTPHEADER, transfer->headers.get());
+    }
     set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(transfer.get()));
     set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -215,6 +244,7 @@ void CurlHttpClient::complete(Transfer& transfer, int curlResult) {
         if (status >= 400) {
             error = transfer.statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer.statusLine;
         }
+        transfer.state->setEtag(std::move(transfer.etag));
         transfer.state->finish(static_cast<int>(status), std::move(transfer.body), std::move(error));
         return;
     }

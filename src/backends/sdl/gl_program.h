@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/sdl/gl_counters.h"
 #include "backends/sdl/gl_dialect.h"
 #include "backends/sdl/gl_handles.h"
 #include "backends/sdl/gl_math.h"
@@ -22,7 +23,19 @@ public:
                                           const std::string& fragmentBody, std::string* error);
 
     GLuint id() const { return id_.get(); }
-    void use() const { glUseProgram(id_.get()); }
+    void use() const {
+        glUseProgram(id_.get());
+        if (counters_) {
+            ++counters_->stateChanges;
+            counters_->programsUsed |= bit_;
+        }
+    }
+    /// Counts this program's binds into `counters` as program number `index` (0..31).
+    void countInto(GlCounters* counters, int index) {
+        counters_ = counters;
+        bit_ = 1u << (index & 31);
+        if (counters_) ++counters_->programsCompiled;
+    }
 
     /// The location of a uniform (−1 when the program has none of that name, which GL ignores).
     GLint location(const char* name);
@@ -39,6 +52,8 @@ private:
     explicit GlProgram(GlProgramId id) : id_(std::move(id)) {}
     GlProgramId id_;
     std::map<std::string, GLint, std::less<>> locations_;
+    GlCounters* counters_ = nullptr;
+    std::uint32_t bit_ = 0;
 };
 
 }  // namespace backends::sdl

@@ -2,6 +2,9 @@
 // went away. At start, the languages whose texts the font cannot draw are logged.
 #include "backends/sdl/gl_renderer.h"
 
+#include <SDL.h>
+
+#include "backends/sdl/game_area.h"
 #include "backends/sdl/renderer_settings.h"
 #include "engine/missing_glyphs.h"
 #include "engine_api/localization.h"
@@ -36,6 +39,7 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
 GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
 
 void GlRenderer::render() {
+    gl_.counters.beginFrame();
     int width = 0, height = 0;
     if (target_) {
         target_->bind();
@@ -43,13 +47,32 @@ void GlRenderer::render() {
         height = target_->height();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const engine::Screen& screen = engine::Screen::of(world_);
-        width = screen.width();
-        height = screen.height();
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (window != nullptr) SDL_GL_GetDrawableSize(window, &width, &height);
+        if (width <= 0 || height <= 0) {
+            const engine::Screen& screen = engine::Screen::of(world_);
+            width = screen.width();
+            height = screen.height();
+        }
     }
+    // The game is drawn in its area of the surface; a landscape surface gets bars beside it.
+    const GameArea area = gameArea(width, height);
+    const int originY = height - area.y - area.height;  // GL counts rows from the bottom
     engine::buildSceneDrawList(world_, drawList_);
-    scene_.draw(drawList_, width, height);
-    if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height);
+    scene_.draw(drawList_, area.width, area.height, area.x, originY);
+    const int sceneDraws = gl_.counters.drawCalls;
+    if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, area.width, area.height, area.x, originY);
+    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
+    if (area.letterboxed) {
+        glViewport(0, 0, width, height);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glScissor(0, 0, area.x, height);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(area.x + area.width, 0, width - area.x - area.width, height);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.endFrame();
     ++frames_;

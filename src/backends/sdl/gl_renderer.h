@@ -43,6 +43,8 @@ public:
     long framesDrawn() const { return frames_; }
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
+    /// Draw calls, state changes and programs of the last frame drawn.
+    const GlCounters& counters() const { return gl_.counters; }
     /// The 3D draw list of the last frame drawn (its skins' vertex spans only until the world
     /// runs again).
     const engine::SceneDrawList& drawList() const { return drawList_; }

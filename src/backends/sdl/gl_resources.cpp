@@ -25,7 +25,11 @@ GlResources::GlResources(GlDialect dialect, const std::string& fontPath, engine:
       depth(buildOrThrow(dialect, "depth", shaders::kDepthVertex, shaders::kDepthFragment)),
       textures(l),
       rasterizer(fontPath, l),
-      texts(rasterizer) {
+      texts(rasterizer),
+      batch(&counters) {
+    surface.countInto(&counters, 0);
+    sprite.countInto(&counters, 1);
+    depth.countInto(&counters, 2);
     surface.use();
     surface.set("uTexture", 0);
     surface.set("uShadowMap", 1);

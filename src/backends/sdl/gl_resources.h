@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/gl_counters.h"
 #include "backends/sdl/gl_dialect.h"
 #include "backends/sdl/gl_mesh_cache.h"
 #include "backends/sdl/gl_program.h"
@@ -17,6 +18,9 @@
 namespace backends::sdl {
 
 struct GlResources {
+    /// What the current frame asked of the GPU (the renderer clears it as a frame begins).
+    GlCounters counters;
+
     /// Builds the programs and caches; throws std::runtime_error with the compiler's log when
     /// a shader does not build (a programming error, found by the tests).
     GlResources(GlDialect dialect, const std::string& fontPath, engine::Log& log);

@@ -8,21 +8,29 @@ const char* const kSurfaceVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
-uniform mat4 uModel;
+// Up to 16 copies of one mesh in one draw, each with its own placement and material values.
+uniform mat4 uModels[16];
+uniform mat3 uNormalMatrices[16];
+uniform vec4 uUvTransforms[16];
+uniform vec4 uColors[16];
+uniform vec2 uLitGloss[16];
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-uniform vec4 uUvTransform;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+flat out vec4 vColor;
+flat out vec2 vLitGloss;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = uModels[gl_InstanceID] * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vShadow = uShadowMatrix * world;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vNormal = uNormalMatrices[gl_InstanceID] * aNormal;
+    vec4 uvTransform = uUvTransforms[gl_InstanceID];
+    vUv = aUv * uvTransform.xy + uvTransform.zw;
+    vColor = uColors[gl_InstanceID];
+    vLitGloss = uLitGloss[gl_InstanceID];
     gl_Position = uViewProjection * world;
 }
 )";
@@ -32,13 +40,12 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+flat in vec4 vColor;
+flat in vec2 vLitGloss;
 uniform sampler2D uTexture;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform vec4 uColor;
-uniform float uLit;
-uniform float uGloss;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -57,8 +64,9 @@ float lightReaching() {
     return 1.0 - uShadowStrength * (1.0 - 0.25 * s);
 }
 void main() {
-    vec4 base = texture(uTexture, vUv) * uColor;
-    if (uLit < 0.5) {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    float gloss = vLitGloss.y;
+    if (vLitGloss.x < 0.5) {
         fragColor = base;
         return;
     }
@@ -70,7 +78,7 @@ void main() {
     float light = diffuse > 0.0 ? lightReaching() : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
     vec3 halfway = normalize(toLight + toEye);
-    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 56.0 * uGloss) * uGloss * 0.35 * step(0.0, diffuse) * light;
+    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 56.0 * gloss) * gloss * 0.35 * step(0.0, diffuse) * light;
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.18;
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse * light) + vec3(specular + rim);
     fragColor = vec4(min(lit, vec3(1.0)), base.a);
@@ -103,10 +111,11 @@ void main() {
 
 const char* const kDepthVertex = R"(
 in vec3 aPosition;
-uniform mat4 uModel;
+// Up to 16 copies of one mesh in one draw, one placement each.
+uniform mat4 uModels[16];
 uniform mat4 uLightViewProjection;
 void main() {
-    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+    gl_Position = uLightViewProjection * (uModels[gl_InstanceID] * vec4(aPosition, 1.0));
 }
 )";
 

@@ -4,8 +4,8 @@
 
 namespace backends::sdl::shaders {
 
-/// Meshes: placed by uModel, lit by one key light (with its shadow map) and a sky/ground
-/// ambient, or unlit.
+/// Meshes, up to 16 copies of one in a draw: each placed by its entry of uModels, lit by one key
+/// light (with its shadow map) and a sky/ground ambient, or unlit.
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 
@@ -13,7 +13,8 @@ extern const char* const kSurfaceFragment;
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
 
-/// The shadow map's depth pass: only positions, seen from the key light.
+/// The shadow map's depth pass: only positions, seen from the key light, up to 16 copies of a
+/// mesh in a draw.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 

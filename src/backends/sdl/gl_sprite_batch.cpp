@@ -7,8 +7,8 @@
 
 namespace backends::sdl {
 
-GlSpriteBatch::GlSpriteBatch()
-    : vertexArray_(makeVertexArray()), vertexBuffer_(makeBuffer()), indexBuffer_(makeBuffer()) {
+GlSpriteBatch::GlSpriteBatch(GlCounters* counters)
+    : counters_(counters), vertexArray_(makeVertexArray()), vertexBuffer_(makeBuffer()), indexBuffer_(makeBuffer()) {
     glBindVertexArray(vertexArray_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
     constexpr GLsizei stride = sizeof(Vertex);
@@ -62,6 +62,10 @@ void GlSpriteBatch::flush() {
         glDrawElements(GL_TRIANGLES, r.quads * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
         first += static_cast<std::size_t>(r.quads);
+    }
+    if (counters_) {
+        counters_->drawCalls += static_cast<int>(runs_.size());
+        counters_->stateChanges += static_cast<int>(runs_.size()) + 1;  // the textures and the vertex array
     }
     glBindVertexArray(0);
     vertices_.clear();

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "backends/sdl/gl_counters.h"
 #include "backends/sdl/gl_handles.h"
 #include "engine_api/math.h"
 
@@ -17,7 +18,8 @@ struct UvRect {
 
 class GlSpriteBatch {
 public:
-    GlSpriteBatch();
+    /// Counts its draws and binds into `counters` when given.
+    explicit GlSpriteBatch(GlCounters* counters = nullptr);
 
     /// Adds a quad. Corners in order: top-left, top-right, bottom-right, bottom-left; the
     /// top-left one gets (u0, v0) and the bottom-right one (u1, v1).
@@ -36,6 +38,7 @@ private:
         GLuint texture;
         GLsizei quads;
     };
+    GlCounters* counters_;
     GlVertexArray vertexArray_;
     GlBuffer vertexBuffer_;
     GlBuffer indexBuffer_;

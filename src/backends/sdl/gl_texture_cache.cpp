@@ -65,6 +65,9 @@ GLuint GlTextureCache::get(const std::shared_ptr<const engine::Texture>& texture
     if (e.revision != texture->revision()) upload(e, *texture);
     if (!e.gl) return white_.get();
     if (e.wrap != texture->wrap() || e.filter != texture->filter()) applySampling(e, *texture);
+    // The GPU holds the picture (and its smaller levels) now: the copy in memory goes, unless
+    // the texture is marked as read or changed later.
+    texture->releasePixels();
     return e.gl.get();
 }
 
@@ -78,6 +81,12 @@ void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
         e.gl.reset();
         return;
     }
+    if (!t.holdsPixels()) {
+        // Another renderer uploaded it and let its pixels go.
+        log_.error("renderer: texture \"" + t.name() + "\" no longer holds its pixels; drawn white");
+        e.gl.reset();
+        return;
+    }
     if (!e.gl) e.gl = makeTexture();
     glBindTexture(GL_TEXTURE_2D, e.gl.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -88,8 +97,9 @@ void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
 
 void GlTextureCache::makeMipmaps(Entry& e, const engine::Texture& t) {
     e.mipmapped = true;
-    if (!halvesEvenly(t.width(), t.height())) {
-        // Odd sides need a wider filter than 2x2 blocks: the driver's own.
+    if (!halvesEvenly(t.width(), t.height()) || !t.holdsPixels()) {
+        // Odd sides need a wider filter than 2x2 blocks: the driver's own; so does a texture
+        // whose pixels went after an upload without mipmaps (filtered by nearest pixel then).
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
     }

@@ -48,18 +48,26 @@ public:
 
     /// Draws every camera of `list` into the bound framebuffer of `width` × `height` pixels.
     /// Without a camera it clears to `emptyColor`.
-    void draw(const engine::SceneDrawList& list, int width, int height);
+    /// Draws into the `width` × `height` pixels whose lower-left corner is at (`originX`, `originY`)
+    /// of the bound framebuffer.
+    void draw(const engine::SceneDrawList& list, int width, int height, int originX = 0, int originY = 0);
     const SceneStats& stats() const { return stats_; }
     SceneLighting lighting;
     engine::Color emptyColor{0.08f, 0.08f, 0.10f, 1};
 
 private:
     struct MeshItem;
+    int originX_ = 0, originY_ = 0;  // where this frame's area starts on the framebuffer
     std::vector<MeshItem> prepare(const engine::SceneDrawList& list);
     void drawShadowMap(const engine::CameraView& main, const std::vector<MeshItem>& meshes, GLuint framebuffer);
     void drawCamera(const engine::CameraView& camera, const engine::SceneDrawList& list,
                     const std::vector<MeshItem>& meshes, int width, int height);
-    void drawMesh(const MeshItem& item);
+    /// The opaque meshes, nearest first, gathered into instanced draws.
+    void drawOpaque(const std::vector<std::pair<float, const MeshItem*>>& opaque, const Mat4& viewProjection);
+    /// Up to kPerDraw copies of one mesh with one texture and facing, in one draw.
+    void drawInstances(const MeshItem* const* items, std::size_t count, GLuint texture);
+    /// The copies of a mesh one draw takes: the size of the programs' placement arrays.
+    static constexpr std::size_t kPerDraw = 16;
 
     GlResources& gl_;
     SceneStats stats_;

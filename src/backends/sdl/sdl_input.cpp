@@ -23,12 +23,21 @@ void SdlInput::poll(engine::Input& input, const engine::Time&) {
 }
 
 engine::Vec2 SdlInput::fromWindowPoints(int x, int y) const {
-    return {static_cast<float>(x) * window_.pixelsPerPointX(), static_cast<float>(y) * window_.pixelsPerPointY()};
+    // Drawable pixels, counted from the game's area (a wide window has bars beside it).
+    const GameArea& area = window_.gameArea();
+    return {static_cast<float>(x) * window_.pixelsPerPointX() - static_cast<float>(area.x),
+            static_cast<float>(y) * window_.pixelsPerPointY() - static_cast<float>(area.y)};
 }
 
 void SdlInput::handle(const SDL_Event& e, engine::Input& input) {
-    const auto& screen = window_.screen();
-    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+    // Touches come in fractions of the whole window; the game's area may be a column of it.
+    int drawableW = 0, drawableH = 0;
+    SDL_GL_GetDrawableSize(window_.handle(), &drawableW, &drawableH);
+    const float w = static_cast<float>(drawableW), h = static_cast<float>(drawableH);
+    const GameArea& area = window_.gameArea();
+    const auto touch = [&](float x, float y) {
+        return engine::Vec2{x * w - static_cast<float>(area.x), y * h - static_cast<float>(area.y)};
+    };
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;
@@ -64,15 +73,15 @@ void SdlInput::handle(const SDL_Event& e, engine::Input& input) {
         if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
         if (!held_) {
             finger_ = e.tfinger.fingerId;
-            press({e.tfinger.x * w, e.tfinger.y * h}, input);
+            press(touch(e.tfinger.x, e.tfinger.y), input);
         }
         break;
     case SDL_FINGERMOTION:
-        if (finger_ && *finger_ == e.tfinger.fingerId) move({e.tfinger.x * w, e.tfinger.y * h}, e.tfinger.dx * w, input);
+        if (finger_ && *finger_ == e.tfinger.fingerId) move(touch(e.tfinger.x, e.tfinger.y), e.tfinger.dx * w, input);
         break;
     case SDL_FINGERUP:
         if (finger_ && *finger_ == e.tfinger.fingerId) {
-            release({e.tfinger.x * w, e.tfinger.y * h}, input);
+            release(touch(e.tfinger.x, e.tfinger.y), input);
             finger_.reset();
         }
         break;

@@ -1,6 +1,9 @@
-// Mixer set-up, clip conversion (float PCM to the output's format and rate, after which a
-// rendered clip lets go of its float samples) and voices on channels. A voice is known by its id; a channel remembers the id it was last given, so a
-// finished or replaced voice is ignored by later calls.
+// Mixer set-up, clips handed to the mixer and voices on channels. The mixer runs in the format
+// the game's clips are made in (32-bit float, mono, 22,050 Hz), so a clip is played from its own
+// samples, held once; SDL converts the mixed stream to the sound card's format a buffer at a
+// time. A clip of another format is converted once into a copy of its own (after which a
+// rendered clip lets go of its float samples). A voice is known by its id; a channel remembers
+// the id it was last given, so a finished or replaced voice is ignored by later calls.
 #include "backends/sdl/sdl_mixer_audio.h"
 
 #include <algorithm>
@@ -32,7 +35,8 @@ void SdlMixerAudio::open() {
         log_.error(std::string("audio: no audio output (") + SDL_GetError() + "); sounds are not heard");
         return;
     }
-    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+    // No change of format allowed: SDL converts the mix to what the card takes as it streams.
+    if (Mix_OpenAudioDevice(kMixRate, AUDIO_F32SYS, kMixChannels, 512, nullptr, 0) != 0) {
         log_.error(std::string("audio: cannot open the audio output (") + Mix_GetError() + "); sounds are not heard");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -66,18 +70,26 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
     if (!added) return c.chunk;
     c.clip = clip;
     const std::vector<float>& samples = clip->samples();
-    // Only the converted copy is read from here on (or nothing, when converting fails): a
-    // rendered clip need not keep its float samples once this returns.
-    struct ReleaseSamples {
-        const engine::AudioClip& clip;
-        ~ReleaseSamples() { clip.releaseSamples(); }
-    } release{*clip};
     if (!clip->renderError().empty()) {
         log_.error("audio: cannot make the clip \"" + clip->name() + "\": " + clip->renderError() +
                    "; it is not played");
         return nullptr;
     }
     if (samples.empty()) return nullptr;
+    if (clip->frequency() == frequency_ && clip->channels() == outputChannels_ && format_ == AUDIO_F32SYS) {
+        // The mixer reads the clip's own samples: the chunk does not own them, and it is freed
+        // (dropUnusedChunks) once the clip is gone, which no voice allows while it sounds.
+        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<float*>(samples.data())),
+                                    static_cast<Uint32>(samples.size() * sizeof(float)));
+        if (!c.chunk) log_.error("audio: cannot load the clip \"" + clip->name() + "\": " + Mix_GetError());
+        return c.chunk;
+    }
+    // Only the converted copy is read from here on (or nothing, when converting fails): a
+    // rendered clip need not keep its float samples once this returns.
+    struct ReleaseSamples {
+        const engine::AudioClip& clip;
+        ~ReleaseSamples() { clip.releaseSamples(); }
+    } release{*clip};
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip->channels()), clip->frequency(), format_,
                           static_cast<Uint8>(outputChannels_), frequency_) < 0) {

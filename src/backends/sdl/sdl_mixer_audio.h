@@ -1,5 +1,6 @@
-// Sound through SDL2_mixer: the game's PCM clips converted once to the output format, each
-// voice on a mixer channel with its own volume, one-shots overlapping, loops for music.
+// Sound through SDL2_mixer: the mixer runs in the format the game's clips are made in, so they
+// play from their own samples (a clip of another format is converted once); each voice on a
+// mixer channel with its own volume, one-shots overlapping, loops for music.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ class SdlMixerAudio final : public engine::AudioDevice {
 public:
     /// Mixer channels, i.e. voices that can sound at once.
     static constexpr int kChannels = 32;
+    /// The mixer's format: that of the game's generated clips (float samples, mono, 22,050 Hz).
+    static constexpr int kMixRate = 22050;
+    static constexpr int kMixChannels = 1;
 
     /// Opens the audio output now.
     explicit SdlMixerAudio(engine::Log& log);

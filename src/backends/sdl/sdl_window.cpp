@@ -93,9 +93,12 @@ bool SdlWindow::refreshSize() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     w = std::max(1, w);
     h = std::max(1, h);
-    const bool changed = w != screen_.width() || h != screen_.height();
-    screen_.setSize(w, h);
-    screen_.setOrientation(h >= w ? engine::ScreenOrientation::Portrait : engine::ScreenOrientation::LandscapeLeft);
+    // The game holds portrait: a window turned wide shows it in a column with bars beside it,
+    // as a phone locked upright would, so the world lays out for that column.
+    area_ = backends::sdl::gameArea(w, h);
+    const bool changed = area_.width != screen_.width() || area_.height != screen_.height();
+    screen_.setSize(area_.width, area_.height);
+    screen_.setOrientation(engine::ScreenOrientation::Portrait);
     return changed;
 }
 
@@ -117,6 +120,8 @@ float SdlWindow::pixelsPerPointY() const {
     SDL_GetWindowSize(window_, &w, &h);
     return h > 0 ? static_cast<float>(screen_.height()) / static_cast<float>(h) : 1.0f;
 }
+
+void SdlWindow::finishFrame() const { glFinish(); }
 
 std::string SdlWindow::describe() const {
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "backends/sdl/game_area.h"
 #include "backends/sdl/gl_dialect.h"
 #include "platform/screen.h"
 
@@ -49,6 +50,8 @@ public:
     /// The screen the world lays out for: the drawable size in pixels and the orientation the
     /// window's shape gives (portrait when taller than wide).
     engine::Screen& screen() { return screen_; }
+    /// Where the game's area sits in the drawable (all of it, or a column of a wide window).
+    const GameArea& gameArea() const { return area_; }
     /// Reads the drawable size again (after a resize); returns true when it changed.
     bool refreshSize();
     /// Window points to drawable pixels (they differ on high-density displays).
@@ -61,6 +64,8 @@ public:
     bool minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
     /// Shows the frame just drawn.
     void swap() { SDL_GL_SwapWindow(window_); }
+    /// Waits until the GPU has finished everything asked of it (for timing the first frame).
+    void finishFrame() const;
     /// One line for the log: the drawable size, SDL's video driver, and the GL renderer and
     /// version of the context.
     std::string describe() const;
@@ -73,6 +78,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     engine::Screen screen_;
+    GameArea area_;
 };
 
 }  // namespace backends::sdl

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine_api/texture.h"
 
 #include "backends/sdl/gl_math.h"
 
@@ -12,9 +16,9 @@ namespace backends::sdl {
 using engine::ui::Rect;
 using engine::ui::TextAnchor;
 
-void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height) {
+void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height, int originX, int originY) {
     items_ = 0;
-    glViewport(0, 0, width, height);
+    glViewport(originX, originY, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -43,6 +47,10 @@ void UiRenderer::draw(const engine::ui::UiSystem& ui, int width, int height) {
 void UiRenderer::image(const engine::ui::UiDrawItem& item) {
     const Rect& r = item.visible;
     if (r.width <= 0 || r.height <= 0) return;
+    if (item.cornerRadius >= 1 && !item.sprite) {
+        roundedRect(r, item.cornerRadius, item.color);
+        return;
+    }
     GLuint texture = gl_.textures.white();
     UvRect uv;
     if (item.sprite && item.sprite->texture()) {
@@ -80,6 +88,32 @@ void UiRenderer::text(const std::string& content, const Rect& rect, int pixelSiz
         gl_.batch.addRect(t->texture.get(), x + offset, y + offset, w, h, {}, {0, 0, 0, 0.4f * color.a});
     }
     gl_.batch.addRect(t->texture.get(), x, y, w, h, {}, color);
+}
+
+void UiRenderer::roundedRect(const Rect& r, float radius, engine::Color color) {
+    if (!disc_) {
+        constexpr int kSide = 64;
+        std::vector<engine::Rgba8> pixels(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - kSide / 2.0f, dy = static_cast<float>(y) + 0.5f - kSide / 2.0f;
+                const float edge = std::clamp(kSide / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                pixels[static_cast<std::size_t>(y) * kSide + x] = {255, 255, 255, static_cast<std::uint8_t>(edge * 255)};
+            }
+        disc_ = engine::Texture::create(kSide, kSide, std::move(pixels));
+        if (!disc_) return;
+    }
+    const float k = std::round(std::min({radius, r.width / 2, r.height / 2}));
+    const GLuint white = gl_.textures.white(), disc = gl_.textures.get(disc_);
+    // The middle column full height, and the two sides between the corners.
+    gl_.batch.addRect(white, r.x + k, r.y, r.width - 2 * k, r.height, {}, color);
+    gl_.batch.addRect(white, r.x, r.y + k, k, r.height - 2 * k, {}, color);
+    gl_.batch.addRect(white, r.xMax() - k, r.y + k, k, r.height - 2 * k, {}, color);
+    // The corners: each a quarter of the disc, its round side outwards.
+    gl_.batch.addRect(disc, r.x, r.y, k, k, {0, 1, 0.5f, 0.5f}, color);
+    gl_.batch.addRect(disc, r.xMax() - k, r.y, k, k, {0.5f, 1, 1, 0.5f}, color);
+    gl_.batch.addRect(disc, r.x, r.yMax() - k, k, k, {0, 0.5f, 0.5f, 0}, color);
+    gl_.batch.addRect(disc, r.xMax() - k, r.yMax() - k, k, k, {0.5f, 0.5f, 1, 0}, color);
 }
 
 void UiRenderer::immediateButton(const engine::ui::ImmediateButton& b) {

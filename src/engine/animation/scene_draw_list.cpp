@@ -172,6 +172,7 @@ void addText(SceneDrawList& out, Object& o, LazyPlacement& placement, const ui::
     d.characterSize = t.characterSize;
     d.color = t.color;
     d.anchor = t.anchor;
+    d.maxWidth = t.maxWidth;
     d.placement = placement.get();
     d.position = o.position();
     d.object = &o;

@@ -81,15 +81,18 @@ std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const 
         return nullptr;
     }
     // Files store the top row first; textures keep the bottom row first, like texture coordinates.
-    std::vector<Rgba8> flipped(w * h);
-    for (std::size_t row = 0; row < h; ++row)
-        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * w), w,
-                    flipped.begin() + static_cast<std::ptrdiff_t>((h - 1 - row) * w));
-    return create(image.width, image.height, std::move(flipped), error);
+    // The rows are swapped in place, so the decoded pixels are held once.
+    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image.pixels.begin() + static_cast<std::ptrdiff_t>(top * w),
+                         image.pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * w),
+                         image.pixels.begin() + static_cast<std::ptrdiff_t>(bottom * w));
+    return create(image.width, image.height, std::move(image.pixels), error);
 }
 
 std::shared_ptr<Texture> Texture::clone() const {
     auto copy = std::shared_ptr<Texture>(new Texture(width_, height_, pixels_));
+    copy->released_ = released_;
+    copy->keepsPixels_ = keepsPixels_;
     copy->name_ = name_;
     copy->wrap_ = wrap_;
     copy->filter_ = filter_;
@@ -97,22 +100,38 @@ std::shared_ptr<Texture> Texture::clone() const {
 }
 
 Rgba8 Texture::getPixel(int x, int y) const {
+    if (released_) return {0, 0, 0, 0};
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
 void Texture::setPixel(int x, int y, Rgba8 colour) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (released_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = colour;
     ++revision_;
 }
 
 bool Texture::setPixels(std::vector<Rgba8> pixels) {
-    if (pixels.size() != pixels_.size()) return false;
+    if (pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return false;
     pixels_ = std::move(pixels);
+    released_ = false;
     ++revision_;
     return true;
+}
+
+std::vector<Rgba8> Texture::takePixels() const {
+    if (keepsPixels_ || released_) return pixels_;
+    std::vector<Rgba8> taken = std::move(pixels_);
+    std::vector<Rgba8>().swap(pixels_);
+    released_ = true;
+    return taken;
+}
+
+void Texture::releasePixels() const {
+    if (keepsPixels_ || released_) return;
+    std::vector<Rgba8>().swap(pixels_);
+    released_ = true;
 }
 
 }  // namespace engine

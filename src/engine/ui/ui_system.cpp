@@ -144,6 +144,7 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
                 item.uv = img->visibleUv();
                 item.color = img->color();
                 item.sprite = img->sprite;
+                if (img->type == ImageType::Simple) item.cornerRadius = img->cornerRadius * canvasScale;
                 item.object = Ref<Object>(&o);
                 out.push_back(std::move(item));
             } else if (const auto* txt = dynamic_cast<const Text*>(c.get()); txt && shown(*txt)) {

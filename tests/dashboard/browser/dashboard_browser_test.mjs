@@ -105,7 +105,7 @@ test("an operator edits a game in the dashboard and the game takes the change", 
   await page.click("#login-submit");
   await page.waitForSelector("#app-view:not([hidden])");
   await waitForText("#who", "Robin");
-  await waitForText("#preview-settings", "\"delayInAds\":45");
+  await waitForText("#preview-settings", "\"delayInAds\":100");
   assert.equal(await page.$$eval("#games-table tbody tr", (rows) => rows.length), 5);
   const cookies = await page.cookies();
   const session = cookies.find((cookie) => cookie.name === "studio_session");

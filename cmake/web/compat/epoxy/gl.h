@@ -1,0 +1,19 @@
+// Stands in for libepoxy's <epoxy/gl.h> in the web build: WebGL2 is OpenGL ES 3.0, whose
+// functions Emscripten links directly, so the renderer's GL calls need no loader there.
+#pragma once
+
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
+
+/// Whether the context offers the extension `name` (WebGL's, with the GL_ prefix Emscripten adds).
+inline bool epoxy_has_gl_extension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension && std::strcmp(extension, name) == 0) return true;
+    }
+    return false;
+}
