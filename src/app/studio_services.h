@@ -47,8 +47,10 @@ public:
 
     ads_sim::SimAdNetwork& ads() { return *ads_; }
 
-    /// How long a headless frame waits for the replies of running requests.
-    static constexpr std::chrono::milliseconds kReplyWait{3000};
+    /// How long a headless frame waits for the replies of running requests: long enough for a
+    /// loopback server on a small, busy machine under the sanitizers, so that only a host that
+    /// does not answer at all ends the waiting.
+    static constexpr std::chrono::milliseconds kReplyWait{10000};
 
 private:
     void waitForReplies();

@@ -176,9 +176,8 @@ TEST_F(InHouseAds, AReplyThatIsNoPictureIsAFailedDownload) {
         const std::size_t toastsBefore = toasts().size();
         ads().LoadImage(told, "icons", id, [&calls] { ++calls; });
         // A loaded machine may take longer than a frame's wait for the 20 MB reply: step until
-        // the completion arrives (bounded in real time), then a few frames more.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (calls == 0 && std::chrono::steady_clock::now() < until) step(1);
+        // the completion arrives, then a few frames more (no second call may follow).
+        EXPECT_TRUE(stepUntil([&calls] { return calls > 0; })) << "no completion call";
         step(5);
         EXPECT_EQ(kept->sprite, before);
         EXPECT_EQ(told->sprite, nullptr);
@@ -197,6 +196,8 @@ TEST_F(InHouseAds, AReplyThatIsNoPictureIsAFailedDownload) {
     int calls = 0;
     const std::size_t toastsBefore = toasts().size();
     ads().LoadImage(good, "icons", "good", [&calls] { ++calls; });
+    // After the slow 20 MB replies frames may not wait for this one either (see above).
+    EXPECT_TRUE(stepUntil([&calls] { return calls > 0; })) << "no completion call";
     step(5);
     EXPECT_TRUE(good->sprite);
     EXPECT_EQ(calls, 1);
@@ -396,13 +397,14 @@ TEST_F(InHouseAds, IdentifiersFromTheServerStayInsideTheirFolder) {
 TEST_F(InHouseAds, AHungImageHostNeverHoldsTheFrameLoop) {
     testsupport::LoopbackSocket hung(true);  // accepts connections, never answers
     start({{"studio.imageBaseUrl", "http://127.0.0.1:" + std::to_string(hung.port()) + "/mobilegames/datagames/imgads/"},
-           {"http.totalTimeoutMs", 800}},
+           {"http.totalTimeoutMs", 3000}},
           false, false);
     auto entry = std::make_shared<InHouseAdsData>();
     entry->sprite = plainSprite(4, 4);
     const auto before = entry->sprite;
     ads().LoadImage(entry, "icons", "slow", nullptr);
-    // Frames go on while the host keeps silent.
+    // Frames go on while the host keeps silent: 30 of them well within the transfer's limit,
+    // even on a slow or busy machine.
     const auto framesBefore = world().time().frameCount;
     step(30);
     EXPECT_EQ(world().time().frameCount, framesBefore + 30);
@@ -410,7 +412,8 @@ TEST_F(InHouseAds, AHungImageHostNeverHoldsTheFrameLoop) {
     ASSERT_NE(http, nullptr);
     EXPECT_EQ(http->pendingCount(), 1u);
     // The transfer's own limit ends it; the entry keeps its picture.
-    for (int i = 0; i < 400 && http->pendingCount() > 0; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (http->pendingCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         step();
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,14 @@ protected:
         step();
     }
     void runFor(double seconds) { step(static_cast<int>(seconds / kStep + 0.5)); }
+    /// Steps frames until `done` holds, for at most `bound` of real time; returns whether it
+    /// holds. For replies a loaded machine may bring later than the frames' own wait: once a
+    /// reply has been slow, frames stop waiting until every running request has ended.
+    bool stepUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60)) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (!done() && std::chrono::steady_clock::now() < until) step();
+        return done();
+    }
 
     /// Lines of kind `ev` in the trace.
     std::vector<json> lines(const std::string& ev) { return world().trace().linesOf(ev); }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,9 +42,10 @@ protected:
         delete folder_;
     }
 
-    /// `extra`: more fields of the scenario, each written with its leading comma.
+    /// `extra`: more fields of the scenario, each written with its leading comma; `settings`: the
+    /// text of a settings file for the run.
     Picture shoot(const std::string& name, double at, const std::string& size, const std::string& taps,
-                  const std::string& extra = "") {
+                  const std::string& extra = "", const std::string& settings = "") {
         const fs::path scenario = folder_->path() / (name + ".json");
         // No app-open ad: it would hold the game still while the shot's clock runs on.
         std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl()
@@ -55,6 +55,11 @@ protected:
         o.at = at;
         o.scenario = scenario.string();
         o.size = size;
+        if (!settings.empty()) {
+            const fs::path file = folder_->path() / (name + "-settings.json");
+            std::ofstream(file) << settings;
+            o.settings = file.string();
+        }
         EXPECT_EQ(app::runShot(o), 0);
         return loadPng(o.out);
     }
@@ -99,28 +104,13 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAW
 
 // The studio's replies reach a shot on the game clock, "sim.httpLatency" after the request, as in
 // sim: the picture of a moment is the same however fast the machine or the server is, and with
-// settings that come 5 s late there is no big picture yet at 3.3 s (as there is at 0.1 s, the
-// splash test above). The shots are taken by the program, as a player's command line would.
+// settings that come 5 s late there is no big picture yet at 3.3 s (as there is at 0.1 s).
 TEST_F(PromoShots, StudioRepliesArriveOnTheGameClockSoThePictureOfAMomentIsAlwaysTheSame) {
-    const fs::path scenario = folder_->path() / "late.json";
-    std::ofstream(scenario) << R"({"seed": 3, "studio": ")" << studio_->baseUrl() << R"(", "taps": []})";
-    const fs::path settings = folder_->path() / "late-settings.json";
-    std::ofstream(settings) << R"({"sim.httpLatency": 5})";
-    auto shootLate = [&](const std::string& name) {
-        const fs::path out = folder_->path() / (name + ".png");
-        // The window program unloads Mesa when it ends, and a sanitizer build would report what
-        // Mesa kept as leaked from unnamed code; the child still runs under the address checks.
-        const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                                    std::string(WEIGHIN_PROGRAM) + " shot --out " + out.string() +
-                                    " --at 3.3 --size 540x960 --scenario " + scenario.string() + " --settings " +
-                                    settings.string() + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return loadPng(out.string());
-    };
-    const Picture late = shootLate("late");
+    const Picture late = shoot("late", 3.3, "540x960", "[]", "", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(share(late, 60, 120, 250, 840, kGreen), 0) << "the settings naming the picture are not there yet";
-    shootLate("late-again");
+    shoot("late-again", 3.3, "540x960", "[]", "", R"({"sim.httpLatency": 5})");
     EXPECT_EQ(bytesOf("late"), bytesOf("late-again"));
+    // At the default latency (0.1 s) the same moment shows the picture: the splash test above.
 }
 
 TEST_F(PromoShots, AScenariosMenuAdIsShownAsInSim) {

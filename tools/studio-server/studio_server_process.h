@@ -21,7 +21,9 @@ public:
         int port = 0;                             ///< passed as --port; 0 picks a free one
         bool seedDemo = true;                     ///< passes --seed-demo
         std::vector<std::string> extraArguments;  ///< e.g. {"--fail-status", "500"}
-        std::chrono::milliseconds startTimeout{15'000};
+        /// Only a server that never starts waits this long; generous for a sanitizer build
+        /// on a small, busy machine.
+        std::chrono::milliseconds startTimeout{60'000};
     };
 
     /// Starts the server and waits for its "listening on" line; throws std::runtime_error when it
@@ -40,8 +42,9 @@ public:
     /// Everything the server has logged so far.
     std::string logText() const;
     /// Waits until the log holds `text` (the server writes a request's line just after its
-    /// reply), for at most `timeout`; returns whether it does.
-    bool waitForLog(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    /// reply), for at most `timeout`; returns whether it does. It returns as soon as the line is
+    /// there, so the bound only has to be long enough for a slow machine.
+    bool waitForLog(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     /// The server's data folder.
     const std::filesystem::path& dataFolder() const { return options_.dataFolder; }
 

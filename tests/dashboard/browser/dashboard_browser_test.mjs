@@ -24,11 +24,16 @@ let folder, server, base, token, browser, page, serverLog = "";
 const dialogAnswers = [];
 const dialogs = [];
 
+// How long a wait for the page or the server may take before it counts as failed. Each wait
+// ends as soon as its condition holds; the bound is for a small, busy machine running the
+// sanitizer build's server.
+const patience = 30000;
+
 async function startServer(data) {
   const child = spawn(serverBinary, ["--port", "0", "--data", data, "--seed-demo"], { stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 20000);
+    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 2 * patience);
     child.stdout.on("data", (chunk) => {
       output += chunk;
       serverLog += chunk;
@@ -53,8 +58,9 @@ before(async () => {
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     `--user-data-dir=${join(folder, "chromium")}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
+  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true, timeout: 2 * patience });
   page = await browser.newPage();
+  page.setDefaultTimeout(patience);
   await page.setViewport({ width: 1280, height: 900 });
   page.on("dialog", async (dialog) => {
     dialogs.push(dialog.message());
@@ -72,11 +78,11 @@ const text = (selector) => page.$eval(selector, (node) => node.textContent);
 const visible = (selector) => page.$eval(selector, (node) => !node.closest("[hidden]") && node.offsetParent !== null);
 
 async function waitForText(selector, wanted) {
-  await page.waitForFunction((s, w) => document.querySelector(s)?.textContent.includes(w), { timeout: 10000 }, selector, wanted);
+  await page.waitForFunction((s, w) => document.querySelector(s)?.textContent.includes(w), { timeout: patience }, selector, wanted);
 }
 
 async function clickWhenThere(selector) {
-  await (await page.waitForSelector(selector, { timeout: 10000 })).click();
+  await (await page.waitForSelector(selector, { timeout: patience })).click();
 }
 
 async function setValue(selector, value) {
@@ -131,7 +137,7 @@ test("an operator edits a game in the dashboard and the game takes the change", 
 
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
-    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: 10000 });
+    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: patience });
     await page.screenshot({ path: join(screenshots, "dashboard-desktop.png"), fullPage: true });
   }
 
@@ -211,7 +217,7 @@ async function logIn(target, name) {
 
 async function pick(target, packageName) {
   await (await target.waitForSelector(`#games-table tbody tr[data-package="${packageName}"]`)).click();
-  await target.waitForFunction((p) => document.querySelector("#editor-title").textContent.includes(p), { timeout: 10000 }, packageName);
+  await target.waitForFunction((p) => document.querySelector("#editor-title").textContent.includes(p), { timeout: patience }, packageName);
 }
 
 async function typeInto(target, selector, value) {
@@ -257,12 +263,12 @@ test("the dashboard keeps edits, refuses stale saves, restores, pages its log an
   await second.$eval("#field-delayInAds", (node) => { node.value = ""; });
   await second.type("#field-delayInAds", "60");
   await second.click("#save-settings");
-  await second.waitForFunction(() => document.querySelector("#settings-message").textContent.includes("changed meanwhile"), { timeout: 10000 });
+  await second.waitForFunction(() => document.querySelector("#settings-message").textContent.includes("changed meanwhile"), { timeout: patience });
   const refusal = await second.$eval("#settings-message", (node) => node.textContent);
   assert.match(refusal, /saved meanwhile by Robin: 50; yours: 60/);
   assert.equal(await second.$eval("#conflict-actions", (node) => node.hidden), false);
   await second.click("#conflict-theirs");
-  await second.waitForFunction(() => document.querySelector("#field-delayInAds").value === "50", { timeout: 10000 });
+  await second.waitForFunction(() => document.querySelector("#field-delayInAds").value === "50", { timeout: patience });
   await other.close();
 
   // Restore a setting from the history: 50 goes back to 17, itself a logged change.
@@ -292,7 +298,7 @@ test("the dashboard keeps edits, refuses stale saves, restores, pages its log an
   assert.ok((await fetchPicture("icons/com.orbel.colorhop.jpg")).equals(iconBefore), "the very bytes are back");
   await page.waitForFunction(() => [...document.querySelectorAll("#history-table img")].every((image) => image.complete && image.naturalWidth > 0));
   if (screenshots) {
-    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: 10000 });
+    await page.waitForFunction(() => !document.querySelector("#toast").classList.contains("shown"), { timeout: patience });
     await (await page.$("#history-card")).screenshot({ path: join(screenshots, "dashboard-history-picture.png") });
     await pick(page, "com.orbel.weighinrun");
     await waitForText("#history-table", "delayInAds (restored)");
@@ -330,7 +336,7 @@ test("the dashboard keeps edits, refuses stale saves, restores, pages its log an
   const listed = await gamesList();
   assert.match(listed, /com\.orbel\.extra/);
   await page.click("#remove-game");
-  await page.waitForFunction(() => !document.querySelector('#games-table tr[data-package="com.orbel.extra"]'), { timeout: 10000 });
+  await page.waitForFunction(() => !document.querySelector('#games-table tr[data-package="com.orbel.extra"]'), { timeout: patience });
   assert.match(dialogs.at(-1), /Remove com\.orbel\.extra\?/);
   assert.doesNotMatch(await gamesList(), /com\.orbel\.extra/);
   await page.$eval("#archive-box", (node) => { node.open = true; });
