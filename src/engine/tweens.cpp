@@ -1,6 +1,6 @@
 // Tweens: typed value tweens, the stepping rule and the transform helpers.
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -12,6 +12,14 @@
 namespace engine {
 
 namespace {
+
+// A float's bit pattern (std::bit_cast, which the browser build's standard library lacks); the
+// copy compiles to a register move.
+inline std::uint32_t bitsOf(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 // Bits of a tween's state word. kUnscaled is bit 0 so that it indexes the pair of clocks.
 enum : std::uint8_t {
@@ -88,7 +96,7 @@ void retime(Common& r, Cold& c) {
             float bound = static_cast<float>(span * r.inverseDuration * (1.0 - 1e-6));
             bound = std::nextafter(bound, -1.0f);
             bound = std::min(bound, 1.0f);
-            if (bound > 0) c.fastBits = std::bit_cast<std::uint32_t>(bound) - 1u;
+            if (bound > 0) c.fastBits = bitsOf(bound) - 1u;
         }
     }
     setFlags(r, c, r.flags);
@@ -98,7 +106,7 @@ void retime(Common& r, Cold& c) {
 // order as their bit patterns; zero, negative zero and negative values wrap to the top when one
 // is taken away, and NaN and infinity lie above every bound.
 inline bool inFastRange(float t, std::uint32_t fastBelowBits) {
-    return std::bit_cast<std::uint32_t>(t) - 1u < fastBelowBits;
+    return bitsOf(t) - 1u < fastBelowBits;
 }
 
 struct NoPath {};

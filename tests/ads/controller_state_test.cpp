@@ -93,22 +93,26 @@ TEST_F(AdsControllerState, EachFormatTouchesOnlyItsOwnState) {
 // fails to show; a reward, a load or another format's close changes nothing.
 TEST_F(AdsControllerState, AFullScreenAdCoversTheScreenFromItsOpeningToItsOwnClose) {
     startIdle();
-    using Entry = void (GoogleAdMobController::*)(const std::string&);
+    // Each step names its format's event entry point by the format's short name.
     struct Step {
-        Entry entry;
+        const char* format;
         const char* word;
         bool covered;
     };
-    using C = GoogleAdMobController;
     const Step steps[] = {
-        {&C::OnAdInt, "Loaded", false},      {&C::OnAdInt, "Opening", true},     {&C::OnAdRV, "Opening", true},
-        {&C::OnAdInt, "Closed", true},       {&C::OnAdRV, "Rewarded", true},     {&C::OnAdRV, "Loaded", true},
-        {&C::OnAdRV, "Closed", false},       {&C::OnAdIRV, "Opening", true},     {&C::OnAdIRV, "FailedToShow", false},
-        {&C::OnAdIntOT, "Opening", true},    {&C::OnAdIntOT, "FailedToLoad", true}, {&C::OnAdIntOT, "Closed", false},
+        {"Int", "Loaded", false},   {"Int", "Opening", true},     {"RV", "Opening", true},
+        {"Int", "Closed", true},    {"RV", "Rewarded", true},     {"RV", "Loaded", true},
+        {"RV", "Closed", false},    {"IRV", "Opening", true},     {"IRV", "FailedToShow", false},
+        {"IntOT", "Opening", true}, {"IntOT", "FailedToLoad", true}, {"IntOT", "Closed", false},
     };
     for (const Step& s : steps) {
-        (controller->*s.entry)(s.word);
-        EXPECT_EQ(controller->isFullScreenAdShowing(), s.covered) << s.word;
+        const std::string format = s.format;
+        if (format == "Int") controller->OnAdInt(s.word);
+        else if (format == "IntOT") controller->OnAdIntOT(s.word);
+        else if (format == "RV") controller->OnAdRV(s.word);
+        else if (format == "IRV") controller->OnAdIRV(s.word);
+        else ADD_FAILURE() << "no entry point for " << format;
+        EXPECT_EQ(controller->isFullScreenAdShowing(), s.covered) << s.format << " " << s.word;
     }
     controller->isShowingAppOpenAd = true;
     EXPECT_TRUE(controller->isFullScreenAdShowing()) << "the app-open ad";
