@@ -1,5 +1,5 @@
 // OperatorAccess over OpenSSL's SHA-256, random bytes and constant-time comparison; the token
-// file is created with O_EXCL and mode 0600.
+// file is created whole with mode 0600 (written under a name of its own, then linked into place).
 #include "operator_access.h"
 
 #include <fcntl.h>
@@ -76,20 +76,25 @@ OperatorAccess::OperatorAccess(OperatorAccess&& other) noexcept
 
 OperatorAccess OperatorAccess::fromFile(const std::filesystem::path& file, Loaded* loaded) {
     if (loaded) loaded->file = file;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-        const std::string token = randomHex(24);
-        const std::string line = token + "\n";
-        const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-        ::close(fd);
-        if (!written) {
-            std::filesystem::remove(file);
-            throw std::runtime_error("cannot write the operator token to " + file.string());
-        }
+    // The token is written whole to a file of its own, then linked to its name: two servers starting
+    // at once on one token file never see it half written, and the second takes the first's token.
+    const std::string token = randomHex(24);
+    const std::filesystem::path draft = file.string() + ".new-" + randomHex(8);
+    const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create the operator token file " + file.string());
+    const std::string line = token + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const bool closed = ::close(fd) == 0;
+    const bool linked = written && closed && ::link(draft.c_str(), file.c_str()) == 0;
+    const int linkError = errno;
+    std::error_code ignored;
+    std::filesystem::remove(draft, ignored);
+    if (!written || !closed) throw std::runtime_error("cannot write the operator token to " + file.string());
+    if (linked) {
         if (loaded) loaded->token = token;
         return OperatorAccess(token);
     }
-    if (errno != EEXIST) throw std::runtime_error("cannot create the operator token file " + file.string());
+    if (linkError != EEXIST) throw std::runtime_error("cannot create the operator token file " + file.string());
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) throw std::runtime_error("cannot read " + file.string());
     // Whoever owns the file can plant a token; it must be the server's own user.
@@ -103,8 +108,8 @@ OperatorAccess OperatorAccess::fromFile(const std::filesystem::path& file, Loade
                                  " may be read by others; make it the owner's only (chmod 600)");
     }
     std::ifstream in(file);
-    const std::string token = trimmed({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    return OperatorAccess(token);
+    const std::string kept = trimmed({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    return OperatorAccess(kept);
 }
 
 OperatorAccess::LoginResult OperatorAccess::login(std::string_view token, const std::string& who,
