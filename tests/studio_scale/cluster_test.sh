@@ -13,7 +13,6 @@ work="$(mktemp -d /tmp/weighin-cluster-XXXXXX)"
 chmod 755 "$work"
 as_owner=()
 if [ "$(id -u)" = 0 ]; then chown postgres "$work"; as_owner=(runuser -u postgres --); fi
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 cleanup() {
   "$cluster" stop "$work/run" >/dev/null 2>&1 || true
   "${as_owner[@]}" "$pgbin/pg_ctl" -D "$work/pg" -m immediate -w stop >/dev/null 2>&1 || true
@@ -22,13 +21,36 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; for log in "$work"/run/instance-*.log; do echo "== $log" >&2; tail -n 5 "$log" >&2; done; exit 1; }
 
-pgport="$(free_port)"
+# PostgreSQL, then the three instances and the balancer (four consecutive ports), take ports picked
+# below the kernel's range for outgoing connections, so no client of another test running beside
+# this one can take one of them between the check here and the start.
+free_run() {
+  python3 - "$1" <<'PY'
+import random, socket, sys
+count = int(sys.argv[1])
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+for _ in range(200):
+    first = random.randrange(10000, max(10001, low - count))
+    sockets = []
+    try:
+        for port in range(first, first + count):
+            s = socket.socket(); s.bind(("127.0.0.1", port)); sockets.append(s)
+    except OSError:
+        continue
+    finally:
+        for s in sockets: s.close()
+    print(first); break
+else:
+    sys.exit("no free run of ports")
+PY
+}
+pgport="$(free_run 1)"
 "${as_owner[@]}" "$pgbin/initdb" -D "$work/pg" -U weighin --auth=trust -E UTF8 --no-sync --no-instructions >/dev/null
 "${as_owner[@]}" "$pgbin/pg_ctl" -D "$work/pg" -o "-p $pgport -k $work -c listen_addresses=127.0.0.1 -c fsync=off" \
   -w -t 30 -l "$work/pg.log" start >/dev/null
 psql -q -X "postgresql://weighin@127.0.0.1:$pgport/postgres" -c "CREATE DATABASE studio"
-listen="127.0.0.1:$(free_port)"
-first="$(free_port)"
+first="$(free_run 4)"
+listen="127.0.0.1:$((first + 3))"
 "$cluster" start "$work/run" --server "$server" --instances 3 --database "postgresql://weighin@127.0.0.1:$pgport/studio" \
   --listen "$listen" --first-port "$first" --seed-demo -- --cache-bound-ms 200 >/dev/null
 
