@@ -25,29 +25,6 @@ bool LazyHttpClient::load() {
     return true;
 }
 
-engine::HttpRequest LazyHttpClient::failed(std::string method, std::string url) const {
-    auto state = std::make_shared<engine::HttpTransfer>(std::move(method), std::move(url));
-    state->fail(loadError_);
-    return engine::HttpRequest(std::move(state));
-}
-
-engine::HttpRequest LazyHttpClient::postForm(std::string url, std::vector<engine::FormField> form,
-                                             engine::HttpRequestLimits limits) {
-    if (!load()) return failed("POST", std::move(url));
-    return client_->postForm(std::move(url), std::move(form), limits);
-}
-
-engine::HttpRequest LazyHttpClient::get(std::string url, engine::HttpRequestLimits limits) {
-    if (!load()) return failed("GET", std::move(url));
-    return client_->get(std::move(url), limits);
-}
-
-void LazyHttpClient::poll() {
-    if (client_) client_->poll();
-}
-
-std::size_t LazyHttpClient::pendingCount() const { return client_ ? client_->pendingCount() : 0; }
-
 // Nothing to wait on: in node every request has finished when it starts, and a page never blocks.
 void LazyHttpClient::waitForActivity(std::chrono::milliseconds) {}
 
