@@ -44,14 +44,22 @@ StudioService::StudioService(ServiceOptions options)
                     .fixedReply = options_.fixedReply,
                     .log = options_.log,
                     .cache = cache_},
-      signIn_(access_),
+      signIn_(access_, TrustedProxies(options_.trustedProxies)),
       dashboard_{writer_, reader_, routeOptions_, picturesFolder(), pictureStore(), options_.log} {
     if (cache_) writer_.setChangeListener([cache = cache_] { cache->changed(); });
     addGameRoutes(routes_, reader_, routeOptions_);
     signIn_.addRoutes(routes_);
     signIn_.onLogin([this](const std::string& who, const std::string& address, bool ok) {
         try {
-            writer_.recordAudit(who, "", ok ? "login" : "login failed", "", address);
+            std::vector<LoginLogRow> failures;
+            {
+                std::lock_guard lock(failedLoginsMutex_);
+                failures = failedLogins_.note(FailedLoginLog::Clock::now(), who, address, ok);
+            }
+            for (const auto& row : failures) {
+                writer_.recordAudit(row.who, "", "login failed", "", row.text, FailedLoginLog::kKeptRows);
+            }
+            if (ok) writer_.recordAudit(who, "", "login", "", address);
         } catch (const std::exception& error) {
             if (options_.log) options_.log(std::string("database error recording a login: ") + error.what());
         }

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dashboard_api.h"
 #include "dashboard_sign_in.h"
+#include "failed_login_log.h"
 #include "operator_access.h"
 #include "route_table.h"
 #include "studio_database.h"
@@ -33,6 +36,7 @@ struct ServiceOptions {
     std::optional<std::string> fixedReply;         ///< see RouteOptions
     std::function<void(const std::string&)> log;  ///< the database's errors and the token's first showing
     std::optional<std::filesystem::path> webFolder;  ///< the game's web page, served at / (web_page_routes.h)
+    std::vector<std::string> trustedProxies;       ///< load balancers whose X-Forwarded-For names the client
 };
 
 /// The routes over their data. Throws std::runtime_error when the database or the token file
@@ -61,6 +65,8 @@ private:
     OperatorAccess access_;
     RouteOptions routeOptions_;
     DashboardSignIn signIn_;
+    std::mutex failedLoginsMutex_;
+    FailedLoginLog failedLogins_;
     DashboardContext dashboard_;
     RouteTable routes_;
 };
