@@ -2,10 +2,6 @@
 // by (X-Forwarded-For believed from the configured proxy only, read from its nearest end), and the
 // bounded record of wrong tokens: a minute's allowance of rows, a count for the rest, and only the
 // newest rows kept in either store.
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,45 +12,16 @@
 
 #include "client_address.h"
 #include "failed_login_log.h"
-#include "loopback_connect.h"
 #include "sql_connection.h"
 #include "studio_database.h"
 #include "studio_server_process.h"
+#include "studio_requests.h"
 #include "studio_stores.h"
 #include "temp_folder.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-struct Reply {
-    int status = 0;
-    std::string body;
-};
-
-// One request on its own connection from the loopback address `source`.
-Reply exchange(int port, const std::string& method, const std::string& path, const std::string& body,
-               const std::vector<std::string>& headers, const char* source) {
-    const int fd = testsupport::connectFromLoopback(port, source);
-    if (fd < 0) return {};
-    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    for (const auto& header : headers) text += header + "\r\n";
-    text += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    std::string raw;
-    char buffer[16384];
-    for (;;) {
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 10'000) <= 0) break;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        raw.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    const auto headEnd = raw.find("\r\n\r\n");
-    if (raw.size() < 12 || headEnd == std::string::npos) return {};
-    return {std::stoi(raw.substr(9, 3)), raw.substr(headEnd + 4)};
-}
 
 studio::HttpRequest from(const std::string& address, const std::vector<std::string>& forwarded) {
     studio::HttpRequest request;
@@ -148,8 +115,9 @@ protected:
         std::vector<std::string> headers{"Content-Type: application/json"};
         for (const auto& value : forwarded) headers.push_back("X-Forwarded-For: " + value);
         const auto start = std::chrono::steady_clock::now();
-        const Reply reply = exchange(server_->port(), "POST", "/studio/api/login",
-                                     Json{{"token", "a wrong token"}, {"name", "Mallory"}}.dump(), headers, source);
+        const auto reply = testsupport::exchangeFrom(server_->port(), "POST", "/studio/api/login",
+                                                     Json{{"token", "a wrong token"}, {"name", "Mallory"}}.dump(),
+                                                     headers, source);
         return {reply.status, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
     }
     // The addresses of the failed logins in the change log, oldest first.
