@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
     app.add_option("--trusted-proxy", trustedProxies,
                    "address of a load balancer in front of this server (repeatable): its X-Forwarded-For names the "
                    "client that the login brake and the change log count; nobody else's is believed");
+    int readConnections = 4;
+    app.add_option("--read-connections", readConnections,
+                   "read-only database connections the game's scripts share, one per event loop by default")
+        ->check(CLI::Range(1, 64));
     CLI11_PARSE(app, argc, argv);
     const auto milliseconds = [](double seconds) { return std::chrono::milliseconds(std::lround(seconds * 1000)); };
     limits.requestTimeout = milliseconds(requestTimeout);
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
                                        .fixedReply = fixedReply,
                                        .log = logLine,
                                        .webFolder = webFolder,
-                                       .trustedProxies = trustedProxies});
+                                       .trustedProxies = trustedProxies,
+                                       .readConnections = readConnections});
         if (const auto& loaded = service.loadedToken(); !loaded.token.empty()) {
             log->info("new operator token for the dashboard (shown this once; kept in {}, readable by its owner "
                       "only): {}",
