@@ -3,7 +3,8 @@
 # over SQLite (the reference, the same request answered by one process), then 1, 2 and 3
 # instances over one PostgreSQL behind nginx; beside them each store without the cache (PostgreSQL
 # with one read connection and with the default four), and one SQLite instance behind nginx, which
-# tells nginx's share from the database's. Every row gives its p99 latency beside its rate.
+# tells nginx's share from the database's; then 1 and 3 instances behind nginx without the cache,
+# where PostgreSQL is in every reply. Every row gives its p99 latency beside its rate.
 # Starts a throw-away PostgreSQL cluster of its own and stops everything it started.
 #   bench/net/studio_scale.sh [STUDIO_SERVER] [SECONDS]
 set -euo pipefail
@@ -81,7 +82,18 @@ for n in 1 2 3; do
   measure "$n instance(s) over PostgreSQL behind nginx" "http://$listen/orbel/mobile/db/getgamesettings.php" "pg$n"
   "$root/tools/studio-server/deploy/studio-cluster.sh" stop "$work/cluster"
 done
+# The same without the cache: every reply reads PostgreSQL, which all instances share.
+for n in 1 3; do
+  psql -q -X "postgresql://weighin@127.0.0.1:$pgport/postgres" -c "CREATE DATABASE nocachescale$n"
+  listen="127.0.0.1:$(free_port)"
+  "$root/tools/studio-server/deploy/studio-cluster.sh" start "$work/cluster" --server "$server" --instances "$n" \
+    --database "postgresql://weighin@127.0.0.1:$pgport/nocachescale$n" --listen "$listen" --first-port "$(free_port)" \
+    --seed-demo -- --cache-bound-ms 0 >/dev/null
+  measure "$n instance(s) over PostgreSQL behind nginx, no cache" "http://$listen/orbel/mobile/db/getgamesettings.php" "pgnc$n"
+  "$root/tools/studio-server/deploy/studio-cluster.sh" stop "$work/cluster"
+done
 awk -v a="$(cat "$work/rps-pg1")" -v b="$(cat "$work/rps-pg3")" -v s="$(cat "$work/rps-sqlite")" \
   -v sn="$(cat "$work/rps-sqlite-nginx")" \
   -v p1="$(cat "$work/rps-nocache1")" -v p4="$(cat "$work/rps-nocache4")" \
-  'BEGIN { printf "3 instances / 1 instance behind nginx: %.2fx; 3 instances / 1 SQLite instance: %.2fx direct, %.2fx both behind nginx; no cache, 4 read connections / 1: %.2fx\n", b / a, b / s, b / sn, p4 / p1 }'
+  -v n1="$(cat "$work/rps-pgnc1")" -v n3="$(cat "$work/rps-pgnc3")" \
+  'BEGIN { printf "3 instances / 1 instance behind nginx: %.2fx (no cache: %.2fx); 3 instances / 1 SQLite instance: %.2fx direct, %.2fx both behind nginx; no cache, 4 read connections / 1: %.2fx\n", b / a, n3 / n1, b / s, b / sn, p4 / p1 }'
