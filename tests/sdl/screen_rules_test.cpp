@@ -192,8 +192,9 @@ protected:
 };
 
 TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
-    // A missed weigh-in whose offer waits long enough to be looked at, then is declined.
-    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 2.0}}));
+    // A missed weigh-in whose offer waits long enough to be looked at, then is declined; the
+    // autopilot waits longer than the pictures below take, so that each is of its screen.
+    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 3.0}}));
 
     ASSERT_TRUE(g.runUntil([&] { return g.shown("startpanel"); }, 30));
     g.runFor(0.2);
@@ -218,6 +219,7 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
 
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelcomplete") && g.shown("rawimage"); }, 30));
     g.runFor(2.2);
+    ASSERT_TRUE(g.shown("levelcomplete")) << "the level-complete screen has already been left";
     expectRules(g, "complete");
 }
 
