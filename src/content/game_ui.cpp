@@ -180,7 +180,9 @@ ui::Button& offerButton(engine::World& w, const char* name, Object& panel, const
     // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
     std::string pays = "+";
     pays += std::to_string(coins);
-    label(w, "coins", box.object(), {{0, 0}, {1, 1}, {0, 0.5f}, {92, 0}, {-100, 0}}, pays, 48, kInk);
+    // The amount is the button's own child (the share screens read it there), drawn over the box
+    // right of its coin.
+    label(w, "coins", b.object(), {{1, 0}, {1, 1}, {1, 0.5f}, {-24, 0}, {kAmountWidth - 100, -32}}, pays, 48, kInk);
     return b;
 }
 
