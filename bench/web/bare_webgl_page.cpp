@@ -8,13 +8,17 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "view_math.h"
+
 namespace {
+
+using namespace view_math;
+using Clock = std::chrono::steady_clock;
 
 const char* const kVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -41,36 +45,6 @@ void main() {
     fragColor = vec4(texture(uTexture, vUv).rgb * (0.35 + 0.65 * diffuse), 1.0);
 }
 )";
-
-using Clock = std::chrono::steady_clock;
-using Mat4 = std::array<float, 16>;  // column-major
-using Vec = std::array<float, 3>;
-
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k) r[c * 4 + row] += a[k * 4 + row] * b[c * 4 + k];
-    return r;
-}
-
-Vec sub(Vec a, Vec b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec unit(Vec v) {
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    return {v[0] / l, v[1] / l, v[2] / l};
-}
-Vec cross(Vec a, Vec b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
-float dot(Vec a, Vec b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Mat4 lookAt(Vec eye, Vec at, Vec up) {
-    const Vec f = unit(sub(at, eye)), s = unit(cross(f, up)), u = cross(s, f);
-    return {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, -dot(s, eye), -dot(u, eye), dot(f, eye), 1};
-}
-
-Mat4 perspective(float fovY, float aspect, float nearZ, float farZ) {
-    const float t = 1.0f / std::tan(fovY / 2);
-    return {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (farZ + nearZ) / (nearZ - farZ), -1, 0, 0, 2 * farZ * nearZ / (nearZ - farZ), 0};
-}
 
 // Position, normal and texture coordinate of each vertex; every face two triangles.
 struct Vertex {
@@ -120,8 +94,8 @@ void frame() {
     glClearColor(0.45f, 0.7f, 0.95f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float t = std::chrono::duration<float>(Clock::now() - scene.started).count();
-    const Mat4 vp = multiply(perspective(0.9f, static_cast<float>(scene.width) / static_cast<float>(scene.height), 0.1f, 100),
-                             lookAt({std::sin(t * 0.3f) * 2, 6, 12}, {0, 0, 0}, {0, 1, 0}));
+    const Mat4 vp = multiply(perspective(52, static_cast<float>(scene.width) / static_cast<float>(scene.height), 0.1f, 100),
+                             lookAt({std::sin(t * 0.3f) * 2, 6, 12}, {0, 0, 0}));
     glUniformMatrix4fv(scene.viewProjection, 1, GL_FALSE, vp.data());
     glDrawArrays(GL_TRIANGLES, 0, scene.vertices);
     if (scene.first) {
@@ -163,7 +137,7 @@ int main() {
     }
     glUseProgram(scene.program);
     scene.viewProjection = glGetUniformLocation(scene.program, "uViewProjection");
-    const Vec light = unit({-0.4f, -1, -0.3f});
+    const Vec light = norm({-0.4f, -1, -0.3f});
     glUniform3f(glGetUniformLocation(scene.program, "uLightDirection"), light[0], light[1], light[2]);
     glUniform1i(glGetUniformLocation(scene.program, "uTexture"), 0);
 
