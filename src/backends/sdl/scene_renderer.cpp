@@ -367,7 +367,7 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x1, y1, 0}),
                                           model.transformPoint({x1, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
-        quads.add(text->texture.get(), corners, {}, t.color, viewProjection);
+        quads.add(text->texture, corners, text->uv, t.color, viewProjection);
         ++stats_.texts;
     }
     // Sprites: their rectangle in world units (pixels over pixels per unit) around the pivot.

@@ -1,0 +1,47 @@
+// Placing a text in the atlas: its pixels with a one-texel border of its edge, copied in with
+// one upload.
+#include "backends/sdl/gl_text_atlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace backends::sdl {
+
+void GlTextAtlas::reset(int side) {
+    texture_ = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, texture_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    packer_.reset(side, side);
+}
+
+std::optional<UvRect> GlTextAtlas::add(const TextImage& image) {
+    const int w = image.width, h = image.height;
+    if (!texture_ || w <= 0 || h <= 0 || image.rgba.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+        return std::nullopt;
+    const std::optional<PackedSpot> spot = packer_.place(w + 2, h + 2);
+    if (!spot) return std::nullopt;
+    // The border: each row's first and last texel once more beside it, the first and last
+    // rows once more above and below.
+    const std::size_t row = static_cast<std::size_t>(w) * 4, paddedRow = row + 8;
+    padded_.resize(paddedRow * static_cast<std::size_t>(h + 2));
+    for (int y = 0; y < h + 2; ++y) {
+        const int from = std::clamp(y - 1, 0, h - 1);
+        const std::uint8_t* src = image.rgba.data() + static_cast<std::size_t>(from) * row;
+        std::uint8_t* dst = padded_.data() + static_cast<std::size_t>(y) * paddedRow;
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + 4, src, row);
+        std::memcpy(dst + 4 + row, src + row - 4, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    const float side = static_cast<float>(packer_.width());
+    return UvRect{static_cast<float>(spot->x + 1) / side, static_cast<float>(spot->y + 1) / side,
+                  static_cast<float>(spot->x + 1 + w) / side, static_cast<float>(spot->y + 1 + h) / side};
+}
+
+}  // namespace backends::sdl
