@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backends/sdl/gl_texture_cache.h"
+
 namespace backends::sdl {
 
 void GlTextAtlas::reset(int side) {
-    texture_ = makeTexture();
-    glBindTexture(GL_TEXTURE_2D, texture_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Filtered and clamped as a text's own texture; what lies between the texts is never read.
+    texture_ = uploadRgba(side, side, nullptr);
     packer_.reset(side, side);
 }
 
