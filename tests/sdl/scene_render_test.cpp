@@ -314,7 +314,7 @@ TEST_F(SceneRender, ManyDifferentTextsDrawInOneCallAndEachShowsAtItsObject) {
     const Picture p = frame();
     EXPECT_EQ(renderer->sceneStats().texts, n);
     EXPECT_EQ(renderer->counters().drawCalls - renderer->counters().uiDrawCalls, 1);
-    EXPECT_EQ(renderer->resources().texts.ownTextures(), 0u);
+    EXPECT_EQ(renderer->resources().worldTexts.ownTextures(), 0u);
     // The grid is symmetric, so each cell has its label whichever way the camera's x runs.
     for (const engine::Vec2 c : centres) {
         const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
@@ -342,7 +342,7 @@ TEST_F(SceneRender, TextsThatOverflowTheAtlasShowAtOnceAndJoinItWhenTheFrameEnds
     const Picture first = frame();
     const int firstDraws = renderer->counters().drawCalls - renderer->counters().uiDrawCalls;
     EXPECT_EQ(renderer->sceneStats().texts, 10);
-    EXPECT_EQ(renderer->resources().texts.ownTextures(), 0u) << "all in the rebuilt atlas";
+    EXPECT_EQ(renderer->resources().worldTexts.ownTextures(), 0u) << "all in the rebuilt atlas";
     const Picture second = frame();
     EXPECT_EQ(renderer->counters().drawCalls - renderer->counters().uiDrawCalls, 1);
     EXPECT_GT(firstDraws, 1) << "the first frame drew some texts from their own textures";

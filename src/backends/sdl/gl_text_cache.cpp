@@ -52,7 +52,7 @@ const GlText* GlTextCache::get(const std::string& text, int pixelSize, int wrapW
 }
 
 void GlTextCache::place(Entry& e, const TextImage& image) {
-    const bool fits = image.width + 2 <= kWidestInAtlas && image.height + 2 <= kTallestInAtlas;
+    const bool fits = shareAtlas_ && image.width + 2 <= kWidestInAtlas && image.height + 2 <= kTallestInAtlas;
     if (fits) {
         if (!atlas_.texture()) atlas_.reset(std::min(kFirstSide, static_cast<int>(maxSize_)));
         if (const std::optional<UvRect> uv = atlas_.add(image)) {

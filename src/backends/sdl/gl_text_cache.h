@@ -1,8 +1,8 @@
 // GPU textures of texts, made through the rasterizer and kept while they are drawn: a text
 // not drawn for a few frames is freed, so a counter that changes every frame does not pile up.
-// Texts share one atlas texture, so that a run of texts is one draw; one too big for it, or
-// made while the atlas is full, gets a texture of its own until the atlas is rebuilt between
-// frames.
+// Texts may share one atlas texture, so that a run of texts is one draw; one too big for it,
+// or made while the atlas is full, gets a texture of its own until the atlas is rebuilt
+// between frames.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,9 @@ struct GlText {
 
 class GlTextCache {
 public:
-    explicit GlTextCache(TextRasterizer& rasterizer) : rasterizer_(rasterizer) {}
+    /// With `shareAtlas` the texts go into one atlas texture; without, each gets its own.
+    explicit GlTextCache(TextRasterizer& rasterizer, bool shareAtlas = true)
+        : rasterizer_(rasterizer), shareAtlas_(shareAtlas) {}
 
     /// The texture of a text; null for one that draws nothing. With `fitHeight` above 0 the text
     /// is fitted into `wrapWidth` × `fitHeight` pixels: drawn smaller, step by step, until its
@@ -61,6 +63,7 @@ private:
     TextRasterizer& rasterizer_;
     std::map<Key, Entry> entries_;
     GlTextAtlas atlas_;
+    bool shareAtlas_;
     bool rebuild_ = false;
     std::uint64_t frame_ = 0;
     GLint maxSize_ = 0;

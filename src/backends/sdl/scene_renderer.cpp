@@ -348,7 +348,7 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const int rasterPixels = std::clamp(static_cast<int>(std::ceil(onScreen * 1.25f / 8)) * 8, 16, 160);
         const int col = anchorColumn(t.anchor);
         const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
-        const GlText* text = gl_.texts.get(t.text, rasterPixels, 0, align);
+        const GlText* text = gl_.worldTexts.get(t.text, rasterPixels, 0, align);
         if (!text) continue;
         float perPixel = fontUnits / static_cast<float>(rasterPixels);
         // A line wider than its limit is drawn smaller, as a canvas text is fitted to its box.
