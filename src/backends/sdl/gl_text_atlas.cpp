@@ -11,11 +11,11 @@ namespace backends::sdl {
 
 void GlTextAtlas::reset(int side) {
     // Filtered and clamped as a text's own texture; what lies between the texts is never read.
-    texture_ = uploadRgba(side, side, nullptr);
+    if (!texture_ || side != packer_.width()) texture_ = uploadRgba(side, side, nullptr);
     packer_.reset(side, side);
 }
 
-std::optional<UvRect> GlTextAtlas::add(const TextImage& image) {
+std::optional<GlTextAtlas::Placed> GlTextAtlas::add(const TextImage& image) {
     const int w = image.width, h = image.height;
     if (!texture_ || w <= 0 || h <= 0 || image.rgba.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
         return std::nullopt;
@@ -37,8 +37,9 @@ std::optional<UvRect> GlTextAtlas::add(const TextImage& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
     const float side = static_cast<float>(packer_.width());
-    return UvRect{static_cast<float>(spot->x + 1) / side, static_cast<float>(spot->y + 1) / side,
-                  static_cast<float>(spot->x + 1 + w) / side, static_cast<float>(spot->y + 1 + h) / side};
+    return Placed{UvRect{static_cast<float>(spot->x + 1) / side, static_cast<float>(spot->y + 1) / side,
+                         static_cast<float>(spot->x + 1 + w) / side, static_cast<float>(spot->y + 1 + h) / side},
+                  *spot};
 }
 
 }  // namespace backends::sdl

@@ -17,10 +17,17 @@ namespace backends::sdl {
 
 class GlTextAtlas {
 public:
-    /// Makes a new, empty texture of `side` × `side` texels (and lets the old one go).
+    /// Where a text was put: its pixels in texture coordinates, and its place for remove().
+    struct Placed {
+        UvRect uv;
+        PackedSpot spot;
+    };
+    /// Empties the atlas and makes it `side` × `side` texels (a new texture only for a new side).
     void reset(int side);
     /// Copies `image` into free room: where its pixels are then, or nothing when there is no room.
-    std::optional<UvRect> add(const TextImage& image);
+    std::optional<Placed> add(const TextImage& image);
+    /// Frees the room of a text `width` pixels wide put at `spot`.
+    void remove(PackedSpot spot, int width) { packer_.release(spot, width + 2); }
     /// The texture; 0 before the first reset.
     GLuint texture() const { return texture_.get(); }
     int side() const { return packer_.width(); }

@@ -13,10 +13,10 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 3;
 // The atlas's sides: off powers of two like the texts' own textures, because a software
 // renderer compiles a shader variant per power-of-two-ness of the bound texture and the UI
-// draws texts beside the white texture. It starts small and grows when a rebuild finds the
-// kept texts filling more than three quarters of it.
+// draws texts beside the white texture. It starts small and grows by half when a rebuild finds
+// the kept texts filling more than three quarters of it.
 constexpr int kFirstSide = 384;
-constexpr int kLargestSide = 1536;
+constexpr int kLargestSide = 1152;
 // A text larger than this (with its border) keeps a texture of its own: a few long wrapped
 // texts would otherwise take most of the atlas.
 constexpr int kWidestInAtlas = 768, kTallestInAtlas = 256;
@@ -55,15 +55,17 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
     const bool fits = shareAtlas_ && image.width + 2 <= kWidestInAtlas && image.height + 2 <= kTallestInAtlas;
     if (fits) {
         if (!atlas_.texture()) atlas_.reset(std::min(kFirstSide, static_cast<int>(maxSize_)));
-        if (const std::optional<UvRect> uv = atlas_.add(image)) {
+        if (const std::optional<GlTextAtlas::Placed> placed = atlas_.add(image)) {
             e.own.reset();
+            e.spot = placed->spot;
             e.text.texture = atlas_.texture();
-            e.text.uv = *uv;
+            e.text.uv = placed->uv;
             return;
         }
         // Full: this frame it draws from its own texture; the atlas is rebuilt when the frame ends.
         rebuild_ = true;
     }
+    e.spot.reset();
     if (!e.own) e.own = uploadRgba(image.width, image.height, image.rgba.data());
     e.text.texture = e.own.get();
     e.text.uv = {};
@@ -71,7 +73,12 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
 
 void GlTextCache::endFrame() {
     ++frame_;
-    std::erase_if(entries_, [this](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
+    std::erase_if(entries_, [this](const auto& kv) {
+        if (frame_ - kv.second.lastUsed <= kKeepFrames) return false;
+        // Its room in the atlas goes to the next texts.
+        if (kv.second.spot) atlas_.remove(*kv.second.spot, kv.second.text.width);
+        return true;
+    });
     if (rebuild_) rebuildAtlas();
 }
 
@@ -86,7 +93,7 @@ void GlTextCache::rebuildAtlas() {
     int side = std::max(atlas_.side(), std::min(kFirstSide, static_cast<int>(maxSize_)));
     const int largest = std::min(kLargestSide, static_cast<int>(maxSize_));
     // The side the kept texts fit into with a quarter to spare, found on the packer alone.
-    for (;; side = std::min(largest, side * 2)) {
+    for (;; side = std::min(largest, side * 3 / 2)) {
         ShelfPacker trial(side, side);
         bool all = true;
         for (const auto& [key, e] : kept)
@@ -101,6 +108,7 @@ void GlTextCache::rebuildAtlas() {
     for (const auto& [key, e] : kept) {
         const std::optional<TextImage> image =
             rasterizer_.render(std::get<0>(*key), e->drawnPixels, std::get<2>(*key), std::get<3>(*key));
+        e->spot.reset();
         if (!image || image->width != e->text.width || image->height != e->text.height) {
             // Not with a font that drew it before; the text is made anew when next asked for.
             redo.push_back(*key);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -51,6 +52,7 @@ private:
     struct Entry {
         GlText text;
         GlTexture own;  // for a text outside the atlas
+        std::optional<PackedSpot> spot;  // its place in the atlas
         int drawnPixels = 0;  // the size it was drawn at, after fitting
         bool empty = false;
         std::uint64_t lastUsed = 0;
