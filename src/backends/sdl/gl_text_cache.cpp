@@ -20,6 +20,9 @@ constexpr int kLargestSide = 1152;
 // A text larger than this (with its border) keeps a texture of its own: a few long wrapped
 // texts would otherwise take most of the atlas.
 constexpr int kWidestInAtlas = 768, kTallestInAtlas = 256;
+bool belongsInAtlas(const GlText& t) { return t.width + 2 <= kWidestInAtlas && t.height + 2 <= kTallestInAtlas; }
+// Texts drawn from their own textures for want of room, above which the atlas is rebuilt.
+constexpr std::size_t kWaitingBeforeRebuild = 4;
 }  // namespace
 
 const GlText* GlTextCache::get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align, int fitHeight) {
@@ -52,8 +55,7 @@ const GlText* GlTextCache::get(const std::string& text, int pixelSize, int wrapW
 }
 
 void GlTextCache::place(Entry& e, const TextImage& image) {
-    const bool fits = shareAtlas_ && image.width + 2 <= kWidestInAtlas && image.height + 2 <= kTallestInAtlas;
-    if (fits) {
+    if (shareAtlas_ && belongsInAtlas(e.text)) {
         if (!atlas_.texture()) atlas_.reset(std::min(kFirstSide, static_cast<int>(maxSize_)));
         if (const std::optional<GlTextAtlas::Placed> placed = atlas_.add(image)) {
             e.own.reset();
@@ -62,8 +64,7 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
             e.text.uv = placed->uv;
             return;
         }
-        // Full: this frame it draws from its own texture; the atlas is rebuilt when the frame ends.
-        rebuild_ = true;
+        // Full: it draws from its own texture until it goes or the atlas is rebuilt.
     }
     e.spot.reset();
     if (!e.own) e.own = uploadRgba(image.width, image.height, image.rgba.data());
@@ -73,17 +74,22 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
 
 void GlTextCache::endFrame() {
     ++frame_;
-    std::erase_if(entries_, [this](const auto& kv) {
-        if (frame_ - kv.second.lastUsed <= kKeepFrames) return false;
+    std::size_t waiting = 0;  // texts made while the atlas was full, each a draw of its own
+    std::erase_if(entries_, [&](const auto& kv) {
+        if (frame_ - kv.second.lastUsed <= kKeepFrames) {
+            waiting += kv.second.own && shareAtlas_ && belongsInAtlas(kv.second.text) ? 1 : 0;
+            return false;
+        }
         // Its room in the atlas goes to the next texts.
         if (kv.second.spot) atlas_.remove(*kv.second.spot, kv.second.text.width);
         return true;
     });
-    if (rebuild_) rebuildAtlas();
+    // A few wait for room to come free as other texts go (labels drawn at a new size as they
+    // come closer leave their old size soon); more, and the atlas is rebuilt with them all.
+    if (waiting >= kWaitingBeforeRebuild) rebuildAtlas();
 }
 
 void GlTextCache::rebuildAtlas() {
-    rebuild_ = false;
     std::vector<std::pair<const Key*, Entry*>> kept;
     for (auto& [key, e] : entries_)
         if (!e.empty) kept.emplace_back(&key, &e);
@@ -97,7 +103,7 @@ void GlTextCache::rebuildAtlas() {
         ShelfPacker trial(side, side);
         bool all = true;
         for (const auto& [key, e] : kept)
-            if (e->text.width + 2 <= kWidestInAtlas && e->text.height + 2 <= kTallestInAtlas)
+            if (belongsInAtlas(e->text))
                 all = all && trial.place(e->text.width + 2, e->text.height + 2).has_value();
         if ((all && trial.usedHeight() * 4 <= side * 3) || side >= largest) break;
     }
@@ -117,9 +123,6 @@ void GlTextCache::rebuildAtlas() {
         place(*e, *image);
     }
     for (const Key& key : redo) entries_.erase(key);
-    // A text that found no room again keeps its own texture; trying again each frame would
-    // only repeat this.
-    rebuild_ = false;
 }
 
 std::size_t GlTextCache::ownTextures() const {

@@ -1,8 +1,8 @@
 // GPU textures of texts, made through the rasterizer and kept while they are drawn: a text
 // not drawn for a few frames is freed, so a counter that changes every frame does not pile up.
 // Texts may share one atlas texture, so that a run of texts is one draw; one too big for it,
-// or made while the atlas is full, gets a texture of its own until the atlas is rebuilt
-// between frames.
+// or made while the atlas is full, gets a texture of its own (until the atlas is rebuilt
+// between frames, when several wait).
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,8 @@ public:
     /// is fitted into `wrapWidth` × `fitHeight` pixels: drawn smaller, step by step, until its
     /// wrapped lines fit (or the smallest size is reached), so a long text is never cut.
     const GlText* get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align, int fitHeight = 0);
-    /// Frees texts not asked for in the last frames, and rebuilds the atlas when a text did not
-    /// find room in it.
+    /// Frees texts not asked for in the last frames, and rebuilds the atlas when several texts
+    /// did not find room in it.
     void endFrame();
     std::size_t size() const { return entries_.size(); }
     /// Of those, the texts with a texture of their own.
@@ -66,7 +66,6 @@ private:
     std::map<Key, Entry> entries_;
     GlTextAtlas atlas_;
     bool shareAtlas_;
-    bool rebuild_ = false;
     std::uint64_t frame_ = 0;
     GLint maxSize_ = 0;
 };
