@@ -1,9 +1,11 @@
 // Runs before the game's main on the page: the stored values' folder is filled from the
-// browser's storage (IndexedDB) first, and Module.weighinPersist writes it back. A browser that
+// browser's storage (IndexedDB) first, and Module.weighinPersist writes it back. The reading
+// starts as soon as this script has run, while the wasm is still arriving and compiling. A browser that
 // refuses the storage (private mode, quota) leaves the folder empty: the game plays from a fresh
 // store and says so in its log.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+Module.preInit = Module.preInit || [];
+if (typeof Module.preInit === 'function') Module.preInit = [Module.preInit];
+Module.preInit.push(function () {
   var folder = '/weighin-data';
   FS.mkdir(folder);
   try {
