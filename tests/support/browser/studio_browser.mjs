@@ -28,13 +28,13 @@ export async function startStudioServer(binary, args, { patience = 20000, onOutp
   return { child, port };
 }
 
-// Launches `chromium` headless with its profile in `profile`.
-export async function launchChromium(chromium, profile) {
+// Launches `chromium` headless with its profile in `profile` and the switches `extra`.
+export async function launchChromium(chromium, profile, { extra = [], timeout = 30000 } = {}) {
   // Without the background-networking switches Chromium keeps calling home, which this closed
   // network refuses; the sandbox cannot start as root, and only then is it turned off.
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    `--user-data-dir=${profile}`];
+    `--user-data-dir=${profile}`, ...extra];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: chromium, args, headless: true });
+  return puppeteer.launch({ executablePath: chromium, args, headless: true, timeout });
 }

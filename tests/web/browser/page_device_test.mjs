@@ -165,3 +165,71 @@ test("without the browser's sheet: the game's own sheet, the message on the clip
   });
   await page.close();
 });
+
+test("sound starts only after the first touch: no sound output runs before it, and no error", async () => {
+  // Headless Chromium lets sound start at once; a phone's browser keeps every sound output
+  // suspended until the first touch, and so does this stand-in.
+  const phoneSoundRule = (page) => page.evaluateOnNewDocument(() => {
+    window.soundOutputs = [];
+    const touched = () => navigator.userActivation.hasBeenActive;
+    const Real = window.AudioContext;
+    window.AudioContext = window.webkitAudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        window.soundOutputs.push(this);
+        const hold = () => { if (!touched() && this.state === "running") Real.prototype.suspend.call(this); };
+        this.addEventListener("statechange", hold);
+        hold();
+      }
+      resume() { return touched() ? super.resume() : Promise.resolve(); }
+    };
+  });
+  const { page, errors } = await openPhonePage(lab, "?seed=7&editor&trace", { prepare: phoneSoundRule, fresh: true });
+  const consoleErrors = [];
+  page.on("console", (message) => { if (message.type() === "error") consoleErrors.push(message.text()); });
+  await withLog(page, async () => {
+    await waitForLog(page, "play: first frame drawn");
+    await sleep(2500);
+    const states = () => page.evaluate(() => window.soundOutputs.map((output) => output.state));
+    const before = await states();
+    assert.ok(before.length >= 1, "the game opened its sound output");
+    assert.ok(before.every((state) => state !== "running"), `nothing sounds before the first touch: ${before}`);
+    // The first touch (on the splash, where it presses nothing) lets the sound out.
+    await page.touchscreen.tap(195, 420);
+    await page.waitForFunction(() => window.soundOutputs.some((output) => output.state === "running"),
+      { timeout: 10000, polling: 100 });
+    assert.deepEqual(errors, [], "no error on the page");
+    assert.deepEqual(consoleErrors, [], "no error in the browser's console");
+  });
+  await page.close();
+});
+
+test("a turned phone: the game keeps its portrait layout, a column in the middle of the turned screen", async () => {
+  const landscape = { ...phonePage.phone, width: 844, height: 390, isLandscape: true };
+  const { page, errors } = await openPhonePage(lab, "?seed=7&editor", { viewport: landscape, fresh: true });
+  await withLog(page, async () => {
+    await waitForLog(page, "play: first frame drawn");
+    const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height,
+      document.documentElement.scrollWidth, window.innerWidth]);
+    assert.deepEqual(size.slice(0, 2), [2532, 1170], "the canvas draws every device pixel of the turned screen");
+    assert.ok(size[2] <= size[3], "the page does not scroll sideways");
+    const window = /play: window (\d+)x(\d+)/.exec((await phonePage.log(page)).find((line) => line.includes("play: window")));
+    assert.ok(Number(window[1]) < Number(window[2]) && Number(window[2]) === 1170,
+      `the game's area is portrait, as tall as the screen: ${window[0]}`);
+    // The splash fills the column; the bars beside it stay dark.
+    const image = await phonePage.picture(page, "web-turned-splash");
+    const orange = (r, g, b) => r > 200 && g > 100 && g < 180 && b < 100;
+    const dark = (r, g, b) => r < 30 && g < 30 && b < 30;
+    const column = phonePage.measure(image, { x: 340, y: 20, w: 160, h: 350 }, orange);
+    assert.ok(column.share > 0.6, `the splash is drawn in the column (${(column.share * 100).toFixed(0)}%)`);
+    for (const side of [{ x: 10, y: 20, w: 200, h: 350 }, { x: 634, y: 20, w: 200, h: 350 }])
+      assert.ok(phonePage.measure(image, side, dark).share > 0.9, "the bars beside the column are dark");
+    // Turned back, the canvas follows the phone.
+    await page.setViewport(phonePage.phone);
+    await page.waitForFunction(() => document.getElementById("canvas").width === 1170 &&
+      document.getElementById("canvas").height === 2532, { timeout: 10000, polling: 100 });
+    await sleep(1000);
+    assert.deepEqual(errors, [], "no error on the page");
+  });
+  await page.close();
+});

@@ -14,8 +14,9 @@ export const screenshots = process.env.SCREENSHOTS;
 export const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The studio server with the page, and a browser. `close()` takes both down.
-export async function startPhoneLab(name) {
+// The studio server with the page, and a browser with the switches `chromiumSwitches`. `close()`
+// takes both down.
+export async function startPhoneLab(name, { chromiumSwitches = [] } = {}) {
   const serverBinary = process.env.STUDIO_SERVER;
   const pageFolder = process.env.WEB_PAGE;
   const chromium = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
@@ -24,7 +25,7 @@ export async function startPhoneLab(name) {
   const folder = mkdtempSync(join(tmpdir(), `weighin-${name}-`));
   const { child, port } = await startStudioServer(serverBinary,
     ["--data", join(folder, "studio"), "--seed-demo", "--web", pageFolder]);
-  const browser = await launchChromium(chromium, join(folder, "chromium"));
+  const browser = await launchChromium(chromium, join(folder, "chromium"), { extra: chromiumSwitches });
   return {
     browser,
     base: `http://127.0.0.1:${port}`,
@@ -38,10 +39,10 @@ export async function startPhoneLab(name) {
 
 // A new tab as the phone, at the page with `query`; `prepare(page)` runs first (scripts to put
 // into the page before its own). `errors` collects the page's uncaught errors. With `fresh` the
-// tab gets a browser profile of its own, with empty storage.
-export async function openPhonePage(lab, query, { prepare, viewport = phone, fresh = false } = {}) {
-  const owner = fresh ? await lab.browser.createBrowserContext() : lab.browser;
-  const page = await owner.newPage();
+// tab gets a browser profile of its own, with empty storage; `owner` names the profile to use.
+export async function openPhonePage(lab, query, { prepare, viewport = phone, fresh = false, owner } = {}) {
+  const profile = owner ?? (fresh ? await lab.browser.createBrowserContext() : lab.browser);
+  const page = await profile.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   await page.emulate({ viewport, userAgent: "" });

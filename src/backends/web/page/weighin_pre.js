@@ -25,38 +25,69 @@ Module.preRun.push(function () {
     refuseFolder(e);
     return;
   }
-  // A write to a file in the folder is written back as soon as the frame that made it ends, so
-  // that a tab closed right after a level keeps the level. While the browser refuses to keep the
-  // folder, such writes fail as on a full disk.
-  var writesRefused = false, persistSoon = false;
+  // The files written during a frame are written back as soon as the frame ends, in one
+  // transaction of their own (no full comparison first), so that a tab closed right after a level
+  // keeps the level; the whole folder is compared and written back every half second and when
+  // the tab is hidden or left. While the browser refuses to keep the folder, writes to its files
+  // fail as on a full disk.
+  var writesRefused = false, reading = true, writing = false, again = false;
+  var written = {}, writeSoon = false;
+  var kept = function (ok, error) {
+    if (!ok) {
+      if (!writesRefused) err('stored values: the browser refused to keep them (' + error + '); playing from memory');
+      writesRefused = true;
+    } else if (writesRefused) {
+      out('stored values: the browser keeps them again');
+      writesRefused = false;
+    }
+  };
+  var writeBackWritten = function () {
+    writeSoon = false;
+    var paths = Object.keys(written);
+    written = {};
+    if (reading || !paths.length) return;
+    IDBFS.getDB(folder, function (error, db) {
+      if (error) return kept(false, error);
+      try {
+        var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = function () { kept(true); };
+        transaction.onerror = function (e) { kept(false, transaction.error); e.preventDefault(); };
+        paths.forEach(function (path) {
+          IDBFS.loadLocalEntry(path, function (missing, entry) {
+            // A file gone since (a journal) is left to the next comparison of the folder.
+            if (!missing) store.put(entry, path);
+          });
+        });
+        // Committed now rather than after the puts' answers come back: the browser finishes a
+        // committed transaction even if the tab is closed right after.
+        if (typeof transaction.commit === 'function') transaction.commit();
+      } catch (e) {
+        kept(false, e);
+      }
+    });
+  };
   var write = FS.write;
   FS.write = function (stream) {
     var stored = stream && typeof stream.path === 'string' && stream.path.indexOf(folder + '/') === 0;
     if (stored && writesRefused) throw new FS.ErrnoError(kNoSpace);
-    var written = write.apply(this, arguments);
-    if (stored && !persistSoon) {
-      persistSoon = true;
-      setTimeout(function () { persistSoon = false; Module.weighinPersist(); }, 0);
+    var count = write.apply(this, arguments);
+    if (stored) {
+      written[stream.path] = true;
+      if (!writeSoon) { writeSoon = true; setTimeout(writeBackWritten, 0); }
     }
-    return written;
+    return count;
   };
-  var reading = true, writing = false, again = false;
   Module.weighinPersist = function () {
     if (reading) return;
     if (writing) { again = true; return; }
     writing = true;
     FS.syncfs(false, function (error) {
       writing = false;
-      if (error) {
-        if (!writesRefused) err('stored values: the browser refused to keep them (' + error + '); playing from memory');
-        writesRefused = true;
-      } else {
-        if (writesRefused) out('stored values: the browser keeps them again');
-        writesRefused = false;
-        if (again) {
-          again = false;
-          Module.weighinPersist();
-        }
+      kept(!error, error);
+      if (!error && again) {
+        again = false;
+        Module.weighinPersist();
       }
     });
   };
