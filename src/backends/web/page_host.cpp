@@ -13,6 +13,10 @@ EM_JS(void, weighin_page_persist, (), {
     if (Module.weighinPersist) Module.weighinPersist();
 });
 
+EM_JS(void, weighin_page_write_back_written, (), {
+    if (Module.weighinWriteBackWritten) Module.weighinWriteBackWritten();
+});
+
 EM_JS(void, weighin_page_note, (const char* line), {
     out(UTF8ToString(line));
 });
@@ -59,7 +63,11 @@ void runFrame() {
         frame = nullptr;
         persistStoredFolder();
         emscripten_cancel_main_loop();
+        return;
     }
+    // What the frame stored starts on its way to the browser's storage now, before the browser
+    // spends time drawing the frame.
+    weighin_page_write_back_written();
 }
 
 void pushAppEvent(Uint32 type) {

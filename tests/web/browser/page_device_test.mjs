@@ -170,8 +170,11 @@ test("sound starts only after the first touch: no sound output runs before it, a
   // Headless Chromium lets sound start at once; a phone's browser keeps every sound output
   // suspended until the first touch, and so does this stand-in.
   const phoneSoundRule = (page) => page.evaluateOnNewDocument(() => {
+    // Headless Chromium counts the page as touched from the start; the stand-in waits for a touch.
     window.soundOutputs = [];
-    const touched = () => navigator.userActivation.hasBeenActive;
+    let touchedYet = false;
+    for (const kind of ["pointerdown", "touchend", "keydown"]) window.addEventListener(kind, () => { touchedYet = true; }, true);
+    const touched = () => touchedYet;
     const Real = window.AudioContext;
     window.AudioContext = window.webkitAudioContext = class extends Real {
       constructor(...args) {
@@ -229,6 +232,37 @@ test("a turned phone: the game keeps its portrait layout, a column in the middle
     await page.waitForFunction(() => document.getElementById("canvas").width === 1170 &&
       document.getElementById("canvas").height === 2532, { timeout: 10000, polling: 100 });
     await sleep(1000);
+    assert.deepEqual(errors, [], "no error on the page");
+  });
+  await page.close();
+});
+
+test("HTTP through the browser keeps the game's limits: a reply over its cap and a server that never answers fail with clear lines", async () => {
+  const misbehave = async (page) => {
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      if (request.url().includes("getgamesettings.php")) {
+        request.respond({ status: 200, contentType: "application/json", body: " ".repeat(70 * 1024) });
+      } else if (request.url().includes("getmoregames.php")) {
+        // Held: the server never answers.
+      } else {
+        request.continue();
+      }
+    });
+  };
+  const { page, errors } = await openPhonePage(lab, "?seed=7&editor&trace", { prepare: misbehave, fresh: true });
+  await withLog(page, async () => {
+    const failed = async (endpoint) => (await traceOf(page, "http"))
+      .find((line) => line.url.includes(endpoint) && line.outcome === "error");
+    await page.waitForFunction(() => window.weighinLog.some((line) => line.includes("getgamesettings.php") &&
+      line.includes("\"outcome\":\"error\"")), { timeout: 30000, polling: 100 });
+    assert.equal((await failed("getgamesettings.php")).error, "reply larger than 65536 bytes");
+    // The settings that did not come are the game's own: its log says so, and it plays on.
+    await waitForLog(page, "Server Call Back reply larger than 65536 bytes");
+    await page.waitForFunction(() => window.weighinLog.some((line) => line.includes("getmoregames.php") &&
+      line.includes("\"outcome\":\"error\"")), { timeout: 30000, polling: 200 });
+    assert.match((await failed("getmoregames.php")).error,
+      /^Timeout was reached: no reply from 127\.0\.0\.1 port \d+ within 10000 ms/);
     assert.deepEqual(errors, [], "no error on the page");
   });
   await page.close();

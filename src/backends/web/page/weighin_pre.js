@@ -67,6 +67,9 @@ Module.preRun.push(function () {
       }
     });
   };
+  // The page's host calls it at the end of every frame, before the browser draws the frame: a
+  // tab closed at once after a frame still has its writes on their way.
+  Module.weighinWriteBackWritten = writeBackWritten;
   var write = FS.write;
   FS.write = function (stream) {
     var stored = stream && typeof stream.path === 'string' && stream.path.indexOf(folder + '/') === 0;
