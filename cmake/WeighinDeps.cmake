@@ -7,10 +7,21 @@ find_package(SQLite3 REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(CURL REQUIRED)
+# The game's HTTP client uses libcurl built over GnuTLS where Debian's package of it is there:
+# libcurl's RTMP library maps GnuTLS in every flavour, and the OpenSSL flavour starts OpenSSL's
+# engines as well (about 2.5 MB more of a process that fetches). The API and the headers are
+# the same; the OpenSSL flavour's development package provides them.
+find_library(WEIGHIN_CURL_GNUTLS NAMES libcurl-gnutls.so.4)
+add_library(weighin_curl INTERFACE)
+if(WEIGHIN_CURL_GNUTLS)
+  target_link_libraries(weighin_curl INTERFACE ${WEIGHIN_CURL_GNUTLS})
+  target_include_directories(weighin_curl SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+else()
+  target_link_libraries(weighin_curl INTERFACE CURL::libcurl)
+endif()
 find_package(Bullet REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_ttf REQUIRED)
-find_package(SDL2_mixer REQUIRED)
 find_package(SDL2_image REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 find_package(GTest REQUIRED)

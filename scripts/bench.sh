@@ -42,7 +42,7 @@ studio=http://127.0.0.1:$port
 echo "== whole-program figures against the demo studio-server at $studio (its settings and pictures fetched)"
 
 echo "== peak memory of a headless run (kB), beside its floors: an empty C program, the C++ runtime"
-echo "   started, and libcurl making one request like the game's first"
+echo "   started, and the game's libcurl build, started as the game starts it, making one request like its first"
 sims="" curls="" empties="" cxxs="" helps=""
 for run in 1 2 3 4 5; do
   sim=$(peak $b/src/app/weighin sim --levels 5 --autopilot --fresh --studio $studio)

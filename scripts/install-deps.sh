@@ -5,9 +5,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git curl
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libepoxy-dev libgl-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libepoxy-dev libgl-dev
   libgl1-mesa-dri mesa-utils xvfb xauth fonts-dejavu-core
-  libbullet-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libsqlite3-dev
+  libbullet-dev libcurl4-openssl-dev libcurl3-gnutls nlohmann-json3-dev libpugixml-dev libsqlite3-dev
   libspdlog-dev libcli11-dev libstb-dev libcpp-httplib-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang libclang-rt-14-dev

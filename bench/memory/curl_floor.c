@@ -1,7 +1,8 @@
-// The memory floor of libcurl for the headless game: starts libcurl as the game's HTTP client
-// does (global init, a multi handle) and makes one form POST like the game's first request,
+// The memory floor of libcurl for the headless game: starts the same libcurl as the game's HTTP
+// client does (libssh2 without its crypto, global init, a multi handle) and makes one form POST like the game's first request,
 // polled to its end. Usage: curl_floor URL. Prints the outcome; exits 0 whatever it is.
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <stdio.h>
 
 static size_t discard(char* data, size_t size, size_t count, void* unused) {
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: curl_floor URL\n");
         return 2;
+    }
+    // libssh2 started without its crypto library first, as the game's client starts it.
+    void* ssh = dlopen("libssh2.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (ssh != NULL) {
+        int (*start)(int) = (int (*)(int))dlsym(ssh, "libssh2_init");
+        if (start != NULL) start(0x0001);
+        dlclose(ssh);
     }
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return 1;
     CURLM* multi = curl_multi_init();

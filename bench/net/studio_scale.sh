@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Requests per second and p99 latency of the settings script over loopback: one studio-server
 # over SQLite (the reference, the same request answered by one process), then 1, 2 and 3
-# instances over one PostgreSQL behind nginx; beside them each store without the cache, and one
-# SQLite instance behind nginx, which tells nginx's share from the database's.
+# instances over one PostgreSQL behind nginx; beside them each store without the cache (PostgreSQL
+# with one read connection and with the default four), and one SQLite instance behind nginx, which
+# tells nginx's share from the database's; then 1 and 3 instances behind nginx without the cache,
+# where PostgreSQL is in every reply. Every row gives its p99 latency beside its rate.
 # Starts a throw-away PostgreSQL cluster of its own and stops everything it started.
 #   bench/net/studio_scale.sh [STUDIO_SERVER] [SECONDS]
 set -euo pipefail
@@ -40,32 +42,30 @@ measure() {  # name URL
   local rps p99
   rps="$(awk '/Requests\/sec/ {print $2}' <<<"$out")"
   p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
-  printf '%-44s %10s req/s   p99 %s\n' "$1" "$rps" "$p99"
+  printf '%-52s %10s req/s   p99 %s\n' "$1" "$rps" "$p99"
   echo "$rps" >"$work/rps-$3"
 }
 wait_up() { for _ in $(seq 100); do curl -fsS -o /dev/null "$1" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 
-port="$(free_port)"
-"$server" --port "$port" --data "$work/sqlite" --seed-demo --max-connections-per-client 64 >"$work/sqlite.log" 2>&1 &
-single=$!
-wait_up "http://127.0.0.1:$port/health"
-measure "1 instance over SQLite (reference)" "http://127.0.0.1:$port/orbel/mobile/db/getgamesettings.php" sqlite
-kill "$single"; wait "$single" 2>/dev/null || true; single=""
-port="$(free_port)"
-"$server" --port "$port" --data "$work/sqlite-nocache" --seed-demo --cache-bound-ms 0 --max-connections-per-client 64 >"$work/sqlite-nocache.log" 2>&1 &
-single=$!
-wait_up "http://127.0.0.1:$port/health"
-measure "1 instance over SQLite, no cache" "http://127.0.0.1:$port/orbel/mobile/db/getgamesettings.php" sqlite-nocache
-kill "$single"; wait "$single" 2>/dev/null || true; single=""
-
-port="$(free_port)"
-psql -q -X "postgresql://weighin@127.0.0.1:$pgport/postgres" -c "CREATE DATABASE nocache"
-"$server" --port "$port" --data "$work/nocache" --seed-demo --cache-bound-ms 0 --max-connections-per-client 64 \
-  --database "postgresql://weighin@127.0.0.1:$pgport/nocache" >"$work/nocache.log" 2>&1 &
-single=$!
-wait_up "http://127.0.0.1:$port/health"
-measure "1 instance over PostgreSQL, no cache, direct" "http://127.0.0.1:$port/orbel/mobile/db/getgamesettings.php" nocache
-kill "$single"; wait "$single" 2>/dev/null || true; single=""
+# One server on its own, measured directly: a name, a key for its figures, its options.
+direct() {
+  local name="$1" key="$2"; shift 2
+  port="$(free_port)"
+  "$server" --port "$port" --data "$work/$key" --seed-demo --max-connections-per-client 64 "$@" >"$work/$key.log" 2>&1 &
+  single=$!
+  wait_up "http://127.0.0.1:$port/health"
+  measure "$name" "http://127.0.0.1:$port/orbel/mobile/db/getgamesettings.php" "$key"
+  kill "$single"; wait "$single" 2>/dev/null || true; single=""
+}
+direct "1 instance over SQLite (reference)" sqlite
+direct "1 instance over SQLite, no cache" sqlite-nocache --cache-bound-ms 0
+# Without the cache every reply reads the database: one read connection against the default pool
+# of four (one per event loop).
+for pool in 1 4; do
+  psql -q -X "postgresql://weighin@127.0.0.1:$pgport/postgres" -c "CREATE DATABASE nocache$pool"
+  direct "1 instance over PostgreSQL, no cache, $pool read conn." "nocache$pool" --cache-bound-ms 0 \
+    --read-connections "$pool" --database "postgresql://weighin@127.0.0.1:$pgport/nocache$pool"
+done
 
 listen="127.0.0.1:$(free_port)"
 "$root/tools/studio-server/deploy/studio-cluster.sh" start "$work/cluster" --server "$server" --instances 1 \
@@ -82,6 +82,18 @@ for n in 1 2 3; do
   measure "$n instance(s) over PostgreSQL behind nginx" "http://$listen/orbel/mobile/db/getgamesettings.php" "pg$n"
   "$root/tools/studio-server/deploy/studio-cluster.sh" stop "$work/cluster"
 done
+# The same without the cache: every reply reads PostgreSQL, which all instances share.
+for n in 1 3; do
+  psql -q -X "postgresql://weighin@127.0.0.1:$pgport/postgres" -c "CREATE DATABASE nocachescale$n"
+  listen="127.0.0.1:$(free_port)"
+  "$root/tools/studio-server/deploy/studio-cluster.sh" start "$work/cluster" --server "$server" --instances "$n" \
+    --database "postgresql://weighin@127.0.0.1:$pgport/nocachescale$n" --listen "$listen" --first-port "$(free_port)" \
+    --seed-demo -- --cache-bound-ms 0 >/dev/null
+  measure "$n instance(s) over PostgreSQL behind nginx, no cache" "http://$listen/orbel/mobile/db/getgamesettings.php" "pgnc$n"
+  "$root/tools/studio-server/deploy/studio-cluster.sh" stop "$work/cluster"
+done
 awk -v a="$(cat "$work/rps-pg1")" -v b="$(cat "$work/rps-pg3")" -v s="$(cat "$work/rps-sqlite")" \
   -v sn="$(cat "$work/rps-sqlite-nginx")" \
-  'BEGIN { printf "3 instances / 1 instance behind nginx: %.2fx; 3 instances / 1 SQLite instance: %.2fx direct, %.2fx both behind nginx\n", b / a, b / s, b / sn }'
+  -v p1="$(cat "$work/rps-nocache1")" -v p4="$(cat "$work/rps-nocache4")" \
+  -v n1="$(cat "$work/rps-pgnc1")" -v n3="$(cat "$work/rps-pgnc3")" \
+  'BEGIN { printf "3 instances / 1 instance behind nginx: %.2fx (no cache: %.2fx); 3 instances / 1 SQLite instance: %.2fx direct, %.2fx both behind nginx; no cache, 4 read connections / 1: %.2fx\n", b / a, n3 / n1, b / s, b / sn, p4 / p1 }'

@@ -128,6 +128,9 @@ public:
     /// interstitial or app-open) covers the game: from the SDK's report that it opened until the
     /// one that it closed or failed to show.
     bool isFullScreenAdShowing() const { return fullScreenUp_ != 0 || isShowingAppOpenAd.load(); }
+    /// True while anything of the ads covers the game: a full-screen ad, or the click-through
+    /// page a tap on the banner opened (until the SDK reports it closed, or the banner is gone).
+    bool isAdCoveringGame() const { return isFullScreenAdShowing() || bannerOverlayOpen_; }
 
 protected:
     void awake() override;
@@ -194,6 +197,7 @@ private:
     engine::Notification::ListenerId settingsListener_ = 0;
     bool missingSdkLogged_ = false;
     unsigned fullScreenUp_ = 0;  // one bit per full-screen format now on screen
+    bool bannerOverlayOpen_ = false;  // the banner's click-through page is over the game
 
     // Superseded rewarded ads stay alive while they still load or are on screen: their events
     // still count for the format, and releasing an ad object destroys the ad.

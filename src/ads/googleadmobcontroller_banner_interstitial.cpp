@@ -29,6 +29,8 @@ void GoogleAdMobController::DestroyBannerAd() {
     if (!bannerView) return;
     isBannerVisible = false;
     resultBanner = eEventResult::none;
+    // A destroyed view reports nothing more, so its click-through page counts as closed.
+    bannerOverlayOpen_ = false;
     bannerView->destroy();
 }
 
@@ -39,6 +41,7 @@ void GoogleAdMobController::RequestBannerAd() {
         return;
     }
     if (bannerView) bannerView->destroy();
+    bannerOverlayOpen_ = false;
     bannerView = ads->createBannerView(android_Banner_Id, adsdk::AdSize::banner(), bannerPos);
     bannerView->setEventHandlers({handOver(&GoogleAdMobController::OnAdBanner, "Loaded"),
                                   handOverError(&GoogleAdMobController::OnAdBanner, "FailedToLoad"),
@@ -52,6 +55,8 @@ void GoogleAdMobController::DoBannerAction() {
 }
 
 void GoogleAdMobController::OnAdBanner(const std::string& id) {
+    if (id == "Opening") bannerOverlayOpen_ = true;
+    if (id == "Closed") bannerOverlayOpen_ = false;
     if (applyEventWord(id, resultBanner, &GoogleAdMobController::DoBannerAction, kRetrySeconds)) DoBannerAction();
 }
 

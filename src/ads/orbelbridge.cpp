@@ -76,11 +76,7 @@ void OrbelBridge::ShowBanner(adsdk::AdPosition position) {
 }
 
 void OrbelBridge::HideBanner() {
-    GoogleAdMobController* c = controller();
-    if (c == nullptr || !c->bannerView) return;
-    c->isBannerVisible = false;
-    c->resultBanner = eEventResult::none;
-    c->bannerView->destroy();
+    if (GoogleAdMobController* c = controller()) c->DestroyBannerAd();
 }
 
 bool OrbelBridge::IsBannerVisible() {

@@ -34,11 +34,10 @@ bool OrbelBridge::IsBigAdVisible() {
 }
 
 std::shared_ptr<engine::Sprite> OrbelBridge::ConvertTextureToSprite(const engine::Texture& texture) {
-    const int w = texture.width();
-    const int h = texture.height();
-    // The copy takes the source's pixels over (the source lets them go, unless it keeps them for
-    // a reader of its own): a picture is held once, never twice, not even while it is copied.
-    std::shared_ptr<engine::Texture> copy = engine::Texture::create(w, h, texture.takePixels());
+    // The copy takes the source's pixels over in the form they are held in (the source lets them
+    // go, unless it keeps them for a reader of its own): a picture is held once, never twice, not
+    // even while it is copied.
+    std::shared_ptr<engine::Texture> copy = texture.takeOver();
     if (!copy) return nullptr;
     copy->setName(texture.name());
     // A UI picture is drawn once over its rectangle: its edges must not wrap round.

@@ -12,7 +12,7 @@ namespace backends {
 /// in `error`. A module is never closed: the libraries inside keep exit handlers in it until
 /// the process ends.
 inline void* openModule(const std::string& path, const std::string& what, std::string& error) {
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = ::dlerror();
         error = "cannot load the " + what + " " + path + ": " + (why ? why : "unknown error");

@@ -54,6 +54,7 @@ constexpr float kNeedleParentScale = kDialPerKg / -game::kReaderPerKg;
 constexpr float kMarkerParentScale = kDialPerKg / game::kMarkerPerKg;
 constexpr float kGlassParentScale = 0.01f;
 constexpr float kDisplayTextYaw = 17;
+constexpr float kArchZ = kFinishTriggerZ - 6;
 
 Object& block(Object& parent, const char* name, const std::shared_ptr<engine::Mesh>& mesh,
               std::shared_ptr<engine::Material> material, Vec3 position, Vec3 scale) {
@@ -105,11 +106,12 @@ void buildRunUp(Object& root, const SceneKit& kit, const std::shared_ptr<const S
 
 void buildFinishLine(Object& root, const SceneKit& kit) {
     const GameAssets& a = kit.assets();
+    // The arch stands a few steps before the finish line, so that the cameras that back away from
+    // the scale to keep the character in view stay on the scale's side of it.
     for (float side : {-1.0f, 1.0f})
-        block(root, "archpost", a.cylinder, kit.material("arch"), {side * 1.75f, 1.55f, kFinishTriggerZ},
-              {0.16f, 2.6f, 0.16f});
-    block(root, "archbanner", a.cube, kit.material("arch"), {0, 2.85f, kFinishTriggerZ}, {3.7f, 0.4f, 0.12f});
-    Object& label = empty(root, "finishlabel", {0, 2.85f, kFinishTriggerZ - 0.08f});
+        block(root, "archpost", a.cylinder, kit.material("arch"), {side * 1.75f, 1.55f, kArchZ}, {0.16f, 2.6f, 0.16f});
+    block(root, "archbanner", a.cube, kit.material("arch"), {0, 2.85f, kArchZ}, {3.7f, 0.4f, 0.12f});
+    Object& label = empty(root, "finishlabel", {0, 2.85f, kArchZ - 0.08f});
     auto& text = label.addComponent<engine::ui::Text3D>();
     text.setText(defaultText("stage.finish"));
     text.characterSize = 0.01f;

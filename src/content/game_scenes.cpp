@@ -14,6 +14,7 @@
 #include "content/scene_kit.h"
 #include "content/screen_kit.h"
 #include "game/camfollow.h"
+#include "game/finish_framing.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "engine_api/audio.h"
@@ -66,6 +67,9 @@ void buildCameraRig(engine::World& w) {
     auto& cam = cameraObject.addComponent<engine::Camera>();
     cam.setBackgroundColor({0.55f, 0.8f, 1.0f, 1});
     cam.setClipPlanes(0.1f, 400);
+    // From the finish on the camera backs away from the rig until the character and the display
+    // are in view at the screen's shape and the body is clear of it.
+    pivot.addComponent<FinishFraming>().camera = &cameraObject;
 }
 
 void buildMainmanager(engine::World& w, const std::shared_ptr<const SceneKit>& kit) {

@@ -18,6 +18,7 @@
 #include "content/character.h"
 #include "content/language_flags.h"
 #include "content/screen_kit.h"
+#include "content/ui_icons.h"
 #include "game/game_rules.h"
 #include "engine_api/engine.h"
 #include "engine_api/localization.h"
@@ -100,15 +101,32 @@ ui::Button& button(engine::World& w, const char* name, Object& parent, const Rec
     return b;
 }
 
-// A switch of the settings panel: its first child is the "off" picture, then its caption. The
-// caption takes the upper half and the off picture says OFF in the lower half, so the two never
-// share a line.
+// An icon of `which`, tinted `tint`. It takes no taps: a tap on it is its button's.
+ui::Image& icon(engine::World& w, const char* name, Object& parent, const RectLayout& l, Icon which,
+                Color tint = kWhite) {
+    ui::Image& i = ui::createPanel(w, name, parent, l, tint);
+    i.sprite = iconSprite(which);
+    i.raycastTarget = false;
+    return i;
+}
+
+// Icons on buttons: a square at the left edge, the caption right of it.
+constexpr float kIconSide = 96;
+constexpr float kIconInset = 22;
+constexpr float kBesideIcon = kIconInset + kIconSide + 12;
+
+// A switch of the settings panel: its first child is the "off" picture, then its caption and its
+// icon at the left. The caption takes the upper half and the off picture says OFF in the lower
+// half, so the two never share a line.
 Object& settingsSwitch(engine::World& w, const char* name, const char* offName, Object& panel, const RectLayout& l,
-                       const char* captionKey, UIMANAGER& target, void (UIMANAGER::*handler)()) {
+                       const char* captionKey, Icon which, UIMANAGER& target, void (UIMANAGER::*handler)()) {
     ui::Button& b = button(w, name, panel, l, "", {0.3f, 0.75f, 0.4f, 1}, target, handler);
     Object& off = ui::createPanel(w, offName, b.object(), RectLayout::stretch(), {0.85f, 0.1f, 0.1f, 0.75f}).object();
-    localLabel(w, "offlabel", off, span({0.05f, 0.52f}, {0.95f, 0.95f}), "settings.off", kBodyText + 4);
-    localLabel(w, "Text", b.object(), span({0.05f, 0.06f}, {0.95f, 0.5f}), captionKey, 44, kInk);
+    const RectLayout lower{{0, 0.52f}, {1, 0.95f}, {0, 0.5f}, {kBesideIcon, 0}, {-kBesideIcon - 16, 0}};
+    localLabel(w, "offlabel", off, lower, "settings.off", kBodyText + 4);
+    const RectLayout upper{{0, 0.06f}, {1, 0.5f}, {0, 0.5f}, {kBesideIcon, 0}, {-kBesideIcon - 16, 0}};
+    localLabel(w, "Text", b.object(), upper, captionKey, 44, kInk);
+    icon(w, "icon", b.object(), at({0, 0.5f}, {kIconInset, 0}, {kIconSide, kIconSide}), which, kInk);
     return b.object();
 }
 
@@ -137,24 +155,34 @@ Object& languageButton(engine::World& w, Object& panel, const RectLayout& l) {
 Object& coinBalance(engine::World& w, const char* name, Object& parent, const RectLayout& l) {
     Object& box = ui::createPanel(w, name, parent, l, {0, 0, 0, 0.45f}).object();
     localLabel(w, "coinslabel", box, span({0.05f, 0.05f}, {0.95f, 0.45f}), "coins.label", kBodyText);
-    ui::Text& number = label(w, "coinsbalance", box, span({0.05f, 0.45f}, {0.95f, 0.95f}), "0", 48,
+    // The number beside a coin, under the caption.
+    icon(w, "coinicon", box, {{0, 0.47f}, {0, 0.95f}, {0, 0.5f}, {16, 0}, {60, 0}}, Icon::Coin);
+    ui::Text& number = label(w, "coinsbalance", box, {{0, 0.45f}, {1, 0.95f}, {0, 0.5f}, {84, 0}, {-100, 0}}, "0", 48,
                              {1, 0.85f, 0.2f, 1});
     box.addComponent<CoinCounter>().balanceText = &number;
     return box;
 }
 
-// A share offer of the settings panel: the caption on the left (on one or two lines) and the
-// coins it pays in a box of their own on the right, so a caption never runs into its amount.
+// A share offer of the settings panel: its icon and the caption on the left (on one or two
+// lines) and the coins it pays, beside a coin, in a box of their own on the right, so a caption
+// never runs into its amount.
 ui::Button& offerButton(engine::World& w, const char* name, Object& panel, const RectLayout& l, const char* captionKey,
-                        int coins, ShareOffers& offers, void (ShareOffers::*handler)()) {
+                        Icon which, int coins, ShareOffers& offers, void (ShareOffers::*handler)()) {
+    constexpr float kAmountWidth = 280;
     ui::Button& b = button(w, name, panel, l, "", {1, 0.8f, 0.25f, 1}, offers, handler);
-    localLabel(w, "Text", b.object(), {{0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-300, -20}}, captionKey, 40, kInk);
-    const RectLayout amount{{1, 0}, {1, 1}, {1, 0.5f}, {-16, 0}, {240, -32}};
-    ui::createPanel(w, "coinsbox", b.object(), amount, {1, 1, 1, 0.55f}).raycastTarget = false;
+    icon(w, "icon", b.object(), at({0, 0.5f}, {kIconInset, 0}, {kIconSide, kIconSide}), which, kInk);
+    localLabel(w, "Text", b.object(), {{0, 0}, {1, 1}, {0, 0.5f}, {kBesideIcon, 0}, {-kBesideIcon - kAmountWidth - 40, -20}},
+               captionKey, 40, kInk);
+    const RectLayout amount{{1, 0}, {1, 1}, {1, 0.5f}, {-16, 0}, {kAmountWidth, -32}};
+    ui::Image& box = ui::createPanel(w, "coinsbox", b.object(), amount, {1, 1, 1, 0.55f});
+    box.raycastTarget = false;
+    icon(w, "coinicon", box.object(), at({0, 0.5f}, {12, 0}, {72, 72}), Icon::Coin);
     // Appended, not "+" + std::string: GCC 12 warns wrongly (-Wrestrict) about the latter.
     std::string pays = "+";
     pays += std::to_string(coins);
-    label(w, "coins", b.object(), amount, pays, 48, kInk);
+    // The amount is the button's own child (the share screens read it there), drawn over the box
+    // right of its coin.
+    label(w, "coins", b.object(), {{1, 0}, {1, 1}, {1, 0.5f}, {-24, 0}, {kAmountWidth - 100, -32}}, pays, 48, kInk);
     return b;
 }
 
@@ -294,20 +322,20 @@ UIMANAGER& buildGameUi(engine::World& w) {
                         {0.1f, 0.1f, 0.15f, 0.92f});
     panelImage.cornerRadius = kButtonCorner;
     Object& panel = panelImage.object();
-    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(0, 0), "settings.sound", m,
-                                   &UIMANAGER::soundonoff);
+    Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(0, 0), "settings.sound",
+                                   Icon::Sound, m, &UIMANAGER::soundonoff);
     Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, settingsRow(0, 1),
-                                       "settings.vibration", m, &UIMANAGER::vibrationonof);
+                                       "settings.vibration", Icon::Vibration, m, &UIMANAGER::vibrationonof);
     // After the two switches that open and close with their own animation: it unfolds with the panel.
     languageButton(w, panel, settingsRow(1, 0));
     coinBalance(w, "settingscoins", panel, settingsRow(1, 1));
     auto& offers = panel.addComponent<ShareOffers>();
-    offerButton(w, "sharegroup", panel, settingsRow(2, -1), "share.group", OrbelShare::kGroupShareCoins, offers,
+    offerButton(w, "sharegroup", panel, settingsRow(2, -1), "share.group", Icon::Share, OrbelShare::kGroupShareCoins, offers,
                 &ShareOffers::sharegroup);
-    offerButton(w, "sharefriends", panel, settingsRow(3, -1), "share.friends", OrbelShare::kShareCoins, offers,
+    offerButton(w, "sharefriends", panel, settingsRow(3, -1), "share.friends", Icon::Share, OrbelShare::kShareCoins, offers,
                 &ShareOffers::sharefriends);
     offers.subscribeButton = &offerButton(w, "subscribe", panel, settingsRow(4, -1), "share.subscribe",
-                                          OrbelShare::kSubscribeCoins, offers, &ShareOffers::subscribechannel)
+                                          Icon::Channel, OrbelShare::kSubscribeCoins, offers, &ShareOffers::subscribechannel)
                                   .object();
     panel.setLocalScale({1, 0, 1});
     sound.setLocalScale({0, 0, 0});

@@ -27,6 +27,8 @@ public:
     /// until the pointer is released the buttons read as up and the axis as 0, so a tap on a
     /// button does not also steer.
     bool pointerConsumed() const { return consumed_; }
+    /// True while the primary button or finger is held, whoever owns the press (the UI included).
+    bool pointerHeld() const { return held_; }
     /// Gives the current press (or this frame's tap) to the UI; called by the UI step.
     void consumePointer() { consumed_ = true; }
     /// Pointer position in screen pixels (origin top left).

@@ -34,6 +34,10 @@ enum class TextureFilter {
 /// A picture in memory: width × height RGBA pixels. Pixel (0, 0) is the bottom-left corner,
 /// matching texture coordinate (0, 0); rows are stored bottom row first.
 ///
+/// An opaque picture decoded from a file is held as three bytes a pixel (`holdsRgb`) until its
+/// pixels are read whole or changed; from then on it holds them as RGBA. Every pixel reads the
+/// same either way.
+///
 /// A renderer uploads a texture when it first draws it and again whenever `revision()` has
 /// changed since. Once uploaded, the GPU's copy is the one drawn, so the renderer lets go of the
 /// pixels in memory (`releasePixels`) unless the texture keeps them (`setKeepsPixels`): code that
@@ -65,8 +69,9 @@ public:
     int width() const { return width_; }
     /// Height in pixels.
     int height() const { return height_; }
-    /// All pixels, bottom row first, left to right; empty once released.
-    const std::vector<Rgba8>& pixels() const { return pixels_; }
+    /// All pixels, bottom row first, left to right; empty once released. A texture held as RGB
+    /// is turned into RGBA by this call.
+    const std::vector<Rgba8>& pixels() const;
     /// The pixel at (x, y) from the bottom-left; coordinates outside the picture are clamped to
     /// its edge. Transparent black once the pixels are released.
     Rgba8 getPixel(int x, int y) const;
@@ -89,6 +94,14 @@ public:
     /// The pixels, for a new texture made from this one: moved out (and this texture released)
     /// unless it keeps them, copied when it does; empty once released.
     std::vector<Rgba8> takePixels() const;
+    /// A new texture (default name, wrap and filter) with this one's size and pixels, taken
+    /// over as `takePixels` takes them but in the form they are held in (RGB stays RGB).
+    std::shared_ptr<Texture> takeOver() const;
+
+    /// True while the pixels are held as three bytes each (an opaque decoded picture).
+    bool holdsRgb() const { return !rgb_.empty(); }
+    /// The bytes the pixels take in memory now.
+    std::size_t pixelBytes() const { return rgb_.size() + pixels_.size() * sizeof(Rgba8); }
 
     /// Changes each time the pixels change (starts at 1).
     std::uint64_t revision() const { return revision_; }
@@ -108,11 +121,15 @@ public:
 
 private:
     Texture(int width, int height, std::vector<Rgba8> pixels);
+    // Turns RGB pixels into RGBA ones (for a reader or writer of the whole picture).
+    void expandRgb() const;
     int width_;
     int height_;
     // Mutable: letting go of the pixels is the renderer's business, done through the const
-    // textures it draws; nothing else about the texture changes.
+    // textures it draws, and so is widening RGB to RGBA for the first reader of all of them;
+    // no pixel's value changes.
     mutable std::vector<Rgba8> pixels_;
+    mutable std::vector<std::uint8_t> rgb_;  // width × height × 3 while held so; pixels_ empty then
     mutable bool released_ = false;
     bool keepsPixels_ = false;
     std::uint64_t revision_ = 1;

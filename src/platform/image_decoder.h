@@ -38,6 +38,9 @@ struct DecodedImage {
     int height = 0;
     /// width × height pixels, top row first, left to right.
     std::vector<Rgba8> pixels;
+    /// Or, for a picture with no transparency, the same pixels as red, green and blue bytes
+    /// (width × height × 3, same order) with `pixels` left empty: three quarters of the memory.
+    std::vector<std::uint8_t> rgb;
 };
 
 /// The most pixels a picture is decoded to on each side: the size of the largest panel that shows
@@ -71,7 +74,7 @@ public:
 
     /// Releases the decoder.
     virtual ~ImageDecoder() = default;
-    /// Decodes `bytes` into `out` (RGBA, top row first), shrunk to `fit`. Returns false, with a
+    /// Decodes `bytes` into `out` (RGBA, or RGB for an opaque picture; top row first), shrunk to `fit`. Returns false, with a
     /// reason in `error` when given, for data that is not a picture it can read.
     virtual bool decodeToFit(std::span<const std::uint8_t> bytes, PictureFit fit, DecodedImage& out,
                              std::string* error) = 0;

@@ -7,7 +7,7 @@
 
 bool CoverPause::covered() {
     if (GoogleAdMobController* ads = GoogleAdMobController::instance.get()) {
-        if (ads->isFullScreenAdShowing()) return true;
+        if (ads->isAdCoveringGame()) return true;
     }
     if (!exit_) exit_ = world().findObjectOfType<ExitAdScreen>();
     const ExitAdScreen* exit = exit_.get();

@@ -1,4 +1,6 @@
-// The press is the UI's (the input reads it as taken) and the finger is over this button.
+// The press is the UI's (the input reads it as taken), the finger is still down and it is over
+// this button. The UI keeps its claim through the frame the finger lifts in (that frame's tap is
+// the UI's), so the claim alone would show the button held one frame too long.
 #include "shell/pressed_look.h"
 
 #include "engine_api/input.h"
@@ -9,7 +11,7 @@
 void PressedLook::update() {
     const engine::Input& input = world().input();
     bool down = false;
-    if (input.pointerConsumed())
+    if (input.pointerConsumed() && input.pointerHeld())
         if (const auto* ui = world().service<engine::ui::UiSystem>())
             down = engine::ui::screenRect(object(), ui->screenSize()).contains(input.pointerPosition());
     if (down != pressed_) show(down);

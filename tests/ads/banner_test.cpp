@@ -64,5 +64,36 @@ TEST_F(AdsBanner, AfterAClickThroughTheReplacementBannerIsPlacedAtTheUsualPositi
     EXPECT_EQ(controller->resultBanner, eEventResult::requested);
 }
 
+// The click-through page covers the game as a full-screen ad does, without being one: from its
+// opening until it closes, or until the banner under it is destroyed (which reports nothing more).
+TEST_F(AdsBanner, TheClickThroughPageCoversTheGameUntilItClosesOrTheBannerGoes) {
+    SimConfig config;
+    config.format(Format::Banner).player = PlayerAction::Manual;
+    start(config);
+    announce(1);
+    OrbelBridge::ShowBanner();
+    run(1.0);
+    OrbelBridge::ShowBanner();
+    ASSERT_EQ(network->view().banners.size(), 1u);
+    EXPECT_FALSE(controller->isAdCoveringGame());
+
+    network->bannerTapped(network->view().banners.at(0).adId);
+    run(0.1);
+    EXPECT_TRUE(controller->isAdCoveringGame());
+    EXPECT_FALSE(controller->isFullScreenAdShowing()) << "a banner's page is no full-screen ad";
+    network->closeTapped();
+    run(0.1);
+    EXPECT_FALSE(controller->isAdCoveringGame()) << "closed";
+
+    run(1.0);  // the replacement banner loads
+    OrbelBridge::ShowBanner();
+    ASSERT_EQ(network->view().banners.size(), 1u);
+    network->bannerTapped(network->view().banners.at(0).adId);
+    run(0.1);
+    ASSERT_TRUE(controller->isAdCoveringGame());
+    OrbelBridge::HideBanner();
+    EXPECT_FALSE(controller->isAdCoveringGame()) << "the banner was destroyed under its page";
+}
+
 }  // namespace
 }  // namespace adstest

@@ -33,6 +33,7 @@
 #include "sql_connection.h"
 #include "studio_server_process.h"
 #include "studio_service.h"
+#include "studio_requests.h"
 #include "studio_stores.h"
 #include "temp_folder.h"
 
@@ -40,53 +41,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct Reply {
-    int status = 0;
-    std::multimap<std::string, std::string> headers;  // names in lower case
-    std::string body;
-    Json json() const { return Json::parse(body, nullptr, false); }
-    std::string header(const std::string& name) const {
-        const auto found = headers.find(name);
-        return found == headers.end() ? "" : found->second;
-    }
-};
+using Reply = testsupport::StudioReply;
 
 // One request on its own connection, from the loopback address `source`.
 Reply exchange(int port, const std::string& method, const std::string& path, const std::string& body = "",
                std::vector<std::string> headers = {}, const char* source = "127.0.0.1") {
-    const int fd = testsupport::connectFromLoopback(port, source);
-    if (fd < 0) return {};
-    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    for (const auto& header : headers) text += header + "\r\n";
-    if (!body.empty() || method == "POST" || method == "PUT") text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    text += "Connection: close\r\n\r\n" + body;
-    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    std::string raw;
-    char buffer[16384];
-    for (;;) {
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 10'000) <= 0) break;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        raw.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    Reply reply;
-    const auto headEnd = raw.find("\r\n\r\n");
-    if (raw.size() < 12 || headEnd == std::string::npos) return reply;
-    reply.status = std::stoi(raw.substr(9, 3));
-    std::size_t at = raw.find("\r\n") + 2;
-    while (at < headEnd) {
-        const auto end = raw.find("\r\n", at);
-        const std::string line = raw.substr(at, end - at);
-        const auto colon = line.find(':');
-        std::string name = line.substr(0, colon);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        reply.headers.emplace(name, line.substr(line.find_first_not_of(' ', colon + 1)));
-        at = end + 2;
-    }
-    reply.body = raw.substr(headEnd + 4);
-    return reply;
+    return testsupport::exchangeFrom(port, method, path, body, headers, source);
 }
 
 std::string readFile(const std::filesystem::path& path) {

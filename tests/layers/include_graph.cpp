@@ -106,15 +106,36 @@ Table parseTable(const std::string& text) {
     return table;
 }
 
-Graph scan(const fs::path& root, const Table& table) {
-    static const std::regex includeForm(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-    Graph graph;
+namespace {
+
+// Every source file below the root, in a stable order.
+std::vector<fs::path> sourceFiles(const fs::path& root) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    return files;
+}
 
-    for (const fs::path& path : files) {
+// Calls `seen(line number, quoted, target)` for each #include line of the file.
+template <typename Seen>
+void forEachInclude(const fs::path& path, Seen seen) {
+    static const std::regex includeForm(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::ifstream in(path);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::smatch m;
+        if (!std::regex_search(line, m, includeForm)) continue;
+        seen(number, m[1].str() == "\"", m[2].str());
+    }
+}
+
+}  // namespace
+
+Graph scan(const fs::path& root, const Table& table) {
+    Graph graph;
+    for (const fs::path& path : sourceFiles(root)) {
         const std::string file = fs::relative(path, root).generic_string();
         const std::string fromFolder = firstPart(file);
         const Layer* from = table.layerOf(fromFolder);
@@ -122,14 +143,7 @@ Graph scan(const fs::path& root, const Table& table) {
             graph.problems.push_back(file + ": the folder " + fromFolder + " is in no layer of the table");
             continue;
         }
-        std::ifstream in(path);
-        int number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, includeForm)) continue;
-            const bool quoted = m[1].str() == "\"";
-            const std::string target = m[2].str();
+        forEachInclude(path, [&](int number, bool quoted, const std::string& target) {
             // A quoted include is looked for next to the including file first, as the compiler does.
             std::string reached;
             if (quoted) {
@@ -140,7 +154,7 @@ Graph scan(const fs::path& root, const Table& table) {
                     if (rel.rfind("..", 0) == 0) {
                         graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target +
                                                  " reaches outside the source tree");
-                        continue;
+                        return;
                     }
                     reached = rel;
                 }
@@ -151,7 +165,7 @@ Graph scan(const fs::path& root, const Table& table) {
                     if (quoted)
                         graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target +
                                                  " is neither next to the file nor in a layer's folder");
-                    continue;
+                    return;
                 }
                 reached = target;
             }
@@ -160,38 +174,27 @@ Graph scan(const fs::path& root, const Table& table) {
             if (!to) {
                 graph.problems.push_back(file + ":" + std::to_string(number) + ": " + target + " is in the folder " +
                                          toFolder + ", which is in no layer");
-                continue;
+                return;
             }
             graph.includes.push_back({file, number, target, fromFolder, toFolder, from->name, to->name});
-        }
+        });
     }
     return graph;
 }
 
 std::vector<std::string> libraryIncludesOutside(const fs::path& root, const std::vector<std::string>& libraries,
                                                 const std::string& allowed) {
-    static const std::regex includeForm(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
     std::vector<std::string> out;
-    for (const fs::path& path : files) {
+    for (const fs::path& path : sourceFiles(root)) {
         const std::string file = fs::relative(path, root).generic_string();
         if (firstPart(file) == allowed) continue;
-        std::ifstream in(path);
-        int number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, includeForm)) continue;
-            const std::string target = m[1].str();
+        forEachInclude(path, [&](int number, bool, const std::string& target) {
             for (const std::string& library : libraries)
                 if (target.rfind(library, 0) == 0) {
                     out.push_back(file + ":" + std::to_string(number) + ": <" + target + ">");
                     break;
                 }
-        }
+        });
     }
     return out;
 }

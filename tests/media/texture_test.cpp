@@ -93,6 +93,53 @@ TEST(Texture, DecodedPicturesAreFlippedFromFileOrder) {
     EXPECT_EQ(t->getPixel(1, 0), kWhite);
 }
 
+TEST(Texture, AnOpaquePictureIsHeldAsRgbAndReadsTheSame) {
+    ScriptedDecoder decoder;
+    // Top row red, green; bottom row blue, white, as three bytes a pixel.
+    decoder.picture.width = 2;
+    decoder.picture.height = 2;
+    decoder.picture.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::vector<std::uint8_t> bytes{0xFF, 0xD8};
+    const std::vector<Rgba8> bottomFirst{kBlue, kWhite, kRed, kGreen};
+    std::string error;
+    auto t = Texture::decode(decoder, bytes, &error);
+    ASSERT_NE(t, nullptr) << error;
+    EXPECT_TRUE(t->holdsRgb());
+    EXPECT_EQ(t->pixelBytes(), 12u) << "three quarters of RGBA";
+    EXPECT_EQ(t->getPixel(0, 1), kRed) << "flipped from file order, read without widening";
+    EXPECT_EQ(t->getPixel(1, 0), kWhite);
+    EXPECT_TRUE(t->holdsRgb());
+    EXPECT_EQ(t->clone()->getPixel(1, 1), kGreen);
+
+    // Taken over by a new texture it stays RGB and moves; the source lets it go.
+    auto moved = t->takeOver();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(moved->holdsRgb());
+    EXPECT_FALSE(t->holdsPixels());
+    EXPECT_EQ(t->getPixel(0, 0).a, 0);
+    // Read whole, it is RGBA from then on, with the same values; a change of one pixel widens it too.
+    EXPECT_EQ(moved->pixels(), bottomFirst);
+    EXPECT_FALSE(moved->holdsRgb());
+    EXPECT_EQ(moved->pixelBytes(), 16u);
+    auto changed = Texture::decode(decoder, bytes, &error);
+    ASSERT_NE(changed, nullptr) << error;
+    changed->setPixel(0, 0, {1, 2, 3, 4});
+    EXPECT_FALSE(changed->holdsRgb());
+    EXPECT_EQ(changed->getPixel(0, 0), (Rgba8{1, 2, 3, 4}));
+    EXPECT_EQ(changed->getPixel(1, 1), kGreen);
+
+    // One that keeps its pixels hands a copy over; a released one holds nothing.
+    auto kept = Texture::decode(decoder, bytes, &error);
+    ASSERT_NE(kept, nullptr) << error;
+    kept->setKeepsPixels(true);
+    auto copy = kept->takeOver();
+    EXPECT_TRUE(kept->holdsRgb());
+    EXPECT_EQ(copy->pixels(), bottomFirst);
+    kept->setKeepsPixels(false);
+    kept->releasePixels();
+    EXPECT_EQ(kept->pixelBytes(), 0u);
+}
+
 TEST(Texture, DecoderFailuresGiveNoTexture) {
     const std::vector<std::uint8_t> bytes{1, 2, 3};
     struct Case {
@@ -103,7 +150,8 @@ TEST(Texture, DecoderFailuresGiveNoTexture) {
     const Case cases[] = {
         {"refused", ScriptedDecoder::Mode::Fail, {}},
         {"threw", ScriptedDecoder::Mode::Throw, {}},
-        {"too few pixels", ScriptedDecoder::Mode::Picture, {2, 2, std::vector<Rgba8>(3)}},
+        {"too few pixels", ScriptedDecoder::Mode::Picture, {2, 2, std::vector<Rgba8>(3), {}}},
+        {"too few RGB bytes", ScriptedDecoder::Mode::Picture, {2, 2, {}, std::vector<std::uint8_t>(11)}},
         {"empty picture", ScriptedDecoder::Mode::Picture, {0, 0, {}}},
         {"too large", ScriptedDecoder::Mode::Picture, {Texture::kMaxSize + 1, 1, {}}},
     };

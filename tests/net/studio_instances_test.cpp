@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "loopback.h"
+#include "studio_requests.h"
 #include "sql_connection.h"
 #include "studio_server_process.h"
 #include "studio_stores.h"
@@ -29,26 +30,12 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string body(const std::string& reply) {
-    const auto end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? "" : reply.substr(end + 4);
-}
-
-std::string header(const std::string& reply, const std::string& name) {
-    const auto at = reply.find("\r\n" + name + ": ");
-    if (at == std::string::npos) return "";
-    const auto start = at + name.size() + 4;
-    return reply.substr(start, reply.find("\r\n", start) - start);
-}
+std::string body(const std::string& reply) { return testsupport::replyBody(reply); }
+std::string header(const std::string& reply, const std::string& name) { return testsupport::replyHeader(reply, name); }
 
 std::string request(int port, const std::string& method, const std::string& path, const std::string& content,
                     const std::string& contentType, const std::vector<std::string>& headers = {}) {
-    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                       "\r\nConnection: close\r\n";
-    for (const auto& line : headers) text += line + "\r\n";
-    if (!contentType.empty()) text += "Content-Type: " + contentType + "\r\n";
-    text += "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
-    return testsupport::rawHttpExchange(port, text);
+    return testsupport::studioRequest(port, method, path, content, contentType, headers);
 }
 
 std::string settingsReply(int port) {

@@ -8,6 +8,7 @@
 
 #include "ads/googleadmobcontroller.h"
 #include "ads/pluginmanager.h"
+#include "backends/ads_sim/sim_network.h"
 #include "game/gamemanager.h"
 #include "game/playercontroller.h"
 #include "game/specialfood.h"
@@ -81,6 +82,22 @@ TEST(CoverPause, TheRunStandsStillUnderAnInterstitialAndGoesOnWhenItCloses) {
     expectHeldThenResumed(run, [] { return !adOnScreen(); }, {}, "interstitial");
     // The cover is not the application's pause: its close is no resume, and asks for no app-open ad.
     EXPECT_EQ(run.lines("ads", {{"call", "ShowAppOpen"}}).size(), appOpenShows);
+}
+
+TEST(CoverPause, TheRunStandsStillUnderTheBannersClickThroughPage) {
+    GameRun run(application());
+    intoTheRun(run);
+    ads_sim::SimAdNetwork& network = run.studio().ads();
+    ASSERT_TRUE(run.runUntil([&] { return !network.view().banners.empty(); }, 10)) << "no banner in the run";
+    network.bannerTapped(network.view().banners.back().adId);
+    auto pageUp = [] {
+        GoogleAdMobController* ads = GoogleAdMobController::instance.get();
+        return ads && ads->isAdCoveringGame();
+    };
+    ASSERT_TRUE(run.runUntil(pageUp, 2)) << "the click-through page never opened";
+    EXPECT_FALSE(adOnScreen());
+    // The simulated player leaves the page on its own after a while.
+    expectHeldThenResumed(run, [&] { return !pageUp(); }, {}, "banner page");
 }
 
 TEST(CoverPause, TheRunStandsStillUnderTheExitScreenUntilKeepPlaying) {

@@ -18,6 +18,7 @@
 #include "app/app_settings.h"
 #include "app/autopilot.h"
 #include "app/game_world.h"
+#include "app/studio_services.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "engine_api/engine.h"
@@ -85,6 +86,8 @@ public:
     }
 
     engine::World& world() { return *game_; }
+    /// The studio layer of an application run (its simulated ad network among it).
+    app::StudioServices& studio() { return *game_.owner().studio(); }
     app::Autopilot& pilot() { return *pilot_; }
     double now() { return world().time().time; }
     void step(int frames = 1) {

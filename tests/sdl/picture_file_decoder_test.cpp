@@ -27,6 +27,16 @@ Bytes readFile(const std::filesystem::path& p) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+/// The pixels a decoder handed back, as RGBA whichever form they came in (RGB for an opaque
+/// picture); empty when the two forms are mixed or the RGB bytes are not whole pixels.
+std::vector<engine::Rgba8> rgbaOf(const engine::DecodedImage& image) {
+    if (image.rgb.empty()) return image.pixels;
+    if (!image.pixels.empty() || image.rgb.size() % 3 != 0) return {};
+    std::vector<engine::Rgba8> wide;
+    for (std::size_t i = 0; i < image.rgb.size(); i += 3) wide.push_back({image.rgb[i], image.rgb[i + 1], image.rgb[i + 2], 255});
+    return wide;
+}
+
 /// A small PNG: each pixel's colour tells its position (r = 40·x, g = 40·y, b = 200).
 Bytes samplePng(int w, int h) {
     testsupport::TempFolder dir;
@@ -105,8 +115,17 @@ TEST(PictureFileDecoder, DecodesJpegAndTexturesStandTheRightWayUp) {
     ASSERT_TRUE(decoder.decode(sampleJpeg(16, 8, {200, 60, 30, 255}), image, &why)) << why;
     ASSERT_EQ(image.width, 16);
     ASSERT_EQ(image.height, 8);
-    EXPECT_NEAR(image.pixels[5].r, 200, 6);
-    EXPECT_NEAR(image.pixels[5].g, 60, 6);
+    // A JPEG has no transparency: it comes as three bytes a pixel, and a texture keeps it so.
+    EXPECT_TRUE(image.pixels.empty());
+    ASSERT_EQ(image.rgb.size(), 16u * 8u * 3u);
+    EXPECT_NEAR(image.rgb[5 * 3], 200, 6);
+    EXPECT_NEAR(image.rgb[5 * 3 + 1], 60, 6);
+    auto jpegTexture = engine::Texture::decode(decoder, sampleJpeg(16, 8, {200, 60, 30, 255}), &why);
+    ASSERT_TRUE(jpegTexture) << why;
+    EXPECT_TRUE(jpegTexture->holdsRgb());
+    EXPECT_EQ(jpegTexture->pixelBytes(), 16u * 8u * 3u);
+    EXPECT_NEAR(jpegTexture->getPixel(5, 7).r, 200, 6) << "the top row of the file is the texture's last";
+    EXPECT_EQ(jpegTexture->getPixel(5, 7).a, 255);
 
     auto tex = engine::Texture::decode(decoder, samplePng(3, 2), &why);
     ASSERT_TRUE(tex) << why;
@@ -175,11 +194,12 @@ TEST(PictureFileDecoder, ShrinksEachSideToTheFitAndKeepsTheColours) {
         ASSERT_TRUE(decoder.decodeToFit(c.file, c.fit, image, &why)) << why;
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
-        ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(c.width * c.height));
+        const std::vector<engine::Rgba8> pixels = rgbaOf(image);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(c.width * c.height));
         // Well inside each half: the half's colour; in the middle row as in the first.
         for (int y : {0, c.height / 2, c.height - 1}) {
-            const engine::Rgba8 l = image.pixels[static_cast<std::size_t>(y * c.width + c.width / 8)];
-            const engine::Rgba8 r = image.pixels[static_cast<std::size_t>(y * c.width + c.width - 1 - c.width / 8)];
+            const engine::Rgba8 l = pixels[static_cast<std::size_t>(y * c.width + c.width / 8)];
+            const engine::Rgba8 r = pixels[static_cast<std::size_t>(y * c.width + c.width - 1 - c.width / 8)];
             EXPECT_NEAR(l.r, 220, c.tolerance);
             EXPECT_NEAR(l.b, 30, c.tolerance);
             EXPECT_NEAR(r.r, 30, c.tolerance);
@@ -308,7 +328,7 @@ TEST(PictureFileDecoder, DamagedFilesNeverCrashAndAnswersAreConsistent) {
             ++decoded;
             ASSERT_GT(image.width, 0);
             ASSERT_LE(image.width, engine::Texture::kMaxSize);
-            ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+            ASSERT_EQ(rgbaOf(image).size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
         } else {
             ++refused;
             ASSERT_FALSE(why.empty());

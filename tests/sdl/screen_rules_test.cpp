@@ -149,6 +149,40 @@ protected:
                     << "\"" << texts[i].text << "\" " << describe(texts[i].ink) << " runs into \"" << texts[j].text
                     << "\" " << describe(texts[j].ink);
 
+        icons_ = 0;
+        // Icons: drawn, inside the button (or box) they belong to, clear of every text.
+        for (const auto& item : items) {
+            if (item.kind != engine::ui::UiDrawItem::Kind::Image || !item.sprite) continue;
+            const std::string& what = item.sprite->name();
+            if (what.rfind("icon_", 0) != 0 || item.color.a < 0.5f) continue;
+            if (item.rect.width <= 1 || item.rect.height <= 1) continue;  // a panel folded away
+            const engine::Object* holder = item.object.get();
+            ASSERT_NE(holder, nullptr);
+            const engine::Object* owner = holder->parent();
+            for (const engine::Object* o = owner; o; o = o->parent())
+                if (o->getComponent<engine::ui::Button>()) {
+                    owner = o;
+                    break;
+                }
+            ASSERT_NE(owner, nullptr);
+            const Rect icon = item.rect, box = g.rectOf(owner->name());
+            EXPECT_TRUE(inside(icon, box, 1)) << what << " " << describe(icon) << " outside " << owner->name() << " "
+                                              << describe(box);
+            for (const DrawnText& t : texts)
+                EXPECT_FALSE(overlaps(icon, t.ink)) << what << " " << describe(icon) << " over \"" << t.text << "\" "
+                                                    << describe(t.ink);
+            // Its glyph on the picture: pixels of the icon's own colours (a tinted glyph, or the
+            // coin's gold) in a good part of its square.
+            const bool coin = what == "icon_coin";
+            const engine::Color tint = item.color;
+            const int shown = p.count(static_cast<int>(icon.x), static_cast<int>(icon.y), static_cast<int>(icon.xMax()),
+                                      static_cast<int>(icon.yMax()), [&](const Pixel& q) {
+                                          return coin ? q.r > 190 && q.g > 120 && q.b < 90 : q.near(tint, 50);
+                                      });
+            EXPECT_GT(shown, icon.width * icon.height * 0.12f) << what << " on " << owner->name() << " does not show";
+            ++icons_;
+        }
+
         // Controls of the game's and the promotion's screens that are up now.
         std::vector<std::pair<std::string, Rect>> controls;
         for (engine::Object* o : g.world().allObjects()) {
@@ -186,14 +220,16 @@ protected:
         return run;
     }
 
+    int icons_ = 0;
     engine::Trace trace_;
     engine::Log log_{trace_};
     backends::sdl::TextRasterizer rasterizer_;
 };
 
 TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
-    // A missed weigh-in whose offer waits long enough to be looked at, then is declined.
-    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 2.0}}));
+    // A missed weigh-in whose offer waits long enough to be looked at, then is declined; the
+    // autopilot waits longer than the pictures below take, so that each is of its screen.
+    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 3.0}}));
 
     ASSERT_TRUE(g.runUntil([&] { return g.shown("startpanel"); }, 30));
     g.runFor(0.2);
@@ -201,6 +237,8 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
     UIMANAGER::inst->settings();
     g.runFor(1.0);
     expectRules(g, "settings");
+    // Sound, vibration, two shares, the channel, and a coin on each offer and on the balance.
+    EXPECT_EQ(icons_, 9) << "icons on the settings panel";
     UIMANAGER::inst->settings();
     g.runFor(0.8);
 
@@ -218,6 +256,7 @@ TEST_P(ScreenRules, EveryScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
 
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelcomplete") && g.shown("rawimage"); }, 30));
     g.runFor(2.2);
+    ASSERT_TRUE(g.shown("levelcomplete")) << "the level-complete screen has already been left";
     expectRules(g, "complete");
 }
 

@@ -1,4 +1,4 @@
-// Sound through SDL_mixer on SDL's silent "dummy" output: voices start with their volume,
+// Sound through SDL's silent "dummy" output: voices start with their volume,
 // overlap, change volume, stop, loop; rendered clips sound like the same samples given up front
 // and are let go once converted; sources drive the device; a missing output is survived.
 #include <algorithm>
@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -93,6 +93,35 @@ TEST_F(MixerAudio, ALoopingVoiceGoesOnUntilStopped) {
     EXPECT_FALSE(device->isPlaying(m));
 }
 
+TEST_F(MixerAudio, ALoopStartsAgainAtItsFirstSampleWithinABuffer) {
+    // 100 samples: far shorter than one buffer of the output, so every buffer wraps several times.
+    std::vector<float> samples(100);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i) / 200.0f;
+    auto clip = engine::AudioClip::fromFloat("short", 1, 22050, samples);
+    ASSERT_TRUE(clip);
+    std::mutex mutex;
+    std::vector<std::uint8_t> heard;
+    device->tapChannel(0, [&](const std::uint8_t* p, std::size_t length) {
+        std::lock_guard lock(mutex);
+        heard.insert(heard.end(), p, p + length);
+    });
+    const engine::VoiceId v = device->play(clip, 1, true);
+    ASSERT_NE(v, 0u);
+    for (int waited = 0; waited < 5000; waited += 10) {
+        SDL_Delay(10);
+        std::lock_guard lock(mutex);
+        if (heard.size() >= 2048 * sizeof(float)) break;
+    }
+    device->tapChannel(0, nullptr);
+    EXPECT_TRUE(device->isPlaying(v)) << "a loop never ends by itself";
+    std::lock_guard lock(mutex);
+    ASSERT_GE(heard.size(), 2048 * sizeof(float));
+    const auto* own = reinterpret_cast<const std::uint8_t*>(samples.data());
+    const std::size_t clipBytes = samples.size() * sizeof(float);
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], own[i % clipBytes]) << "byte " << i << ": the clip over and over, from its start";
+}
+
 TEST_F(MixerAudio, WhenEveryChannelIsBusyPlayReturnsZero) {
     auto clip = tone("long", 1, 22050, 5);
     for (int i = 0; i < backends::sdl::SdlMixerAudio::kChannels; ++i) ASSERT_NE(device->play(clip, 1, false), 0u);
@@ -123,11 +152,11 @@ TEST_F(MixerAudio, SourcesPlayMusicAndOneShotsThroughTheDevice) {
 // What the mixer reads of the voice on channel 0, in the output's format, before its volume is
 // applied: the clip as converted for the output. Filled in on the audio thread.
 struct ChannelCapture {
+    std::mutex mutex;
     std::vector<std::uint8_t> bytes;
-    static void take(int, void* stream, int len, void* self) {
-        auto& b = static_cast<ChannelCapture*>(self)->bytes;
-        const auto* p = static_cast<const std::uint8_t*>(stream);
-        b.insert(b.end(), p, p + len);
+    void take(const std::uint8_t* p, std::size_t length) {
+        std::lock_guard lock(mutex);
+        bytes.insert(bytes.end(), p, p + length);
     }
 };
 
@@ -135,15 +164,14 @@ struct ChannelCapture {
 std::vector<std::uint8_t> mixerInputOf(backends::sdl::SdlMixerAudio& device,
                                        const std::shared_ptr<engine::AudioClip>& clip) {
     ChannelCapture capture;
-    EXPECT_NE(Mix_RegisterEffect(0, &ChannelCapture::take, nullptr, &capture), 0) << Mix_GetError();
+    device.tapChannel(0, [&capture](const std::uint8_t* p, std::size_t length) { capture.take(p, length); });
     const engine::VoiceId v = device.play(clip, 1, false);
     EXPECT_NE(v, 0u) << clip->name();
     for (int waited = 0; device.isPlaying(v) && waited < 5000; waited += 10) SDL_Delay(10);
     EXPECT_FALSE(device.isPlaying(v)) << clip->name() << " should have ended";
-    SDL_LockAudio();
-    std::vector<std::uint8_t> bytes = std::move(capture.bytes);
-    SDL_UnlockAudio();
-    return bytes;
+    device.tapChannel(0, nullptr);
+    std::lock_guard lock(capture.mutex);
+    return std::move(capture.bytes);
 }
 
 TEST_F(MixerAudio, ARenderedClipSoundsLikeTheSameSamplesGivenUpFrontHeldOnce) {

@@ -3,15 +3,19 @@
 // intro shows the dial above the goal's panel; while the scale weighs, the dial with its
 // numbers, the needle and the goal marker and the glass display with its percentage are drawn
 // where the level puts them, whole, in front of whatever the character does and clear of the
-// verdict banner; the camera in front of the display shows it in the middle of the screen, the
+// verdict banner; the camera in front of the display shows it and the character whole, the
 // offer under it; the level-complete screen's texts and buttons leave the display and the dance
 // picture free; and the level-fail screen's title and button stay clear of the menu and the ad.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/game_rules.h"
 #include "game/gamemanager.h"
 #include "game/mainmanager.h"
 #include "weighin_shots.h"
@@ -178,8 +182,8 @@ TEST_P(WeighInFraming, TheDialAndTheDisplayShowWholeAndTheEndScreensLeaveThemFre
                         describe(display).c_str(), describe(percentage).c_str(), describe(g.rectOf("cheerup")).c_str());
     }
 
-    // In front of the display, once the banner is gone: the display in the middle, the offer
-    // (after a missed weigh-in) under it.
+    // In front of the display, once the banner is gone: the display and the character whole on
+    // the screen, the offer (after a missed weigh-in) under the display.
     ASSERT_TRUE(g.runUntil([&] { return !g.shown("cheerup"); }, 10));
     g.runFor(0.3);
     {
@@ -188,7 +192,9 @@ TEST_P(WeighInFraming, TheDialAndTheDisplayShowWholeAndTheEndScreensLeaveThemFre
         const Picture p = g.still();
         const Rect display = displayRect(g), percentage = percentageRect(g);
         EXPECT_TRUE(inside(display, screen())) << describe(display);
-        EXPECT_NEAR(display.center().x, f.width / 2.0f, f.width * 0.03f) << "the display in the middle";
+        const Rect character = g.characterRect();
+        EXPECT_GT(area(character), 100);
+        EXPECT_TRUE(inside(character, screen())) << "the character " << describe(character);
         EXPECT_GT(count(p, percentage, white), area(percentage) * 0.08f) << "the percentage " << describe(percentage);
         EXPECT_EQ(changed(p, g.withoutCharacter(), display), 0) << "the character stands in front of the display";
         if (g.shown("spclitem")) {
@@ -207,7 +213,8 @@ TEST_P(WeighInFraming, TheDialAndTheDisplayShowWholeAndTheEndScreensLeaveThemFre
         const Picture p = g.still();
         const Rect display = displayRect(g), stand = standAndFood(g), dance = g.rectOf("rawimage");
         const Rect percentage = percentageRect(g);
-        EXPECT_NEAR(display.center().x, f.width / 2.0f, f.width * 0.03f) << "the display in the middle";
+        EXPECT_TRUE(inside(display, screen())) << "the display " << describe(display);
+        EXPECT_TRUE(inside(g.characterRect(), screen())) << "the character " << describe(g.characterRect());
         EXPECT_GT(stand.center().y, f.height * 0.3f);
         EXPECT_LT(stand.center().y, f.height * 0.6f);
         EXPECT_FALSE(overlaps(dance, stand)) << "the dance picture " << describe(dance) << " over the display " << describe(stand);
@@ -290,6 +297,95 @@ INSTANTIATE_TEST_SUITE_P(Screens, LevelFailFraming,
                                          FailFraming{"fail_9x21_de", 540, 1260, "de"},
                                          FailFraming{"fail_3x4_es", 720, 960, "es"}),
                          [](const testing::TestParamInfo<FailFraming>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace sdltest
+
+namespace sdltest {
+namespace {
+
+struct CameraCase {
+    const char* name;
+    int offset;  // kg off the goal the autopilot aims at
+    int width, height;
+};
+std::ostream& operator<<(std::ostream& os, const CameraCase& c) { return os << c.name; }
+
+class FinishCamera : public ::testing::TestWithParam<CameraCase> {};
+
+float distanceToBox(engine::Vec3 p, const engine::Bounds& b) {
+    const float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
+    const float dy = std::max({b.min.y - p.y, 0.0f, p.y - b.max.y});
+    const float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// From the finish to the level-complete screen the camera never comes within reach of the body,
+// even at the widest the body can be drawn (its blend weight at the bar's top, 140), and the
+// character is whole on the screen while the scale weighs and once the camera has come in front
+// of the display, at every phone shape (a wide one shows the game in its portrait column).
+TEST_P(FinishCamera, StaysOutsideTheBodyAndKeepsTheCharacterInView) {
+    const CameraCase& c = GetParam();
+    ShotRun run;
+    run.width = c.width;
+    run.height = c.height;
+    run.autopilot = {{"offset", c.offset}, {"offer", "decline"}, {"reaction", 3}};
+    ShotGame g(run);
+    const auto area = g.area();
+    const Rect screen{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
+                      static_cast<float>(area.height)};
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("Hud"); }, 40)) << "no run";
+    ASSERT_TRUE(g.runUntil([&] { return !g.shown("Hud"); }, 120)) << "no finish";
+    engine::Object* torso = g.world().find("torso");
+    ASSERT_NE(torso, nullptr);
+    auto* body = torso->getComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    const bool heaviest = c.offset > 0;
+
+    float nearest = 1e9f;
+    double nearestAt = 0;
+    int inView = 0;
+    auto watch = [&](double seconds, const std::function<bool()>& until) {
+        const double end = g.now() + seconds;
+        while (g.now() < end && !until()) {
+            if (heaviest) body->setBlendShapeWeight(1, game::kMaxWeight);
+            g.world().step(ShotGame::kStep);
+            const engine::Camera* cam = engine::Camera::main(g.world());
+            if (!cam) continue;
+            const float d = distanceToBox(cam->object().position(), g.characterBounds());
+            if (d < nearest) nearest = d, nearestAt = g.now();
+        }
+    };
+    auto expectInView = [&](const char* moment) {
+        const Rect r = g.characterRect();
+        EXPECT_GT(r.width * r.height, 100) << moment << ": the character is not drawn";
+        EXPECT_TRUE(inside(r, screen)) << moment << ": the character " << describe(r) << " leaves the screen "
+                                       << describe(screen);
+        ++inView;
+    };
+
+    watch(20, [&] { return g.shown("cheerup"); });
+    g.runFor(0.3);
+    expectInView("weighing");
+    watch(10, [&] { return !g.shown("cheerup"); });
+    watch(1.5, [] { return false; });
+    expectInView("in front of the display");
+    watch(20, [&] { return g.shown("levelcomplete"); });
+    watch(1.0, [] { return false; });
+    expectInView("level complete");
+    EXPECT_EQ(inView, 3);
+    // The near plane is a tenth of a unit away; keep well clear of it.
+    EXPECT_GT(nearest, 0.6f) << "the camera comes within " << nearest << " of the body at t=" << nearestAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FinishCamera,
+    testing::Values(CameraCase{"lightest_9x16", -200, 540, 960}, CameraCase{"heaviest_9x16", 200, 540, 960},
+                    CameraCase{"heaviest_9x19_5", 200, 540, 1170}, CameraCase{"lightest_9x21", -200, 540, 1260},
+                    CameraCase{"heaviest_9x21", 200, 540, 1260}, CameraCase{"lightest_3x4", -200, 720, 960},
+                    CameraCase{"heaviest_3x4", 200, 720, 960}, CameraCase{"heaviest_16x9", 200, 1280, 720},
+                    CameraCase{"heaviest_19_5x9", 200, 1560, 720}),
+    [](const testing::TestParamInfo<CameraCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace sdltest

@@ -28,6 +28,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "engine/memory_prefs.h"
 #include "picture.h"
+#include "engine_api/animation.h"
 #include "engine_api/camera.h"
 #include "engine_api/engine.h"
 #include "engine_api/mesh.h"
@@ -223,6 +224,37 @@ public:
             for (float y : {-h, h}) corners.push_back(o.transformPoint({x, y, 0}));
         return rectAround(corners);
     }
+    /// The points of the character's surface as drawn now: every vertex of its body as widened,
+    /// and the corners of the boxes around its other meshes (head, limbs, props shown).
+    std::vector<engine::Vec3> characterPoints() {
+        std::vector<engine::Vec3> out;
+        engine::Object* character = world().find("character");
+        EXPECT_NE(character, nullptr);
+        if (!character) return out;
+        for (auto* skin : character->getComponentsInChildren<engine::SkinnedMeshRenderer>())
+            if (skin->isVisible())
+                for (const engine::Vec3& v : skin->deformedVertices()) out.push_back(skin->object().transformPoint(v));
+        for (auto* part : character->getComponentsInChildren<engine::MeshRenderer>()) {
+            if (!part->isVisible() || !part->mesh()) continue;
+            const engine::Bounds b = part->mesh()->bounds();
+            for (float x : {b.min.x, b.max.x})
+                for (float y : {b.min.y, b.max.y})
+                    for (float z : {b.min.z, b.max.z}) out.push_back(part->object().transformPoint({x, y, z}));
+        }
+        return out;
+    }
+    /// Where the character is drawn by the main camera (empty when any of it is behind the camera).
+    engine::ui::Rect characterRect() { return rectAround(characterPoints()); }
+    /// The world box around the character's surface.
+    engine::Bounds characterBounds() {
+        engine::Bounds b{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+        for (const engine::Vec3& p : characterPoints()) {
+            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+        }
+        return b;
+    }
+
     /// The screen rectangle of a UI object by name (empty when there is none).
     engine::ui::Rect rectOf(const std::string& name) {
         engine::Object* o = world().find(name);

@@ -32,8 +32,7 @@ TEST_F(PressedLookTest, AButtonDarkensOnlyWhileTheFingerIsDownOnIt) {
     for (const Step& s : steps) {
         in->pointer = s.pointer;
         in->held = s.held;
-        frame();
-        if (!s.held) frame();  // the lift's own frame still belongs to the press (it taps)
+        frame();  // the look follows in the same frame, the lift's own included
         EXPECT_EQ(look.pressed(), s.pressed) << s.pointer.x << "," << s.pointer.y << " held " << s.held;
         if (s.pressed) {
             EXPECT_LT(image->color().g, normal.g);

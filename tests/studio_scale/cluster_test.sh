@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Three studio-server instances over one PostgreSQL behind nginx, all on loopback, started and
 # stopped here: a dashboard change through the balancer is in every instance's settings reply
-# within the cache's bound, and with one instance killed the balancer answers every request from
-# the others, with the change.
+# within the cache's bound, a failed login is logged under the client's own address, and with
+# one instance killed the balancer answers every request from the others, with the change.
 #   cluster_test.sh STUDIO_SERVER
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -79,6 +79,14 @@ while [ "$fresh" -lt 9 ]; do
 done
 # After the bound no instance goes back to the old row.
 for _ in $(seq 12); do settings | grep -q '"delayInAds":30' || fail "a stale reply after the bound"; done
+
+# A wrong token through nginx is logged under the client's address, whatever X-Forwarded-For
+# the client wrote itself: the instances believe only nginx's entry.
+curl -sS --max-time 5 -o /dev/null --interface 127.0.0.9 -H "Content-Type: application/json" -H "X-Forwarded-For: 1.2.3.4" \
+  -d '{"token": "a wrong token", "name": "Mallory"}' "http://$listen/studio/api/login"
+failed="$(curl -sS --max-time 5 -H "Cookie: $cookie" "http://$listen/studio/api/log?field=login%20failed")"
+python3 -c 'import json,sys; rows=json.loads(sys.argv[1])["rows"]; sys.exit(0 if [r["new"] for r in rows] == ["127.0.0.9"] else 1)' "$failed" \
+  || fail "the failed login behind nginx was logged as: $failed"
 
 # An instance killed mid-run: nginx leaves it out and every request is answered, with the change.
 kill -9 "$(cat "$work/run/instance-2.pid")"

@@ -107,9 +107,9 @@ void DashboardSignIn::login(const HttpRequest& request, HttpReply& reply) {
         return;
     }
     std::string sessionId;
-    const OperatorAccess::LoginResult result =
-        access_.login((*body)["token"].get<std::string>(), who, request.remoteAddress, sessionId);
-    if (onLogin_) onLogin_(who, request.remoteAddress, result.ok);
+    const std::string client = proxies_.clientOf(request);
+    const OperatorAccess::LoginResult result = access_.login((*body)["token"].get<std::string>(), who, client, sessionId);
+    if (onLogin_) onLogin_(who, client, result.ok);
     if (!result.ok) {
         refuseFields(reply, {{"token", "this is not the operator token"}});
         reply.status = 401;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "client_address.h"
 #include "operator_access.h"
 #include "route_table.h"
 
@@ -14,7 +15,10 @@ namespace studio {
 /// Signs operators in and out over OperatorAccess.
 class DashboardSignIn {
 public:
-    explicit DashboardSignIn(OperatorAccess& access) : access_(access) {}
+    /// Behind `proxies`, the brake and the change log count each client by the address the
+    /// proxies forward; everyone else by the connection's own.
+    explicit DashboardSignIn(OperatorAccess& access, TrustedProxies proxies = {})
+        : access_(access), proxies_(std::move(proxies)) {}
 
     /// Adds POST login, GET session and POST logout under /studio/api/.
     void addRoutes(RouteTable& routes);
@@ -35,6 +39,7 @@ private:
     void login(const HttpRequest& request, HttpReply& reply);
 
     OperatorAccess& access_;
+    TrustedProxies proxies_;
     std::function<void(const std::string&, const std::string&, bool)> onLogin_;
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "demo_pictures.h"
 #include "limited_http_server.h"
@@ -77,6 +78,14 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections-per-client", limits.maxConnectionsPerClient,
                    "connections one client address may hold at once")
         ->check(CLI::Range(1, 10000));
+    std::vector<std::string> trustedProxies;
+    app.add_option("--trusted-proxy", trustedProxies,
+                   "address of a load balancer in front of this server (repeatable): its X-Forwarded-For names the "
+                   "client that the login brake and the change log count; nobody else's is believed");
+    int readConnections = 4;
+    app.add_option("--read-connections", readConnections,
+                   "read-only database connections the game's scripts share, one per event loop by default")
+        ->check(CLI::Range(1, 64));
     CLI11_PARSE(app, argc, argv);
     const auto milliseconds = [](double seconds) { return std::chrono::milliseconds(std::lround(seconds * 1000)); };
     limits.requestTimeout = milliseconds(requestTimeout);
@@ -109,7 +118,9 @@ int main(int argc, char** argv) {
                                        .failStatus = failStatus,
                                        .fixedReply = fixedReply,
                                        .log = logLine,
-                                       .webFolder = webFolder});
+                                       .webFolder = webFolder,
+                                       .trustedProxies = trustedProxies,
+                                       .readConnections = readConnections});
         if (const auto& loaded = service.loadedToken(); !loaded.token.empty()) {
             log->info("new operator token for the dashboard (shown this once; kept in {}, readable by its owner "
                       "only): {}",

@@ -286,17 +286,23 @@ std::vector<std::string> StudioDatabase::packageNames() {
     return names;
 }
 
-void StudioDatabase::insertAudit(const std::string& who, const std::string& game, const std::string& field,
-                                 const std::string& oldValue, const std::string& newValue) {
-    // The time is written here rather than by the column's SQLite-only default.
-    auto statement =
-        SqlStatement(*connection_, "INSERT INTO audit (at, who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+// The when, who, game, field, old and new of an audit or history row, as parameters 1 to 6.
+void StudioDatabase::bindChangeRow(SqlStatement& statement, const std::string& who, const std::string& game,
+                                   const std::string& field, const std::string& oldValue, const std::string& newValue) {
     statement.bindText(1, nowText());
     statement.bindText(2, who);
     statement.bindText(3, game);
     statement.bindText(4, field);
     statement.bindText(5, oldValue);
     statement.bindText(6, newValue);
+}
+
+void StudioDatabase::insertAudit(const std::string& who, const std::string& game, const std::string& field,
+                                 const std::string& oldValue, const std::string& newValue) {
+    // The time is written here rather than by the column's SQLite-only default.
+    auto statement =
+        SqlStatement(*connection_, "INSERT INTO audit (at, who, game, field, old, new) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    bindChangeRow(statement, who, game, field, oldValue, newValue);
     statement.run();
 }
 
@@ -383,12 +389,7 @@ void StudioDatabase::insertHistory(const std::string& who, const std::string& ga
                                    std::optional<long long> restoredFrom) {
     auto statement = SqlStatement(*connection_, "INSERT INTO history (at, who, game, field, old, new, restoredFrom) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    statement.bindText(1, nowText());
-    statement.bindText(2, who);
-    statement.bindText(3, game);
-    statement.bindText(4, field);
-    statement.bindText(5, oldValue);
-    statement.bindText(6, newValue);
+    bindChangeRow(statement, who, game, field, oldValue, newValue);
     if (restoredFrom) {
         statement.bindInt(7, *restoredFrom);
     } else {
@@ -687,12 +688,23 @@ void StudioDatabase::addGame(const std::string& packageName, const std::string& 
 }
 
 void StudioDatabase::recordAudit(const std::string& who, const std::string& game, const std::string& field,
-                                 const std::string& oldValue, const std::string& newValue) {
+                                 const std::string& oldValue, const std::string& newValue,
+                                 std::optional<long long> keepOfField) {
     std::lock_guard lock(mutex_);
+    // A login changes nothing the game is answered: the data version stays, so a flood of
+    // logins never empties the instances' caches.
     connection_->begin();
     try {
         insertAudit(who, game, field, oldValue, newValue);
-        commitChange();
+        if (keepOfField) {
+            auto trim = SqlStatement(*connection_,
+                                     "DELETE FROM audit WHERE field = ?1 AND id <= (SELECT id FROM audit WHERE field = ?1 "
+                                     "ORDER BY id DESC LIMIT 1 OFFSET ?2)");
+            trim.bindText(1, field);
+            trim.bindInt(2, *keepOfField);
+            trim.run();
+        }
+        connection_->commit();
     } catch (...) {
         connection_->rollback();
         throw;

@@ -22,6 +22,8 @@
 
 namespace studio {
 
+class SqlStatement;
+
 /// The answer to one endpoint query.
 struct QueryResult {
     /// The three outcomes of a query.
@@ -153,9 +155,11 @@ public:
     /// Adds a game to the games list and a settings row for it (ads off, no promotion), with
     /// their audit rows, in one transaction. Throws std::invalid_argument when it exists.
     void addGame(const std::string& packageName, const std::string& appStoreId, const std::string& who);
-    /// Writes one audit row in a transaction of its own.
+    /// Writes one audit row in a transaction of its own (a login: the data version stays). With
+    /// `keepOfField`, only that many of the newest rows of `field` are kept, the row included.
     void recordAudit(const std::string& who, const std::string& game, const std::string& field,
-                     const std::string& oldValue, const std::string& newValue);
+                     const std::string& oldValue, const std::string& newValue,
+                     std::optional<long long> keepOfField = std::nullopt);
 
     /// Rows of `table` whose packageName equals `packageName`.
     QueryResult rowsForPackage(std::string_view table, std::string_view packageName);
@@ -187,6 +191,8 @@ private:
     void keepPicture(const StoredPicture& picture);
     void insertAudit(const std::string& who, const std::string& game, const std::string& field,
                      const std::string& oldValue, const std::string& newValue);
+    static void bindChangeRow(SqlStatement& statement, const std::string& who, const std::string& game,
+                              const std::string& field, const std::string& oldValue, const std::string& newValue);
 
     std::unique_ptr<SqlConnection> connection_;
     std::function<void()> changeListener_;

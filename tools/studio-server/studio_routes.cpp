@@ -134,13 +134,13 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
     return {200, "text/plain", std::string(kNotFound)};
 }
 
-void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options) {
-    auto endpoint = [&database, options](Script script) {
-        return [&database, options, script](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
+void addGameRoutes(RouteTable& routes, std::function<StudioDatabase&()> reader, RouteOptions options) {
+    auto endpoint = [reader, options](Script script) {
+        return [reader, options, script](const HttpRequest& request, HttpReply& reply, const SignedIn*) {
             const std::string tablename = request.formValue("tablename");
             const std::string packageName = request.formValue("packageName");
             const auto make = [&] {
-                ScriptReply answer = scriptReply(database, options, script, tablename, packageName);
+                ScriptReply answer = scriptReply(reader(), options, script, tablename, packageName);
                 return CachedReply{answer.status, std::move(answer.contentType), std::move(answer.body), {}};
             };
             // The key's parts are separated by a byte no form field of the game holds unescaped.
@@ -172,10 +172,10 @@ void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions op
                 .caller = Caller::Anyone,
                 .body = {},
                 .handler =
-                    [&database](const HttpRequest&, HttpReply& reply, const SignedIn*) {
+                    [reader](const HttpRequest&, HttpReply& reply, const SignedIn*) {
                         reply.setHeader("Cache-Control", "no-store");
                         try {
-                            database.dataVersion();
+                            reader().dataVersion();
                             reply.set(200, "ok", "text/plain");
                         } catch (const std::exception& error) {
                             reply.set(503, std::string("the database failed: ") + error.what(), "text/plain");

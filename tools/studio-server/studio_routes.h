@@ -43,7 +43,8 @@ ScriptReply scriptReply(StudioDatabase& database, const RouteOptions& options, S
 
 /// Adds the scripts (a small URL-encoded form each), the health check and the picture host (no
 /// body) to `routes`.
-void addGameRoutes(RouteTable& routes, StudioDatabase& database, RouteOptions options);
+/// `reader` hands out one of the instance's read-only connections for each request.
+void addGameRoutes(RouteTable& routes, std::function<StudioDatabase&()> reader, RouteOptions options);
 
 /// A picture's entity tag: a quoted digest of its bytes, the same on every instance.
 std::string pictureEtag(std::string_view bytes);

@@ -44,14 +44,31 @@ StudioService::StudioService(ServiceOptions options)
                     .fixedReply = options_.fixedReply,
                     .log = options_.log,
                     .cache = cache_},
-      signIn_(access_),
+      signIn_(access_, TrustedProxies(options_.trustedProxies)),
       dashboard_{writer_, reader_, routeOptions_, picturesFolder(), pictureStore(), options_.log} {
     if (cache_) writer_.setChangeListener([cache = cache_] { cache->changed(); });
-    addGameRoutes(routes_, reader_, routeOptions_);
+    for (int i = 1; i < options_.readConnections; ++i) {
+        moreReaders_.push_back(std::make_unique<StudioDatabase>(databaseAddress(), StudioDatabase::Access::ReadOnly));
+    }
+    addGameRoutes(
+        routes_,
+        [this]() -> StudioDatabase& {
+            const unsigned pick = nextReader_.fetch_add(1, std::memory_order_relaxed) % (moreReaders_.size() + 1);
+            return pick == 0 ? reader_ : *moreReaders_[pick - 1];
+        },
+        routeOptions_);
     signIn_.addRoutes(routes_);
     signIn_.onLogin([this](const std::string& who, const std::string& address, bool ok) {
         try {
-            writer_.recordAudit(who, "", ok ? "login" : "login failed", "", address);
+            std::vector<LoginLogRow> failures;
+            {
+                std::lock_guard lock(failedLoginsMutex_);
+                failures = failedLogins_.note(FailedLoginLog::Clock::now(), who, address, ok);
+            }
+            for (const auto& row : failures) {
+                writer_.recordAudit(row.who, "", "login failed", "", row.text, FailedLoginLog::kKeptRows);
+            }
+            if (ok) writer_.recordAudit(who, "", "login", "", address);
         } catch (const std::exception& error) {
             if (options_.log) options_.log(std::string("database error recording a login: ") + error.what());
         }

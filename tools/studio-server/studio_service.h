@@ -3,15 +3,19 @@
 // The program serves it; tests walk its table.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dashboard_api.h"
 #include "dashboard_sign_in.h"
+#include "failed_login_log.h"
 #include "operator_access.h"
 #include "route_table.h"
 #include "studio_database.h"
@@ -33,6 +37,8 @@ struct ServiceOptions {
     std::optional<std::string> fixedReply;         ///< see RouteOptions
     std::function<void(const std::string&)> log;  ///< the database's errors and the token's first showing
     std::optional<std::filesystem::path> webFolder;  ///< the game's web page, served at / (web_page_routes.h)
+    std::vector<std::string> trustedProxies;       ///< load balancers whose X-Forwarded-For names the client
+    int readConnections = 4;                       ///< read-only connections the game's scripts share (at least 1)
 };
 
 /// The routes over their data. Throws std::runtime_error when the database or the token file
@@ -56,11 +62,17 @@ private:
     ServiceOptions options_;
     StudioDatabase writer_;  // the dashboard changes the database through this connection only
     StudioDatabase reader_;  // the game's scripts only ever read; this connection cannot write
+    // More read-only connections beside reader_, so the server's event loops do not queue for
+    // one connection; requests take them in turn.
+    std::vector<std::unique_ptr<StudioDatabase>> moreReaders_;
+    std::atomic<unsigned> nextReader_{0};
     std::shared_ptr<ReplyCache> cache_;
     OperatorAccess::Loaded loaded_;
     OperatorAccess access_;
     RouteOptions routeOptions_;
     DashboardSignIn signIn_;
+    std::mutex failedLoginsMutex_;
+    FailedLoginLog failedLogins_;
     DashboardContext dashboard_;
     RouteTable routes_;
 };

@@ -3,11 +3,13 @@
 #include "backends/net/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +23,22 @@ struct EasyDeleter {
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+
+// libcurl's global start-up starts libssh2 where it is built with it, and libssh2 starts its
+// crypto library then: every built-in engine and cipher of OpenSSL, some 1.6 MB of memory, for
+// protocols (scp, sftp) our transfers refuse. Started first without its crypto, libssh2 only
+// counts libcurl's start-up. HTTPS is unaffected: libcurl starts its own TLS library.
+void startSshWithoutCrypto() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Only a libssh2 that libcurl has brought in; a libcurl without it has nothing to start.
+        void* ssh = ::dlopen("libssh2.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!ssh) return;
+        constexpr int kNoCrypto = 0x0001;  // LIBSSH2_INIT_NO_CRYPTO
+        if (auto init = reinterpret_cast<int (*)(int)>(::dlsym(ssh, "libssh2_init"))) init(kNoCrypto);
+        ::dlclose(ssh);  // drops only the count this lookup added
+    });
+}
 
 // An entity tag is sent back as it came; one with control bytes could split the header line.
 bool sendableTag(std::string_view tag) {
@@ -98,6 +116,7 @@ CurlHttpClient::CurlHttpClient() : CurlHttpClient(Settings{}) {}
 CurlHttpClient::CurlHttpClient(Settings settings) : settings_(std::move(settings)) {
     // libcurl counts its initialisations, so every client may pair its own init and cleanup.
     // (The game makes its client only at the first request: see LazyHttpClient.)
+    startSshWithoutCrypto();
     globalReady_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (globalReady_) multi_.reset(curl_multi_init());
     if (multi_) {

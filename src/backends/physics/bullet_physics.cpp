@@ -45,8 +45,8 @@ float damping(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 // few dozen pairs at once (the ragdoll's limbs on the ground, the runner among the food), and a
 // pool that runs out falls back to the heap. Bullet's default of 4,096 each takes and touches
 // about 4.4 MB per world.
-constexpr int kManifoldPool = 256;
-constexpr int kAlgorithmPool = 256;
+constexpr int kManifoldPool = 64;
+constexpr int kAlgorithmPool = 64;
 
 btDefaultCollisionConstructionInfo poolsForTheGame() {
     btDefaultCollisionConstructionInfo info;

@@ -84,7 +84,8 @@ bool run(JpegDecoding* d, const std::uint8_t* data, unsigned long length, int wi
         return false;
     }
     d->row.resize(static_cast<std::size_t>(outWidth) * 4);
-    d->shrinker.emplace(outWidth, outHeight, size.maxWidth, size.maxHeight);
+    // A JPEG has no transparency: the picture is held as three bytes a pixel.
+    d->shrinker.emplace(outWidth, outHeight, size.maxWidth, size.maxHeight, true);
     while (d->codec.output_scanline < d->codec.output_height) {
         JSAMPROW rows[1] = {d->row.data()};
         if (jpeg_read_scanlines(&d->codec, rows, 1) != 1) break;

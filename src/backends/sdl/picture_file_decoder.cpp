@@ -100,8 +100,10 @@ bool PictureFileDecoder::decodeToFit(std::span<const std::uint8_t> bytes, engine
     const bool ok = header->format == ImageHeader::Format::Png ? decodePng(bytes, *header, size, image, why)
                                                                : decodeJpeg(bytes, *header, size, image, why);
     if (!ok) return fail(error, "cannot decode the picture: " + why);
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    const bool rgb = !image.rgb.empty();
     if (image.width != size.maxWidth || image.height != size.maxHeight ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        (rgb ? image.rgb.size() != count * 3 || !image.pixels.empty() : image.pixels.size() != count))
         return fail(error, "decoded picture is " + sizeText(image.width, image.height) + ", expected " +
                                sizeText(size.maxWidth, size.maxHeight));
     out = std::move(image);

@@ -10,9 +10,9 @@ namespace {
 int bucket(long long index, long long from, long long to) { return static_cast<int>(index * to / from); }
 }  // namespace
 
-PictureShrinker::PictureShrinker(int width, int height, int outWidth, int outHeight)
+PictureShrinker::PictureShrinker(int width, int height, int outWidth, int outHeight, bool opaque)
     : width_(width), height_(height), outWidth_(std::clamp(outWidth, 1, width)),
-      outHeight_(std::clamp(outHeight, 1, height)), column_(static_cast<std::size_t>(width)),
+      outHeight_(std::clamp(outHeight, 1, height)), opaque_(opaque), column_(static_cast<std::size_t>(width)),
       columnWeight_(static_cast<std::size_t>(outWidth_), 0), sums_(static_cast<std::size_t>(outWidth_) * 4, 0) {
     for (int x = 0; x < width_; ++x) {
         column_[static_cast<std::size_t>(x)] = bucket(x, width_, outWidth_);
@@ -20,7 +20,11 @@ PictureShrinker::PictureShrinker(int width, int height, int outWidth, int outHei
     }
     out_.width = outWidth_;
     out_.height = outHeight_;
-    out_.pixels.reserve(static_cast<std::size_t>(outWidth_) * static_cast<std::size_t>(outHeight_));
+    const std::size_t count = static_cast<std::size_t>(outWidth_) * static_cast<std::size_t>(outHeight_);
+    if (opaque_)
+        out_.rgb.reserve(count * 3);
+    else
+        out_.pixels.reserve(count);
 }
 
 void PictureShrinker::addRow(const std::uint8_t* row, int channels) {
@@ -50,7 +54,10 @@ void PictureShrinker::flushBand() {
         std::uint64_t* s = &sums_[static_cast<std::size_t>(x) * 4];
         // Rounded to the nearest value, so that one colour stays exactly that colour.
         auto average = [weight](std::uint64_t sum) { return static_cast<std::uint8_t>((sum + weight / 2) / weight); };
-        out_.pixels.push_back({average(s[0]), average(s[1]), average(s[2]), average(s[3])});
+        if (opaque_)
+            out_.rgb.insert(out_.rgb.end(), {average(s[0]), average(s[1]), average(s[2])});
+        else
+            out_.pixels.push_back({average(s[0]), average(s[1]), average(s[2]), average(s[3])});
         s[0] = s[1] = s[2] = s[3] = 0;
     }
     rowsInBand_ = 0;

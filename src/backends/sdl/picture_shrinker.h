@@ -12,7 +12,8 @@ namespace backends::sdl {
 class PictureShrinker {
 public:
     /// From `width` × `height` rows to `outWidth` × `outHeight` (each side at most the source's).
-    PictureShrinker(int width, int height, int outWidth, int outHeight);
+    /// An `opaque` result is handed back as RGB bytes (`DecodedImage::rgb`), its opacity dropped.
+    PictureShrinker(int width, int height, int outWidth, int outHeight, bool opaque = false);
 
     /// Adds the next row of the source: `width` pixels of `channels` bytes each (RGB or RGBA).
     void addRow(const std::uint8_t* row, int channels);
@@ -24,6 +25,7 @@ public:
 private:
     void flushBand();
     int width_, height_, outWidth_, outHeight_;
+    bool opaque_;
     int rowsIn_ = 0;
     int band_ = 0;          // the result row the rows being added fall in
     int rowsInBand_ = 0;

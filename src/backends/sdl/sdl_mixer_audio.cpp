@@ -1,7 +1,7 @@
-// Mixer set-up, clips handed to the mixer and voices on channels. The mixer runs in the format
-// the game's clips are made in (32-bit float, mono, 22,050 Hz), so a clip is played from its own
-// samples, held once; SDL converts the mixed stream to the sound card's format a buffer at a
-// time. A clip of another format is converted once into a copy of its own (after which a
+// Output set-up, the channel mixer, clips handed to it and voices on channels. The mixer runs in
+// the format the game's clips are made in (32-bit float, mono, 22,050 Hz), so a clip is played
+// from its own samples, held once; SDL converts the mixed stream to the sound card's format a
+// buffer at a time. A clip of another format is converted once into a copy of its own (after which a
 // rendered clip lets go of its float samples). A voice is known by its id; a channel remembers
 // the id it was last given, so a finished or replaced voice is ignored by later calls.
 #include "backends/sdl/sdl_mixer_audio.h"
@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 namespace backends::sdl {
 
@@ -19,8 +18,25 @@ namespace {
 
 int mixerVolumeOf(float volume) {
     if (!std::isfinite(volume)) volume = 0;
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SdlMixerAudio::kMaxVolume));
 }
+
+// Holds SDL's lock of an audio device (a no-op for none), so the mixer never sees a channel
+// half changed.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+        if (device_ != 0) SDL_LockAudioDevice(device_);
+    }
+    ~DeviceLock() {
+        if (device_ != 0) SDL_UnlockAudioDevice(device_);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
 
 }  // namespace
 
@@ -36,38 +52,86 @@ void SdlMixerAudio::open() {
         return;
     }
     // No change of format allowed: SDL converts the mix to what the card takes as it streams.
-    if (Mix_OpenAudioDevice(kMixRate, AUDIO_F32SYS, kMixChannels, 512, nullptr, 0) != 0) {
-        log_.error(std::string("audio: cannot open the audio output (") + Mix_GetError() + "); sounds are not heard");
+    mixer_.assign(kChannels, Channel{});
+    channels_.assign(kChannels, Voice{});
+    SDL_AudioSpec want{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kMixChannels;
+    want.samples = 512;
+    want.callback = &SdlMixerAudio::mixInto;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        log_.error(std::string("audio: cannot open the audio output (") + SDL_GetError() + "); sounds are not heard");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    int channels = 0;
-    Mix_QuerySpec(&frequency_, &format_, &channels);
-    outputChannels_ = channels;
-    Mix_AllocateChannels(kChannels);
-    channels_.resize(kChannels);
+    frequency_ = have.freq;
+    format_ = have.format;
+    outputChannels_ = have.channels;
     open_ = true;
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+    // Closing waits for the mixer to return, and it is not called again.
+    SDL_CloseAudioDevice(device_);
     chunks_.clear();
-    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip>& clip) {
+void SdlMixerAudio::mixInto(void* self, std::uint8_t* stream, int length) {
+    static_cast<SdlMixerAudio*>(self)->mix(stream, length);
+}
+
+void SdlMixerAudio::mix(std::uint8_t* stream, int length) {
+    // Each channel is added to the silence with its volume, as SDL adds two streams (clamped
+    // to the format's range at every addition); a loop starts again within the same buffer.
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    const std::size_t room = static_cast<std::size_t>(length);
+    for (std::size_t c = 0; c < mixer_.size(); ++c) {
+        Channel& ch = mixer_[c];
+        std::size_t index = 0;
+        while (ch.playing && index < room) {
+            const std::size_t n = std::min(ch.bytes - ch.at, room - index);
+            if (tap_ && static_cast<int>(c) == tappedChannel_) tap_(ch.data + ch.at, n);
+            SDL_MixAudioFormat(stream + index, ch.data + ch.at, format_, static_cast<Uint32>(n), ch.volume);
+            ch.at += n;
+            index += n;
+            if (ch.at == ch.bytes) {
+                ch.at = 0;
+                ch.playing = ch.loop;
+            }
+        }
+    }
+}
+
+void SdlMixerAudio::tapChannel(int channel, ChannelTap tap) {
+    DeviceLock lock(device_);
+    tappedChannel_ = channel;
+    tap_ = std::move(tap);
+}
+
+const SdlMixerAudio::Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip>& clip) {
     auto [it, added] = chunks_.try_emplace(clip.get());
     Chunk& c = it->second;
     if (!added && c.clip.expired()) {
         // The address belongs to a new clip now.
-        Mix_FreeChunk(c.chunk);
         c = Chunk{};
         added = true;
     }
-    if (!added) return c.chunk;
+    if (!added) return c.data ? &c : nullptr;
+    // Only whole sample frames are played.
+    const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format_) / 8) *
+                              static_cast<std::size_t>(std::max(outputChannels_, 1));
+    auto hold = [&c, frame](const std::uint8_t* data, std::size_t bytes) -> const Chunk* {
+        c.bytes = bytes / frame * frame;
+        c.data = c.bytes > 0 ? data : nullptr;
+        return c.data ? &c : nullptr;
+    };
     c.clip = clip;
     const std::vector<float>& samples = clip->samples();
     if (!clip->renderError().empty()) {
@@ -77,12 +141,9 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
     }
     if (samples.empty()) return nullptr;
     if (clip->frequency() == frequency_ && clip->channels() == outputChannels_ && format_ == AUDIO_F32SYS) {
-        // The mixer reads the clip's own samples: the chunk does not own them, and it is freed
+        // The mixer reads the clip's own samples: the chunk does not own them, and it is dropped
         // (dropUnusedChunks) once the clip is gone, which no voice allows while it sounds.
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<float*>(samples.data())),
-                                    static_cast<Uint32>(samples.size() * sizeof(float)));
-        if (!c.chunk) log_.error("audio: cannot load the clip \"" + clip->name() + "\": " + Mix_GetError());
-        return c.chunk;
+        return hold(reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * sizeof(float));
     }
     // Only the converted copy is read from here on (or nothing, when converting fails): a
     // rendered clip need not keep its float samples once this returns.
@@ -116,11 +177,12 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::shared_ptr<const engine::AudioClip
         }
         c.samples.assign(work.get(), work.get() + cvt.len_cvt);
     }
-    const std::size_t converted = c.samples.size();
-    // The chunk reads our buffer; it does not own it.
-    c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(converted));
-    if (!c.chunk) log_.error("audio: cannot load the clip \"" + clip->name() + "\": " + Mix_GetError());
-    return c.chunk;
+    return hold(c.samples.data(), c.samples.size());
+}
+
+bool SdlMixerAudio::channelPlaying(int channel) const {
+    DeviceLock lock(device_);
+    return mixer_[static_cast<std::size_t>(channel)].playing;
 }
 
 engine::VoiceId SdlMixerAudio::play(std::shared_ptr<const engine::AudioClip> clip, float volume, bool loop) {
@@ -128,23 +190,19 @@ engine::VoiceId SdlMixerAudio::play(std::shared_ptr<const engine::AudioClip> cli
     open();
     if (!open_) return 0;
     dropUnusedChunks();
-    Mix_Chunk* chunk = chunkFor(clip);
-    if (!chunk) return 0;
     int channel = -1;
-    for (int c = 0; c < kChannels; ++c)
-        if (!Mix_Playing(c)) {
-            channel = c;
-            break;
+    const Chunk* chunk = chunkFor(clip);
+    if (!chunk) return 0;
+    {
+        DeviceLock lock(device_);
+        auto free = std::find_if(mixer_.begin(), mixer_.end(), [](const Channel& ch) { return !ch.playing; });
+        if (free == mixer_.end()) {
+            log_.error("audio: every channel is busy; \"" + clip->name() + "\" is not played");
+            return 0;
         }
-    if (channel < 0) {
-        log_.error("audio: every channel is busy; \"" + clip->name() + "\" is not played");
-        return 0;
-    }
-    // The volume is set before the voice starts, so it never sounds louder for a moment.
-    Mix_Volume(channel, mixerVolumeOf(volume));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        log_.error("audio: cannot play \"" + clip->name() + "\": " + Mix_GetError());
-        return 0;
+        // The volume is set as the voice starts, so it never sounds louder for a moment.
+        *free = Channel{chunk->data, chunk->bytes, 0, mixerVolumeOf(volume), loop, true};
+        channel = static_cast<int>(free - mixer_.begin());
     }
     const engine::VoiceId id = nextId_++;
     channels_[static_cast<std::size_t>(channel)] = Voice{id, std::move(clip)};
@@ -154,17 +212,23 @@ engine::VoiceId SdlMixerAudio::play(std::shared_ptr<const engine::AudioClip> cli
 int SdlMixerAudio::channelOf(engine::VoiceId voice) const {
     if (voice == 0) return -1;
     for (std::size_t c = 0; c < channels_.size(); ++c)
-        if (channels_[c].id == voice) return Mix_Playing(static_cast<int>(c)) ? static_cast<int>(c) : -1;
+        if (channels_[c].id == voice) return channelPlaying(static_cast<int>(c)) ? static_cast<int>(c) : -1;
     return -1;
 }
 
 void SdlMixerAudio::setVolume(engine::VoiceId voice, float volume) {
-    if (int c = channelOf(voice); c >= 0) Mix_Volume(c, mixerVolumeOf(volume));
+    if (int c = channelOf(voice); c >= 0) {
+        DeviceLock lock(device_);
+        mixer_[static_cast<std::size_t>(c)].volume = mixerVolumeOf(volume);
+    }
 }
 
 void SdlMixerAudio::stop(engine::VoiceId voice) {
     if (int c = channelOf(voice); c >= 0) {
-        Mix_HaltChannel(c);
+        {
+            DeviceLock lock(device_);
+            mixer_[static_cast<std::size_t>(c)].playing = false;
+        }
         channels_[static_cast<std::size_t>(c)] = Voice{};
     }
 }
@@ -173,18 +237,23 @@ bool SdlMixerAudio::isPlaying(engine::VoiceId voice) const { return channelOf(vo
 
 int SdlMixerAudio::mixerVolume(engine::VoiceId voice) const {
     const int c = channelOf(voice);
-    return c >= 0 ? Mix_Volume(c, -1) : -1;
+    if (c < 0) return -1;
+    DeviceLock lock(device_);
+    return mixer_[static_cast<std::size_t>(c)].volume;
 }
 
-int SdlMixerAudio::voicesPlaying() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlMixerAudio::voicesPlaying() const {
+    if (!open_) return 0;
+    DeviceLock lock(device_);
+    return static_cast<int>(std::count_if(mixer_.begin(), mixer_.end(), [](const Channel& ch) { return ch.playing; }));
+}
 
 void SdlMixerAudio::dropUnusedChunks() {
     // A finished voice lets go of its clip, so clips the game dropped can be freed.
     for (std::size_t c = 0; c < channels_.size(); ++c)
-        if (channels_[c].clip && !Mix_Playing(static_cast<int>(c))) channels_[c] = Voice{};
+        if (channels_[c].clip && !channelPlaying(static_cast<int>(c))) channels_[c] = Voice{};
     for (auto it = chunks_.begin(); it != chunks_.end();) {
         if (it->second.clip.expired()) {
-            Mix_FreeChunk(it->second.chunk);
             it = chunks_.erase(it);
         } else {
             ++it;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,11 @@ struct Connection {
 // storage turns read-only under it, where a refused write is only an error. Files written in the
 // shared mode open as they are (the log is read into the private index) and stay readable by it.
 Connection connect(const std::string& name, int flags, bool write, int busyMs) {
+    // The store is a few pages: SQLite's page cache takes each page from the heap as it reads it,
+    // instead of setting aside room for twenty pages per connection up front (87 KB each). It
+    // only applies before SQLite's first use in the process; later it changes nothing.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
     Connection c;
     int rc = sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -75,6 +75,21 @@ std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const 
         return nullptr;
     }
     const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+    if (!image.rgb.empty() && image.pixels.empty()) {
+        if (image.rgb.size() != w * h * 3) {
+            if (error) *error = "decoder returned " + std::to_string(image.rgb.size()) + " RGB bytes for " +
+                                std::to_string(w) + "x" + std::to_string(h);
+            return nullptr;
+        }
+        const std::size_t row = w * 3;
+        for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(image.rgb.begin() + static_cast<std::ptrdiff_t>(top * row),
+                             image.rgb.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                             image.rgb.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+        auto texture = std::shared_ptr<Texture>(new Texture(image.width, image.height, {}));
+        texture->rgb_ = std::move(image.rgb);
+        return texture;
+    }
     if (image.pixels.size() != w * h) {
         if (error) *error = "decoder returned " + std::to_string(image.pixels.size()) + " pixels for " +
                             std::to_string(w) + "x" + std::to_string(h);
@@ -91,6 +106,7 @@ std::shared_ptr<Texture> Texture::decode(ImageDecoder& decoder, std::span<const 
 
 std::shared_ptr<Texture> Texture::clone() const {
     auto copy = std::shared_ptr<Texture>(new Texture(width_, height_, pixels_));
+    copy->rgb_ = rgb_;
     copy->released_ = released_;
     copy->keepsPixels_ = keepsPixels_;
     copy->name_ = name_;
@@ -99,15 +115,31 @@ std::shared_ptr<Texture> Texture::clone() const {
     return copy;
 }
 
+const std::vector<Rgba8>& Texture::pixels() const {
+    expandRgb();
+    return pixels_;
+}
+
+void Texture::expandRgb() const {
+    if (rgb_.empty()) return;
+    std::vector<Rgba8> wide(rgb_.size() / 3);
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = {rgb_[i * 3], rgb_[i * 3 + 1], rgb_[i * 3 + 2], 255};
+    std::vector<std::uint8_t>().swap(rgb_);
+    pixels_ = std::move(wide);
+}
+
 Rgba8 Texture::getPixel(int x, int y) const {
     if (released_) return {0, 0, 0, 0};
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    if (!rgb_.empty()) return {rgb_[at * 3], rgb_[at * 3 + 1], rgb_[at * 3 + 2], 255};
+    return pixels_[at];
 }
 
 void Texture::setPixel(int x, int y, Rgba8 colour) {
     if (released_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    expandRgb();
     pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = colour;
     ++revision_;
 }
@@ -115,12 +147,14 @@ void Texture::setPixel(int x, int y, Rgba8 colour) {
 bool Texture::setPixels(std::vector<Rgba8> pixels) {
     if (pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return false;
     pixels_ = std::move(pixels);
+    std::vector<std::uint8_t>().swap(rgb_);
     released_ = false;
     ++revision_;
     return true;
 }
 
 std::vector<Rgba8> Texture::takePixels() const {
+    expandRgb();
     if (keepsPixels_ || released_) return pixels_;
     std::vector<Rgba8> taken = std::move(pixels_);
     std::vector<Rgba8>().swap(pixels_);
@@ -128,9 +162,23 @@ std::vector<Rgba8> Texture::takePixels() const {
     return taken;
 }
 
+std::shared_ptr<Texture> Texture::takeOver() const {
+    if (rgb_.empty()) return create(width_, height_, takePixels());
+    auto copy = std::shared_ptr<Texture>(new Texture(width_, height_, {}));
+    if (keepsPixels_) {
+        copy->rgb_ = rgb_;
+    } else {
+        copy->rgb_ = std::move(rgb_);
+        std::vector<std::uint8_t>().swap(rgb_);
+        released_ = true;
+    }
+    return copy;
+}
+
 void Texture::releasePixels() const {
     if (keepsPixels_ || released_) return;
     std::vector<Rgba8>().swap(pixels_);
+    std::vector<std::uint8_t>().swap(rgb_);
     released_ = true;
 }
 

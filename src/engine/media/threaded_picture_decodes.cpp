@@ -5,9 +5,6 @@
 
 namespace engine {
 
-ThreadedPictureDecodes::ThreadedPictureDecodes(ImageDecoder& decoder, HandOver handOver)
-    : decoder_(decoder), handOver_(handOver) {}
-
 ThreadedPictureDecodes::~ThreadedPictureDecodes() {
     {
         std::lock_guard lock(mutex_);
@@ -16,18 +13,12 @@ ThreadedPictureDecodes::~ThreadedPictureDecodes() {
     }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
-    for (const std::shared_ptr<Job>& job : pending_) {
-        job->outcome->error = "the picture decoder was shut down";
-        job->outcome->done = true;
-    }
+    failPending();
 }
 
 PictureDecode ThreadedPictureDecodes::decode(std::vector<std::uint8_t> bytes, PictureFit fit) {
-    auto job = std::make_shared<Job>();
+    std::shared_ptr<Job> job = newJob(fit);
     job->bytes = std::move(bytes);
-    job->fit = fit;
-    job->duePoll = handOver_.polls > 0 ? polls_ + static_cast<std::uint64_t>(handOver_.polls) : 0;
-    job->outcome = std::make_shared<PictureDecodeOutcome>();
     pending_.push_back(job);
     {
         std::lock_guard lock(mutex_);
@@ -55,13 +46,6 @@ void ThreadedPictureDecodes::work() {
         job->finished = true;
         changed_.notify_all();
     }
-}
-
-void ThreadedPictureDecodes::handOver(Job& job) {
-    job.outcome->texture = std::move(job.texture);
-    job.outcome->error = job.outcome->texture ? std::string() : std::move(job.error);
-    if (!job.outcome->texture && job.outcome->error.empty()) job.outcome->error = "the picture could not be decoded";
-    job.outcome->done = true;
 }
 
 void ThreadedPictureDecodes::poll() {

@@ -48,8 +48,12 @@ private:
         std::uint64_t duePoll = 0;  // 0: whenever it has finished
         std::shared_ptr<PictureDecodeOutcome> outcome;
     };
+    // A job for a decode requested now, with its outcome and the poll it is due at.
+    std::shared_ptr<Job> newJob(PictureFit fit) const;
     void work();
     void handOver(Job& job);
+    // Fails every outcome not handed over (at shut-down).
+    void failPending();
 
     ImageDecoder& decoder_;
     HandOver handOver_;

@@ -64,13 +64,14 @@ servers=""
 for i in $(seq "$instances"); do
   port=$((first + i - 1))
   # Behind nginx every connection comes from nginx's one address: the per-client cap that
-  # guards a lone server from one greedy client would cap nginx instead.
+  # guards a lone server from one greedy client would cap nginx instead. nginx, on this machine,
+  # is the one proxy whose X-Forwarded-For names the client for the login brake.
   # The first instance makes or upgrades the schema and seeds; the others would wait for its
   # lock anyway, and then find the work done.
   instance_seed=""; [ "$i" = 1 ] && instance_seed="$seed"
   "$server" --host 127.0.0.1 --port "$port" --data "$run/instance-$i" --database "$database" \
     --pictures "$run/pictures" --operator-token-file "$run/operator-token" \
-    --max-connections-per-client 512 $instance_seed "${extra[@]}" \
+    --max-connections-per-client 512 --trusted-proxy 127.0.0.1 $instance_seed "${extra[@]}" \
     >"$run/instance-$i.log" 2>&1 &
   echo $! >"$run/instance-$i.pid"
   if [ "$i" = 1 ] && ! wait_for "http://127.0.0.1:$port/health" 30; then
