@@ -18,16 +18,20 @@ const soundSwitch = [106, 169];
 
 const levelOf = (line) => Number(/play: level (\d+)/.exec(line)[1]);
 
-test("a tab closed right after a level ends keeps the level: the reopened page plays the next one", async () => {
+test("a tab closed as soon as the level just ended is in the browser's storage: the reopened page plays the next level", async () => {
   const context = await lab.browser.createBrowserContext();
   const first = await openPhonePage(lab, "?seed=7&autopilot&trace", { owner: context });
   let level;
   await withLog(first.page, async (page) => {
-    // Closed as soon as the test sees the level-complete screen (it looks ten times a second),
-    // without waiting for anything to be written.
+    // The level-complete screen is up: the level is stored in the frame that shows it, and the
+    // page sends that frame's writes to the browser's storage at the frame's end. The tab is
+    // closed as soon as the browser has them, with no hide, no leaving and no half-second
+    // write-back of the whole folder in between (a tab killed before the browser commits them,
+    // a few milliseconds, loses them: the browser's storage is written asynchronously).
     await page.waitForFunction(() => window.weighinLog.some((line) => line.startsWith("{\"t\":") &&
       line.includes("\"obj\":\"levelcomplete\"") && line.includes("\"on\":true")),
     { timeout: 180000, polling: 100 });
+    await page.waitForFunction(() => Module.weighinWritesPending() === 0, { timeout: 5000, polling: "raf" });
     await page.close();
   });
   const second = await openPhonePage(lab, "?seed=7&autopilot&trace", { owner: context });

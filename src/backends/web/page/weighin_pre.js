@@ -31,7 +31,15 @@ Module.preRun.push(function () {
   // the tab is hidden or left. While the browser refuses to keep the folder, writes to its files
   // fail as on a full disk.
   var writesRefused = false, reading = true, writing = false, again = false;
-  var written = {}, writeSoon = false;
+  var written = {}, writeSoon = false, inFlight = 0;
+  // How many frames' writes are not yet in the browser's storage (for the page's tests: a tab
+  // closed once it is 0 keeps everything the game stored).
+  // A comparison of the whole folder that is under way may write back older contents of a file
+  // written meanwhile: such files are written back again once it is done.
+  var writtenDuringComparison = {};
+  Module.weighinWritesPending = function () {
+    return Object.keys(written).length + inFlight + Object.keys(writtenDuringComparison).length;
+  };
   var kept = function (ok, error) {
     if (!ok) {
       if (!writesRefused) err('stored values: the browser refused to keep them (' + error + '); playing from memory');
@@ -51,8 +59,10 @@ Module.preRun.push(function () {
       try {
         var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
         var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-        transaction.oncomplete = function () { kept(true); };
-        transaction.onerror = function (e) { kept(false, transaction.error); e.preventDefault(); };
+        inFlight++;
+        transaction.oncomplete = function () { inFlight--; kept(true); };
+        transaction.onabort = function () { inFlight--; kept(false, transaction.error || 'the transaction was aborted'); };
+        transaction.onerror = function (e) { e.preventDefault(); };
         paths.forEach(function (path) {
           IDBFS.loadLocalEntry(path, function (missing, entry) {
             // A file gone since (a journal) is left to the next comparison of the folder.
@@ -77,6 +87,7 @@ Module.preRun.push(function () {
     var count = write.apply(this, arguments);
     if (stored) {
       written[stream.path] = true;
+      if (writing) writtenDuringComparison[stream.path] = true;
       if (!writeSoon) { writeSoon = true; setTimeout(writeBackWritten, 0); }
     }
     return count;
@@ -88,6 +99,12 @@ Module.preRun.push(function () {
     FS.syncfs(false, function (error) {
       writing = false;
       kept(!error, error);
+      var rewrite = Object.keys(writtenDuringComparison);
+      writtenDuringComparison = {};
+      if (rewrite.length) {
+        rewrite.forEach(function (path) { written[path] = true; });
+        writeBackWritten();
+      }
       if (!error && again) {
         again = false;
         Module.weighinPersist();
