@@ -36,13 +36,8 @@ studio_data=$(mktemp -d)
 build/release/tools/studio-server/studio-server --port 0 --data "$studio_data" --seed-demo >"$studio_data/log" 2>&1 &
 studio_pid=$!
 trap 'kill $studio_pid 2>/dev/null || true; rm -rf "$studio_data"' EXIT
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$studio_data/log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the demo studio-server did not start:"; cat "$studio_data/log"; exit 1; }
+. scripts/studio_port.sh  # the working folder is the repository's (above)
+port=$(studio_port "$studio_data/log") || { echo "the demo studio-server did not start:"; cat "$studio_data/log"; exit 1; }
 studio=http://127.0.0.1:$port
 echo "== whole-program figures against the demo studio-server at $studio (its settings and pictures fetched)"
 
