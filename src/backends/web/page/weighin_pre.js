@@ -1,12 +1,10 @@
 // Runs before the game's main on the page: the stored values' folder is filled from the
-// browser's storage (IndexedDB) first, and Module.weighinPersist writes it back. The reading
-// starts as soon as this script has run, while the wasm is still arriving and compiling.
+// browser's storage (IndexedDB) first, and Module.weighinPersist writes it back.
 // A browser that refuses the storage (private mode, no IndexedDB, a quota) makes the folder refuse
 // what the game writes, as a disk that refuses it would: the game's store then plays from memory
 // and says so with its own lines, and takes changes again if the browser later keeps them.
-Module.preInit = Module.preInit || [];
-if (typeof Module.preInit === 'function') Module.preInit = [Module.preInit];
-Module.preInit.push(function () {
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
   var folder = '/weighin-data';
   // r-x for everyone: nothing can be created in the folder.
   var kReadOnlyFolder = 365;  // 0555
