@@ -91,13 +91,17 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAW
     EXPECT_GT(portrait.count(490, 10, 530, 60, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }),
               600);
 
-    // 960 × 540: the game holds portrait, in a 304 × 540 column at x 328 with black bars beside
-    // it; the portrait picture fills the middle of the column (its area 253 × 450, x 353..606).
+    // 960 × 540: the game holds portrait, its world in a 304 × 540 column at x 328; the UI keeps
+    // the column's scale, so the portrait picture is the same size in the middle (its area
+    // 253 × 450, x 353..606), and the veil and the close button spread over the whole screen.
     const Picture wide = shoot("landscape", 3.3, "960x540", "[]");
     EXPECT_GT(share(wide, 365, 80, 470, 480, kGreen), 0.95);
     EXPECT_GT(share(wide, 490, 80, 595, 480, kYellow), 0.95);
-    EXPECT_EQ(wide.count(0, 0, 320, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the left bar";
-    EXPECT_EQ(wide.count(640, 0, 960, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the right bar";
+    const auto veil = [](const Pixel& q) { return q.r > 0 && q.r < 90 && q.g < 70 && q.b < 60; };
+    EXPECT_GT(wide.count(0, 100, 320, 540, veil), 320 * 440 * 95 / 100) << "the veil left of the picture";
+    EXPECT_GT(wide.count(640, 100, 960, 540, veil), 320 * 440 * 95 / 100) << "the veil right of the picture";
+    EXPECT_GT(wide.count(910, 10, 950, 60, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }), 600)
+        << "the close button in the screen's corner";
     EXPECT_EQ(share(wide, 365, 80, 595, 480, kRed) + share(wide, 365, 80, 595, 480, kBlue), 0)
         << "not the landscape picture";
 }

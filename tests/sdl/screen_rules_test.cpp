@@ -98,12 +98,15 @@ class ScreenRules : public ::testing::TestWithParam<Case> {
 protected:
     ScreenRules() : rasterizer_(app::applicationDefaults()["ui.fontPath"].get<std::string>(), log_) {}
 
-    // The game's part of the picture, and its pixels per dp as a phone 360 dp across.
+    // The whole picture, which the UI covers.
     Rect screen() const {
-        const auto a = backends::sdl::gameArea(GetParam().shape.width, GetParam().shape.height);
-        return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width), static_cast<float>(a.height)};
+        return {0, 0, static_cast<float>(GetParam().shape.width), static_cast<float>(GetParam().shape.height)};
     }
-    float dp() const { return std::min(screen().width, screen().height) / 360.0f; }
+    // Pixels per dp as a phone whose world column is 360 dp across.
+    float dp() const {
+        const auto a = backends::sdl::gameArea(GetParam().shape.width, GetParam().shape.height);
+        return static_cast<float>(std::min(a.width, a.height)) / 360.0f;
+    }
 
     // The screen's rules on the picture of this moment.
     void expectRules(ShotGame& g, const std::string& moment) {
@@ -116,11 +119,7 @@ protected:
 
         // Texts: the drawn ones that no later, nearly opaque picture hides.
         // The UI lays out in the game's area: its rectangles are moved onto the picture.
-        std::vector<engine::ui::UiDrawItem> items = ui->drawList();
-        for (auto& item : items) {
-            item.rect.x += screen().x, item.rect.y += screen().y;
-            item.visible.x += screen().x, item.visible.y += screen().y;
-        }
+        const std::vector<engine::ui::UiDrawItem> items = ui->drawList();
         std::vector<DrawnText> texts;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];

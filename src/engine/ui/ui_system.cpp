@@ -78,6 +78,12 @@ Vec2 UiSystem::screenSize() const {
     return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
+Vec2 UiSystem::scaleBasis() const {
+    if (screenOverride_) return *screenOverride_;
+    const ScreenArea view = Screen::of(world_).viewArea();
+    return {static_cast<float>(view.width), static_cast<float>(view.height)};
+}
+
 void UiSystem::setScreenSize(Vec2 pixels) {
     if (!(pixels.x > 0) || !(pixels.y > 0)) {
         const Vec2 now = screenSize();
