@@ -102,11 +102,8 @@ protected:
     Rect screen() const {
         return {0, 0, static_cast<float>(GetParam().shape.width), static_cast<float>(GetParam().shape.height)};
     }
-    // Pixels per dp as a phone whose world column is 360 dp across.
-    float dp() const {
-        const auto a = backends::sdl::gameArea(GetParam().shape.width, GetParam().shape.height);
-        return static_cast<float>(std::min(a.width, a.height)) / 360.0f;
-    }
+    // Pixels per dp as on a phone 360 dp across its short side, held either way.
+    float dp() const { return std::min(screen().width, screen().height) / 360.0f; }
 
     // The screen's rules on the picture of this moment.
     void expectRules(ShotGame& g, const std::string& moment) {
