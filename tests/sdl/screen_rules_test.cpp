@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "backends/sdl/game_area.h"
+#include "promo/exit_ad_screen.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "engine_api/trace.h"
 #include "engine_api/ui.h"
@@ -261,6 +261,29 @@ TEST_P(ScreenRules, TheLevelFailScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelfail"); }, 90));
     g.runFor(0.5);
     expectRules(g, "fail");
+}
+
+// The exit screen over the start panel, then the more-games screen on its own.
+TEST_P(ScreenRules, TheExitAndMoreGamesScreensReadAndTapAtEveryShapeInEveryLanguage) {
+    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 3.0}}));
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("startpanel"); }, 30));
+    // The exit screen holds the game clock still: count frames, not game time.
+    const auto frames = [&g](int n) {
+        for (int i = 0; i < n; ++i) g.world().step(ShotGame::kStep);
+    };
+    const auto exits = g.world().findObjectsOfType<ExitAdScreen>();
+    ASSERT_EQ(exits.size(), 1u);
+    ExitAdScreen& exit = *exits.front();
+    exit.Open();
+    frames(30);
+    ASSERT_TRUE(g.shown("exitscreen"));
+    expectRules(g, "exit");
+    exit.Back();
+    exit.MoreGames();
+    frames(30);
+    ASSERT_FALSE(g.shown("exitscreen"));
+    ASSERT_TRUE(g.shown("moregamesscreen"));
+    expectRules(g, "moregames");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRules, ::testing::ValuesIn(cases()), [](const auto& info) {

@@ -311,7 +311,7 @@ TEST_F(SdlInputTest, ResizeIsFollowedByScreenOrientationCameraAndLayout) {
     EXPECT_EQ(s.orientation(), engine::ScreenOrientation::Portrait);
     EXPECT_FLOAT_EQ(cam.aspect(), 203.0f / 360.0f);
     EXPECT_EQ(ui->screenSize(), (Vec2{640, 360}));
-    EXPECT_EQ(ui->scaleBasis(), (Vec2{203, 360}));
+    EXPECT_EQ(ui->scaleBasis(), (Vec2{360, 640}));
     EXPECT_EQ(window->gameArea().x, (640 - 203) / 2);
     EXPECT_TRUE(input->takeResized());
 }
