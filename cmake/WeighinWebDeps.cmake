@@ -27,21 +27,35 @@ add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-corout
   "SHELL:-include ${WEIGHIN_WEB_COMPAT}/weighin_web_compat.h")
 add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0)
 
-add_library(Threads::Threads INTERFACE IMPORTED)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+# One library of the cache as the imported target `target`: FILE under the cache's library folder
+# (none for a header-only one), HEADERS for the cache's headers, LINKS and DEFINITIONS for what
+# its users link with and define.
+function(weighin_web_import target)
+  cmake_parse_arguments(arg "HEADERS" "FILE" "LINKS;DEFINITIONS" ${ARGN})
+  if(arg_FILE)
+    add_library(${target} STATIC IMPORTED)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${web_lib}/${arg_FILE}")
+  else()
+    add_library(${target} INTERFACE IMPORTED)
+  endif()
+  if(arg_HEADERS)
+    set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+  endif()
+  if(arg_LINKS)
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${arg_LINKS}")
+  endif()
+  if(arg_DEFINITIONS)
+    set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${arg_DEFINITIONS}")
+  endif()
+endfunction()
+
+weighin_web_import(Threads::Threads)
+weighin_web_import(nlohmann_json::nlohmann_json HEADERS)
+weighin_web_import(CLI11::CLI11 HEADERS)
 # spdlog and fmt without their compiled parts: both as header-only libraries.
-add_library(spdlog::spdlog INTERFACE IMPORTED)
-set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${web_include}"
-  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY")
-add_library(pugixml::pugixml STATIC IMPORTED)
-set_target_properties(pugixml::pugixml PROPERTIES IMPORTED_LOCATION "${web_lib}/libpugixml.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
-add_library(SQLite::SQLite3 STATIC IMPORTED)
-set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${web_lib}/libsqlite3.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+weighin_web_import(spdlog::spdlog HEADERS DEFINITIONS SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
+weighin_web_import(pugixml::pugixml FILE libpugixml.a HEADERS)
+weighin_web_import(SQLite::SQLite3 FILE libsqlite3.a HEADERS)
 set(BULLET_INCLUDE_DIRS "${web_include}/bullet")
 set(BULLET_DEFINITIONS "")
 set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a" "${web_lib}/libBulletCollision.a" "${web_lib}/libLinearMath.a")
@@ -50,23 +64,14 @@ set(BULLET_LIBRARIES "${web_lib}/libBulletDynamics.a" "${web_lib}/libBulletColli
 # libpng with zlib), as the targets their find modules make. SDL's headers
 # come before the old SDL headers Emscripten carries in its own system folder.
 include_directories(BEFORE "${web_include}/SDL2")
-add_library(weighin_web_zlib STATIC IMPORTED)
-set_target_properties(weighin_web_zlib PROPERTIES IMPORTED_LOCATION "${web_lib}/libz.a")
-add_library(JPEG::JPEG STATIC IMPORTED)
-set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION "${web_lib}/libjpeg.a" INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
-add_library(PNG::PNG STATIC IMPORTED)
-set_target_properties(PNG::PNG PROPERTIES IMPORTED_LOCATION "${web_lib}/libpng16.a" INTERFACE_LINK_LIBRARIES weighin_web_zlib
-  INTERFACE_INCLUDE_DIRECTORIES "${web_include}")
+weighin_web_import(weighin_web_zlib FILE libz.a)
+weighin_web_import(JPEG::JPEG FILE libjpeg.a HEADERS)
+weighin_web_import(PNG::PNG FILE libpng16.a HEADERS LINKS weighin_web_zlib)
 set(JPEG_FOUND TRUE)
 set(PNG_FOUND TRUE)
-add_library(SDL2::SDL2 STATIC IMPORTED)
-set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2.a")
-add_library(SDL2_ttf::SDL2_ttf STATIC IMPORTED)
-set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_ttf.a"
-  INTERFACE_LINK_LIBRARIES "SDL2::SDL2;${web_lib}/libfreetype.a")
-add_library(SDL2_mixer::SDL2_mixer STATIC IMPORTED)
-set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES IMPORTED_LOCATION "${web_lib}/libSDL2_mixer.a"
-  INTERFACE_LINK_LIBRARIES "SDL2::SDL2")
+weighin_web_import(SDL2::SDL2 FILE libSDL2.a)
+weighin_web_import(SDL2_ttf::SDL2_ttf FILE libSDL2_ttf.a LINKS SDL2::SDL2 "${web_lib}/libfreetype.a")
+weighin_web_import(SDL2_mixer::SDL2_mixer FILE libSDL2_mixer.a LINKS SDL2::SDL2)
 
 # The renderer's GL over WebGL2 (OpenGL ES 3.0): no loader, see cmake/web/compat/epoxy/gl.h.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)

@@ -5,7 +5,7 @@
 # demo studio-server on loopback, so the settings and the promotion pictures are fetched as a
 # player's game fetches them. Needs a display for the window figures (run under xvfb-run when
 # there is none). Pairs run side by side, one after the other, so that a drift of the machine's
-# speed touches both.
+# speed touches both. Last, the web build's figures in headless Chromium (bench/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
@@ -36,13 +36,8 @@ studio_data=$(mktemp -d)
 build/release/tools/studio-server/studio-server --port 0 --data "$studio_data" --seed-demo >"$studio_data/log" 2>&1 &
 studio_pid=$!
 trap 'kill $studio_pid 2>/dev/null || true; rm -rf "$studio_data"' EXIT
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$studio_data/log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the demo studio-server did not start:"; cat "$studio_data/log"; exit 1; }
+. scripts/studio_port.sh  # the working folder is the repository's (above)
+port=$(studio_port "$studio_data/log") || { echo "the demo studio-server did not start:"; cat "$studio_data/log"; exit 1; }
 studio=http://127.0.0.1:$port
 echo "== whole-program figures against the demo studio-server at $studio (its settings and pictures fetched)"
 
@@ -101,4 +96,21 @@ if [ -n "${DISPLAY:-}" ]; then
   echo "median: play $(echo $games | median), drawing window $(echo $refs | median)"
   echo "== drawn frames, and draw calls, state changes and programs per frame of each screen"
   $b/bench/sdl/sdl_bench
+fi
+
+# The web build (Emscripten) in Debian's headless Chromium: the page's transferred size beside a
+# bare WebGL2 page built and served the same way, the load to the first finished frame beside that
+# page, the frame time of a level beside the native window (with a display), and the node build's
+# headless frame beside the native program's.
+echo "== the web build: page size, first frame, level frames (bench/web/README.md)"
+if ! command -v chromium >/dev/null; then
+  echo "left out: no chromium"
+else
+  WEIGHIN_WEB_JOBS=$(nproc) scripts/web-deps.sh >/dev/null
+  for preset in web web-node; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  done
+  node bench/web/web_bench.mjs --server $b/tools/studio-server/studio-server --game build/web --bare build/web/bare-page \
+    --play $b/src/app/weighin --sim $b/src/app/weighin --node build/web-node/weighin.js --runs 5 --frame-runs 3
 fi

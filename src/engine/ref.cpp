@@ -11,22 +11,20 @@ struct HandleTable {
     std::vector<std::uint32_t> live{0};  // the generation alive in each slot, 0 when free
     std::vector<std::uint32_t> freeSlots;
 
-    // Points the inline view at `live`; called after every growth.
+    // Points the inline view at `live`; called after every growth. Slots are never removed.
     void publish() {
         detail::liveGenerations = live.data();
         detail::liveSlots = live.size();
     }
-    ~HandleTable() {
-        detail::liveGenerations = nullptr;
-        detail::liveSlots = 0;
-    }
 };
 
 // One table for the process: Refs must resolve without knowing which world made their target.
-// Only the main thread creates and destroys objects and components.
+// Only the main thread creates and destroys objects and components. Never destroyed, so the
+// view stays valid to the very end of the process: a Ref, a tween or an instance that outlives
+// the statics (destroyed at exit) still reads its slot instead of freed memory.
 HandleTable& table() {
-    static HandleTable t;
-    return t;
+    static HandleTable* const t = new HandleTable;
+    return *t;
 }
 }  // namespace
 

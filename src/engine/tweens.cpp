@@ -155,10 +155,11 @@ struct Arrays {
     Lane<T> live, pending;
 };
 
-// The liveness check of Tracked::isAlive without its generation test: no record holds
-// generation 0 (see Common), and a free slot holds 0.
+// The liveness check of Tracked::isAlive without its generation test (no record holds
+// generation 0, see Common, and a free slot holds 0) and without its bound test: a record's
+// slot came from a live instance (or is slot 0), and the handle table never shrinks.
 inline bool targetAlive(const Common& r) {
-    return r.slot < detail::liveSlots && detail::liveGenerations[r.slot] == r.generation;
+    return detail::liveGenerations[r.slot] == r.generation;
 }
 
 template <class T>

@@ -147,7 +147,7 @@ private:
         float scale = 1;
         bool oneShot = false;
     };
-    void start(const std::shared_ptr<AudioClip>& clip, float scale, bool looping, bool oneShot);
+    void startVoice(const std::shared_ptr<AudioClip>& clip, float scale, bool looping, bool oneShot);
     void prune() const;
     std::shared_ptr<AudioClip> clip_;
     float volume_ = 1;

@@ -12,12 +12,16 @@
 namespace engine {
 
 namespace detail {
+/// Slot 0 of the handle table before its first use: slot 0 is never handed out, so it is never live.
+inline constexpr std::uint32_t kNoLiveSlot[1] = {0};
 /// A view of the handle table kept by ref.cpp: per slot, the generation of the instance alive
 /// in it, 0 while the slot is free. Plain values with no constructor or destructor, so that a
 /// liveness check is two loads and a compare, inlinable into tight loops, at any point of the
-/// program's start or end.
-inline const std::uint32_t* liveGenerations = nullptr;
-inline std::size_t liveSlots = 0;
+/// program's start or end. The table only grows and is never taken down: every slot an
+/// instance was ever given (and slot 0) stays readable here for the rest of the process, so a
+/// slot taken from a live instance needs no bound check later.
+inline const std::uint32_t* liveGenerations = kNoLiveSlot;
+inline std::size_t liveSlots = 1;
 }  // namespace detail
 
 /// Base of everything a Ref can point at (objects and components). Not copyable.

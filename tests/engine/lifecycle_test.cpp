@@ -118,6 +118,40 @@ TEST(Lifecycle, DestroyWaitsForEndOfFrameAndRefsTurnNull) {
     EXPECT_EQ(without(j, "late"), (std::vector<std::string>{"r:update", "r:disable", "r:destroy"}));
 }
 
+// Tweens read a target's slot with no bound check, which holds only while the handle table
+// never shrinks: slots of destroyed instances stay readable (as free), whole worlds going
+// included, and a slot is reused only with a new generation.
+TEST(Lifecycle, HandleSlotsStayReadableAfterTheirInstancesAndWorldsAreGone) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> handles;
+    std::size_t slotsAtMost = 0;
+    {
+        auto w = enginetest::makeWorld();
+        for (int i = 0; i < 300; ++i) {
+            Object& o = w->createObject("o");
+            handles.emplace_back(o.handleSlot(), o.handleGeneration());
+        }
+        slotsAtMost = detail::liveSlots;
+        for (const auto& [slot, generation] : handles) {
+            ASSERT_LT(slot, detail::liveSlots);
+            EXPECT_EQ(detail::liveGenerations[slot], generation);
+        }
+    }
+    EXPECT_GE(detail::liveSlots, slotsAtMost);
+    for (const auto& [slot, generation] : handles) {
+        ASSERT_LT(slot, detail::liveSlots);
+        EXPECT_EQ(detail::liveGenerations[slot], 0u);
+        EXPECT_FALSE(Tracked::isAlive(slot, generation));
+    }
+    auto w = enginetest::makeWorld();
+    Object& again = w->createObject("again");
+    const auto same = std::find_if(handles.begin(), handles.end(),
+                                   [&](const auto& h) { return h.first == again.handleSlot(); });
+    if (same != handles.end()) {
+        EXPECT_NE(same->second, again.handleGeneration());
+    }
+    EXPECT_EQ(detail::liveGenerations[0], 0u);  // slot 0 is never handed out
+}
+
 TEST(Lifecycle, DestroyAfterDelayAndDestroyImmediate) {
     auto w = enginetest::makeWorld();
     Object& a = w->createObject("a");

@@ -292,6 +292,71 @@ TEST_F(SceneRender, Text3DReadsFromBehindAndKeepsWithinItsWidth) {
     EXPECT_NEAR((fitted.x0 + fitted.x1) / 2.0f, kWidth / 2.0f, 3) << "still centred on its object";
 }
 
+// In-world texts share one texture, so a screenful of different labels is one draw, and each
+// label still shows where its object is.
+TEST_F(SceneRender, ManyDifferentTextsDrawInOneCallAndEachShowsAtItsObject) {
+    addCamera(*world, {0, 0, -6});
+    auto yellow = [](const Pixel& q) { return q.r > 150 && q.g > 150 && q.b < 100; };
+    const float pixelsPerUnit = kHeight / (2 * std::tan(60 * engine::kDegToRad * 0.5f)) / 6;
+    std::vector<engine::Vec2> centres;
+    int n = 0;
+    for (const float x : {-1.2f, -0.4f, 0.4f, 1.2f})
+        for (const float y : {-2.4f, -1.6f, -0.8f, 0.0f, 0.8f, 1.6f, 2.4f}) {
+            engine::Object& o = world->createObject("Label");
+            o.setPosition({x, y, 0});
+            auto& label = o.addComponent<engine::ui::Text3D>();
+            label.setText("+" + std::to_string(++n));
+            label.setFontSize(20);
+            label.characterSize = 0.011f;
+            label.color = {1, 1, 0, 1};
+            centres.push_back({kWidth / 2.0f + x * pixelsPerUnit, kHeight / 2.0f - y * pixelsPerUnit});
+        }
+    const Picture p = frame();
+    EXPECT_EQ(renderer->sceneStats().texts, n);
+    EXPECT_EQ(renderer->counters().drawCalls - renderer->counters().uiDrawCalls, 1);
+    EXPECT_EQ(renderer->resources().worldTexts.ownTextures(), 0u);
+    // The grid is symmetric, so each cell has its label whichever way the camera's x runs.
+    for (const engine::Vec2 c : centres) {
+        const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+        EXPECT_GT(p.count(x - 22, y - 12, x + 22, y + 12, yellow), 10) << "a label at " << x << "," << y;
+    }
+}
+
+// Texts that do not find room in the atlas draw from textures of their own in that frame; when
+// the frame ends the atlas is rebuilt larger with all of them, and they look the same from it.
+TEST_F(SceneRender, TextsThatOverflowTheAtlasShowAtOnceAndJoinItWhenTheFrameEnds) {
+    addCamera(*world, {0, 0, -6});
+    const char* words[] = {"ALPHA", "BRAVO", "DELTA", "ECHO", "GOLF", "HOTEL", "INDIA", "KILO", "LIMA", "OSCAR"};
+    for (int i = 0; i < 10; ++i) {
+        engine::Object& o = world->createObject("Label");
+        o.setPosition({0, 1.6f - 0.35f * static_cast<float>(i), 0});
+        auto& label = o.addComponent<engine::ui::Text3D>();
+        label.setText(words[i]);
+        // Two units tall, so rasterised at the largest size (each more than a quarter of a small
+        // atlas), then fitted to a width that keeps it on screen.
+        label.setFontSize(100);
+        label.characterSize = 0.02f;
+        label.maxWidth = 3.5f;
+        label.color = {1, 1, 0, 1};
+    }
+    const Picture first = frame();
+    const int firstDraws = renderer->counters().drawCalls - renderer->counters().uiDrawCalls;
+    EXPECT_EQ(renderer->sceneStats().texts, 10);
+    EXPECT_EQ(renderer->resources().worldTexts.ownTextures(), 0u) << "all in the rebuilt atlas";
+    const Picture second = frame();
+    EXPECT_EQ(renderer->counters().drawCalls - renderer->counters().uiDrawCalls, 1);
+    EXPECT_GT(firstDraws, 1) << "the first frame drew some texts from their own textures";
+    auto yellow = [](const Pixel& q) { return q.r > 150 && q.g > 150 && q.b < 100; };
+    EXPECT_GT(first.count(yellow), 500);
+    int far = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            const Pixel a = first.at(x, y), b = second.at(x, y);
+            if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2) ++far;
+        }
+    EXPECT_EQ(far, 0) << "the same picture, to the rounding of the filter";
+}
+
 TEST_F(SceneRender, SpriteRendererShowsItsPictureUprightAtItsObject) {
     addCamera(*world, {0, 0, -6});
     // Bottom row (given first) blue, top row red; two pixels per unit make it one unit square.

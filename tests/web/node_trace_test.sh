@@ -15,13 +15,8 @@ cleanup() {
 trap cleanup EXIT
 "$server" --port 0 --data "$work/studio" --seed-demo >"$work/server.log" 2>&1 &
 server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/server.log"; echo "studio-server did not start"; exit 1; }
+. "$(dirname "$0")/../../scripts/studio_port.sh"
+port=$(studio_port "$work/server.log") || { cat "$work/server.log"; echo "studio-server did not start"; exit 1; }
 # --editor: a debug build always writes the development lines, the node build (optimised) only
 # when asked, so both are asked.
 args=(sim --levels 5 --autopilot --fresh --seed 7 --studio "http://127.0.0.1:$port" --editor)

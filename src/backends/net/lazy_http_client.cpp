@@ -12,14 +12,6 @@ namespace backends {
 LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings)
     : LazyHttpClient(std::move(settings), WEIGHIN_HTTP_CLIENT_MODULE) {}
 
-LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings, std::string modulePath)
-    : settings_(std::move(settings)), path_(std::move(modulePath)) {}
-
-LazyHttpClient::~LazyHttpClient() {
-    // The module stays mapped: libcurl's TLS library keeps exit handlers in it until the process ends.
-    if (client_) destroy_(client_);
-}
-
 bool LazyHttpClient::load() {
     if (tried_) return client_ != nullptr;
     tried_ = true;

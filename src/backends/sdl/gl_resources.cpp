@@ -25,7 +25,8 @@ GlResources::GlResources(GlDialect dialect, const std::string& fontPath, engine:
       depth(buildOrThrow(dialect, "depth", shaders::kDepthVertex, shaders::kDepthFragment)),
       textures(l),
       rasterizer(fontPath, l),
-      texts(rasterizer),
+      texts(rasterizer, false),
+      worldTexts(rasterizer, true),
       batch(&counters) {
     surface.countInto(&counters, 0);
     sprite.countInto(&counters, 1);
@@ -42,6 +43,7 @@ void GlResources::endFrame() {
     textures.sweep();
     meshes.endFrame();
     texts.endFrame();
+    worldTexts.endFrame();
 }
 
 }  // namespace backends::sdl

@@ -32,7 +32,11 @@ struct GlResources {
     GlTextureCache textures;
     GlMeshCache meshes;
     TextRasterizer rasterizer;
+    /// The UI's texts, each in a texture of its own: drawn pixel for pixel, between pictures
+    /// that break a run of texts anyway.
     GlTextCache texts;
+    /// The texts standing in the scene, in one atlas: many small labels, drawn one after another.
+    GlTextCache worldTexts;
     GlSpriteBatch batch;
 
     /// Frees what was not used this frame.

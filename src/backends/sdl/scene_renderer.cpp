@@ -57,6 +57,17 @@ struct ScreenBox {
         return everywhere || o.everywhere ||
                (x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1 && near <= o.far && o.near <= far);
     }
+    /// Widens the rectangle to hold world point `p` on screen; false when `p` is at or behind
+    /// the camera's plane, where it has no place on screen.
+    bool take(const Mat4& vp, Vec3 p) {
+        float clip[4];
+        for (int row = 0; row < 4; ++row)
+            clip[row] = vp.at(row, 0) * p.x + vp.at(row, 1) * p.y + vp.at(row, 2) * p.z + vp.at(row, 3);
+        if (clip[3] <= 1e-4f) return false;
+        const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        return true;
+    }
     void unite(const ScreenBox& o) {
         everywhere = everywhere || o.everywhere;
         x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
@@ -73,15 +84,9 @@ ScreenBox screenBoxOf(const Mat4& vp, Vec3 c, float r, float depth, bool bounded
     box = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
            -std::numeric_limits<float>::max(), depth - r - margin, depth + r + margin, false};
     // The corners of the cube around the sphere.
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 p{c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r)};
-        float clip[4];
-        for (int row = 0; row < 4; ++row)
-            clip[row] = vp.at(row, 0) * p.x + vp.at(row, 1) * p.y + vp.at(row, 2) * p.z + vp.at(row, 3);
-        if (clip[3] <= 1e-4f) return ScreenBox{};
-        const float x = clip[0] / clip[3], y = clip[1] / clip[3];
-        box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
-    }
+    for (int i = 0; i < 8; ++i)
+        if (!box.take(vp, {c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r)}))
+            return ScreenBox{};
     return box;
 }
 
@@ -90,14 +95,8 @@ ScreenBox screenBoxOf(const Mat4& vp, const std::array<Vec3, 4>& corners) {
     ScreenBox box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                   -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                   -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), false};
-    for (const Vec3& p : corners) {
-        float clip[4];
-        for (int row = 0; row < 4; ++row)
-            clip[row] = vp.at(row, 0) * p.x + vp.at(row, 1) * p.y + vp.at(row, 2) * p.z + vp.at(row, 3);
-        if (clip[3] <= 1e-4f) return ScreenBox{};
-        const float x = clip[0] / clip[3], y = clip[1] / clip[3];
-        box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
-    }
+    for (const Vec3& p : corners)
+        if (!box.take(vp, p)) return ScreenBox{};
     return box;
 }
 
@@ -349,7 +348,7 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const int rasterPixels = std::clamp(static_cast<int>(std::ceil(onScreen * 1.25f / 8)) * 8, 16, 160);
         const int col = anchorColumn(t.anchor);
         const LineAlign align = col == 0 ? LineAlign::Left : col == 1 ? LineAlign::Center : LineAlign::Right;
-        const GlText* text = gl_.texts.get(t.text, rasterPixels, 0, align);
+        const GlText* text = gl_.worldTexts.get(t.text, rasterPixels, 0, align);
         if (!text) continue;
         float perPixel = fontUnits / static_cast<float>(rasterPixels);
         // A line wider than its limit is drawn smaller, as a canvas text is fitted to its box.
@@ -367,7 +366,7 @@ void SceneRenderer::drawCamera(const engine::CameraView& cam, const engine::Scen
         const std::array<Vec3, 4> corners{model.transformPoint({x0, y1, 0}), model.transformPoint({x1, y1, 0}),
                                           model.transformPoint({x1, y1 - th, 0}),
                                           model.transformPoint({x0, y1 - th, 0})};
-        quads.add(text->texture.get(), corners, {}, t.color, viewProjection);
+        quads.add(text->texture, corners, text->uv, t.color, viewProjection);
         ++stats_.texts;
     }
     // Sprites: their rectangle in world units (pixels over pixels per unit) around the pivot.

@@ -85,9 +85,9 @@ void UiRenderer::text(const std::string& content, const Rect& rect, int pixelSiz
     const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
     if (luminance > 0.6f) {
         const float offset = std::max(1.0f, std::round(static_cast<float>(pixelSize) / 22.0f));
-        gl_.batch.addRect(t->texture.get(), x + offset, y + offset, w, h, {}, {0, 0, 0, 0.4f * color.a});
+        gl_.batch.addRect(t->texture, x + offset, y + offset, w, h, t->uv, {0, 0, 0, 0.4f * color.a});
     }
-    gl_.batch.addRect(t->texture.get(), x, y, w, h, {}, color);
+    gl_.batch.addRect(t->texture, x, y, w, h, t->uv, color);
 }
 
 void UiRenderer::roundedRect(const Rect& r, float radius, engine::Color color) {

@@ -10,13 +10,6 @@ namespace backends {
 
 LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings) : LazyHttpClient(std::move(settings), {}) {}
 
-LazyHttpClient::LazyHttpClient(CurlHttpClient::Settings settings, std::string modulePath)
-    : settings_(std::move(settings)), path_(std::move(modulePath)) {}
-
-LazyHttpClient::~LazyHttpClient() {
-    if (client_) destroy_(client_);
-}
-
 bool LazyHttpClient::load() {
     if (tried_) return client_ != nullptr;
     tried_ = true;

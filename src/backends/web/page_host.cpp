@@ -13,6 +13,10 @@ EM_JS(void, weighin_page_persist, (), {
     if (Module.weighinPersist) Module.weighinPersist();
 });
 
+EM_JS(void, weighin_page_write_back_written, (), {
+    if (Module.weighinWriteBackWritten) Module.weighinWriteBackWritten();
+});
+
 EM_JS(void, weighin_page_note, (const char* line), {
     out(UTF8ToString(line));
 });
@@ -59,7 +63,11 @@ void runFrame() {
         frame = nullptr;
         persistStoredFolder();
         emscripten_cancel_main_loop();
+        return;
     }
+    // What the frame stored starts on its way to the browser's storage now, before the browser
+    // spends time drawing the frame.
+    weighin_page_write_back_written();
 }
 
 void pushAppEvent(Uint32 type) {
@@ -68,9 +76,24 @@ void pushAppEvent(Uint32 type) {
     SDL_PushEvent(&event);
 }
 
+// The page's window (the one with the GL context) losing or gaining the focus. The browser may
+// say so too (blur and focus); a second loss or gain in a row changes nothing for the game.
+void pushFocus(bool gained) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (window == nullptr) return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+}
+
+// A hidden tab is a phone's app sent to the background: it loses the focus and pauses; shown
+// again, it resumes and gains the focus (where the share rewards judge the player's return).
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* change, void*) {
     if (change->hidden) {
         weighin_page_note("page: hidden, the game pauses");
+        pushFocus(false);
         pushAppEvent(SDL_APP_WILLENTERBACKGROUND);
         // Animation frames stop in a hidden tab: the pause is run now.
         runFrame();
@@ -78,6 +101,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* change, void*) 
     } else {
         weighin_page_note("page: shown again, the game resumes");
         pushAppEvent(SDL_APP_DIDENTERFOREGROUND);
+        pushFocus(true);
     }
     return EM_FALSE;
 }

@@ -13,8 +13,8 @@ namespace backends::web {
 /// refuses the storage leaves it empty, and the game then plays from a fresh store.
 constexpr const char* kStoredFolder = "/weighin-data";
 
-/// Writes the stored folder back to the browser's storage now (it is also written every half
-/// second while something changed, and when the tab is hidden or closed).
+/// Writes the stored folder back to the browser's storage now (it is also written after every
+/// frame that wrote a file in it, every half second, and when the tab is hidden or closed).
 void persistStoredFolder();
 
 /// Runs `frame` on every animation frame until it returns false. A hidden tab sends the phone's

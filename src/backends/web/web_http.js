@@ -1,7 +1,8 @@
 // The JavaScript half of the web HTTP client (web_http_client.cpp): the browser's fetch in a page,
 // and in node one blocking child process per request, so that a headless run's frame loop, which
 // never yields to node's event loop, still gets its replies. Both keep the native client's limits:
-// connect and total time-outs, the reply cap, http and https only, at most five redirects.
+// connect and total time-outs, the reply cap, http and https only; node follows at most five
+// redirects, the browser its own number.
 mergeInto(LibraryManager.library, {
   $weighinHttp: {
     next: 1,
@@ -94,12 +95,30 @@ mergeInto(LibraryManager.library, {
       r.received = r.body ? r.body.length : 0;
       r.done = true;
     },
+    // In a page: the browser's fetch. Its failures say as much as the browser lets the page know,
+    // in the native client's words where they mean the same: fetch tells a refused connection
+    // from an unreachable or blocked one by nothing but "failed", and cannot time the connection
+    // apart from the reply's headers.
     browser: function (q, r) {
+      let url;
+      try { url = new URL(q.url, location.href); } catch (e) {
+        r.error = 'URL rejected: ' + e.message;
+        r.done = true;
+        return;
+      }
+      if (url.protocol !== 'http:' && url.protocol !== 'https:') {
+        r.error = 'Unsupported protocol: ' + url.protocol;
+        r.done = true;
+        return;
+      }
+      const port = url.port || (url.protocol === 'https:' ? '443' : '80');
       const abort = new AbortController();
       let reason = '';
       const stop = (why) => { if (!reason) reason = why; abort.abort(); };
-      const connectTimer = setTimeout(() => stop('Timeout was reached: no reply within ' + q.connectMs + ' ms'), q.connectMs);
-      const totalTimer = setTimeout(() => stop('Timeout was reached: the transfer took over ' + q.totalMs + ' ms'), q.totalMs);
+      const connectTimer = setTimeout(() => stop('Timeout was reached: no reply from ' + url.hostname + ' port ' + port +
+        ' within ' + q.connectMs + ' ms (the connection and the reply\'s headers)'), q.connectMs);
+      const totalTimer = setTimeout(() => stop('Timeout was reached: Operation timed out after ' + q.totalMs +
+        ' milliseconds with ' + r.received + ' bytes received'), q.totalMs);
       const end = () => { clearTimeout(connectTimer); clearTimeout(totalTimer); r.done = true; };
       const init = { method: q.method, signal: abort.signal, redirect: 'follow', credentials: 'same-origin', cache: 'no-store' };
       if (q.method === 'POST') {
@@ -128,7 +147,11 @@ mergeInto(LibraryManager.library, {
         end();
       }).catch((e) => {
         r.body = null;
-        r.error = reason || "Couldn't connect to server: " + (e && e.message ? e.message : 'the request failed');
+        // A failure after the headers is a broken reply; before them the browser gives no reason
+        // (refused, unreachable, blocked by the page's rules, or more than its redirects).
+        r.error = reason || (r.status ? 'Failure when receiving data from the peer: ' + (e && e.message ? e.message : 'the reply broke off')
+          : "Couldn't connect to server: Failed to connect to " + url.hostname + ' port ' + port +
+            ': the browser refused or could not make the request (' + (e && e.message ? e.message : 'no reason given') + ')');
         end();
       });
     },

@@ -30,7 +30,7 @@ void AudioSource::play() {
         if (device && v.device) device->stop(v.device);
         return true;
     });
-    start(clip_, 1, loop_, false);
+    startVoice(clip_, 1, loop_, false);
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
@@ -40,10 +40,10 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     }
     if (!isActiveAndEnabled()) return;
     const float scale = std::isfinite(volumeScale) ? std::clamp(volumeScale, 0.0f, 1.0f) : 1.0f;
-    start(clip, scale, false, true);
+    startVoice(clip, scale, false, true);
 }
 
-void AudioSource::start(const std::shared_ptr<AudioClip>& clip, float scale, bool looping, bool oneShot) {
+void AudioSource::startVoice(const std::shared_ptr<AudioClip>& clip, float scale, bool looping, bool oneShot) {
     prune();
     const float volume = volume_ * scale;
     AudioDevice* device = world().service<AudioDevice>();

@@ -8,11 +8,11 @@
 // chromium on PATH); SCREENSHOTS, when set, is the folder for the phone and desktop pictures.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { spawnSync, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import puppeteer from "puppeteer-core";
+import { startStudioServer, launchChromium } from "../../support/browser/studio_browser.mjs";
 
 const serverBinary = process.env.STUDIO_SERVER;
 const gameBinary = process.env.WEIGHIN;
@@ -29,21 +29,8 @@ const dialogs = [];
 // sanitizer build's server.
 const patience = 30000;
 
-async function startServer(data) {
-  const child = spawn(serverBinary, ["--port", "0", "--data", data, "--seed-demo"], { stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 2 * patience);
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      serverLog += chunk;
-      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
-      if (found) { clearTimeout(timer); resolve(Number(found[1])); }
-    });
-    child.on("exit", (code) => reject(new Error(`studio-server exited with ${code}:\n${output}`)));
-  });
-  return { child, port };
-}
+const startServer = (data) => startStudioServer(serverBinary, ["--data", data, "--seed-demo"],
+  { patience: 2 * patience, onOutput: (chunk) => { serverLog += chunk; } });
 
 before(async () => {
   assert.ok(serverBinary && existsSync(serverBinary), "STUDIO_SERVER names the built studio-server");
@@ -52,13 +39,7 @@ before(async () => {
   server = started.child;
   base = `http://127.0.0.1:${started.port}`;
   token = readFileSync(join(folder, "studio", "operator-token"), "utf8").trim();
-  // Without the background-networking switches Chromium keeps calling home, which this
-  // closed network refuses; the sandbox cannot start as root, and only then is it turned off.
-  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    `--user-data-dir=${join(folder, "chromium")}`];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true, timeout: 2 * patience });
+  browser = await launchChromium(chromium, join(folder, "chromium"), { timeout: 2 * patience });
   page = await browser.newPage();
   page.setDefaultTimeout(patience);
   await page.setViewport({ width: 1280, height: 900 });

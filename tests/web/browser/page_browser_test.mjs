@@ -7,107 +7,16 @@
 // CHROMIUM names the browser; SCREENSHOTS, when set, is the folder for the phone pictures.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
-import { mkdtempSync, rmSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
-import { decodePng } from "./png.mjs";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import * as phonePage from "./phone_page.mjs";
+import { phone, screenshots, sleep, log, count, waitForLog, picture, measure, traceOf, withLog } from "./phone_page.mjs";
 
-// The browser driver is the dashboard test's, installed there by scripts/install-deps.sh.
-const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, "..", "..", "dashboard", "browser", "package.json"));
-const puppeteer = require("puppeteer-core");
+let lab;
+before(async () => { lab = await phonePage.startPhoneLab("page-browser"); });
+after(async () => { await lab?.close(); });
 
-const serverBinary = process.env.STUDIO_SERVER;
-const pageFolder = process.env.WEB_PAGE;
-const chromium = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const screenshots = process.env.SCREENSHOTS;
-const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
-
-let folder, server, base, browser;
-
-async function startServer(data) {
-  const child = spawn(serverBinary, ["--port", "0", "--data", data, "--seed-demo", "--web", pageFolder],
-    { stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`studio-server did not start:\n${output}`)), 20000);
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(output);
-      if (found) { clearTimeout(timer); resolve(Number(found[1])); }
-    });
-    child.on("exit", (code) => reject(new Error(`studio-server exited with ${code}:\n${output}`)));
-  });
-  return { child, port };
-}
-
-before(async () => {
-  assert.ok(serverBinary && existsSync(serverBinary), "STUDIO_SERVER names the built studio-server");
-  assert.ok(pageFolder && existsSync(join(pageFolder, "index.html")), "WEB_PAGE names the built page's folder");
-  folder = mkdtempSync(join(tmpdir(), "weighin-page-browser-"));
-  const started = await startServer(join(folder, "studio"));
-  server = started.child;
-  base = `http://127.0.0.1:${started.port}`;
-  // Without the background-networking switches Chromium keeps calling home, which this closed
-  // network refuses; the sandbox cannot start as root, and only then is it turned off.
-  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    `--user-data-dir=${join(folder, "chromium")}`];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, args, headless: true });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.kill("SIGTERM");
-  if (folder) rmSync(folder, { recursive: true, force: true });
-});
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function openPhonePage(query) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.emulate({ viewport: phone, userAgent: "" });
-  await page.goto(`${base}/${query}`);
-  return { page, errors };
-}
-
-const log = (page) => page.evaluate(() => window.weighinLog.slice());
-const count = async (page, text) => (await log(page)).filter((line) => line.includes(text)).length;
-
-async function waitForLog(page, text, timeout = 30000, atLeast = 1) {
-  await page.waitForFunction((t, n) => window.weighinLog.filter((line) => line.includes(t)).length >= n,
-    { timeout, polling: 100 }, text, atLeast);
-}
-
-// The picture on the phone's screen, in device pixels.
-async function picture(page, name) {
-  const png = await page.screenshot({ type: "png" });
-  if (screenshots && name) {
-    mkdirSync(screenshots, { recursive: true });
-    writeFileSync(join(screenshots, `${name}.png`), png);
-  }
-  return decodePng(png);
-}
-
-// The share of pixels in a box (CSS pixels) that pass `test(r, g, b)`, and their mean x (CSS).
-function measure(image, box, test) {
-  const ratio = phone.deviceScaleFactor;
-  let hits = 0, all = 0, sumX = 0;
-  for (let y = Math.round(box.y * ratio); y < Math.round((box.y + box.h) * ratio); y += 2) {
-    for (let x = Math.round(box.x * ratio); x < Math.round((box.x + box.w) * ratio); x += 2) {
-      const [r, g, b] = image.pixel(x, y);
-      all++;
-      if (test(r, g, b)) { hits++; sumX += x; }
-    }
-  }
-  return { share: hits / all, x: hits ? sumX / hits / ratio : NaN };
-}
+const openPhonePage = (query, options) => phonePage.openPhonePage(lab, query, options);
 
 const orange = (r, g, b) => r > 200 && g > 100 && g < 180 && b < 100;
 const white = (r, g, b) => r > 235 && g > 235 && b > 235;
@@ -146,16 +55,9 @@ test("the page plays on a phone: splash, studio, start panel, tap to run, drags 
   const splash = measure(await picture(page, "web-splash"), whole, orange);
   assert.ok(splash.share > 0.6, `the splash is drawn (${(splash.share * 100).toFixed(0)}% of its colour)`);
 
-  // The studio's settings reply and its promotion pictures arrive from the same origin.
-  await waitForLog(page, "Server Call Back Success");
-  await waitForLog(page, "TextureAdded");
-  await sleep(3000);
-  await picture(page, "web-promotion");
-  await page.touchscreen.tap(359, 31);  // the promotion's close button
-  await waitForLog(page, "AppOpenAd presented.");
-  await sleep(1000);
-  await page.touchscreen.tap(353, 36);  // the test ad's close button
-  await waitForLog(page, "AppOpenAd dismissed.");
+  // The studio's settings reply and its promotion pictures arrive from the same origin; the
+  // promotion and the test ad are closed by taps.
+  await phonePage.closeStartAds(page);
 
   // The start panel: its call to tap, over the level with the runner.
   let panel = { share: 0 };
@@ -182,13 +84,8 @@ test("the page plays on a phone: splash, studio, start panel, tap to run, drags 
 
   // A hidden tab is the phone's pause: the page sends it and runs the frame that hears it at
   // once (animation frames stop in a hidden tab); shown again, the run goes on.
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === "hidden", { timeout: 10000 });
+  await phonePage.hideTab(lab, page, 1000);
   await waitForLog(page, "page: hidden, the game pauses");
-  await sleep(1000);
-  await other.close();
-  await page.bringToFront();
   await waitForLog(page, "page: shown again, the game resumes");
   const back = await trackX(page);
   await drag(page, 195, 60, 650);
@@ -197,8 +94,18 @@ test("the page plays on a phone: splash, studio, start panel, tap to run, drags 
   await page.close();
 });
 
-test("a level finished by the autopilot is kept: the reloaded page starts at the next level", async () => {
-  const { page, errors } = await openPhonePage("?seed=7&autopilot");
+// The vibration the page asks for each of the game's haptic patterns.
+const vibrationOf = { selection: 10, success: [30, 60, 30], light: 15, medium: 25, heavy: 40 };
+
+test("a level finished by the autopilot vibrates and is kept: the reloaded page starts at the next level", async () => {
+  const recordVibrations = (p) => p.evaluateOnNewDocument(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+  });
+  const { page, errors } = await openPhonePage("?seed=7&autopilot&trace", { prepare: recordVibrations, fresh: true });
+  await waitForLog(page, "play: first frame drawn");
+  // A touch on the splash (where it presses nothing): browsers vibrate only after one.
+  await page.touchscreen.tap(195, 420);
   if (screenshots) {
     // The pictures of the level's last seconds, for the weigh-in's picture.
     const recent = [];
@@ -212,6 +119,11 @@ test("a level finished by the autopilot is kept: the reloaded page starts at the
   await waitForLog(page, "play: level", 120000);
   const first = (await log(page)).find((line) => line.includes("play: level"));
   const level = Number(/play: level (\d+)/.exec(first)[1]);
+  // Each pattern the game played (the finish, the needle, the food) is one vibration of its length.
+  const patterns = (await traceOf(page, "haptic")).map((line) => line.pattern);
+  assert.ok(patterns.includes("success") && patterns.includes("medium"), `the level's haptics: ${patterns}`);
+  const vibrations = await page.evaluate(() => window.vibrations);
+  assert.deepEqual(vibrations.slice(0, patterns.length), patterns.map((pattern) => vibrationOf[pattern]));
   // Written back to the browser's storage within half a second of the change.
   await sleep(1500);
   await page.reload();

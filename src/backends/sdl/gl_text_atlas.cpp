@@ -1,0 +1,45 @@
+// Placing a text in the atlas: its pixels with a one-texel border of its edge, copied in with
+// one upload.
+#include "backends/sdl/gl_text_atlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "backends/sdl/gl_texture_cache.h"
+
+namespace backends::sdl {
+
+void GlTextAtlas::reset(int side) {
+    // Filtered and clamped as a text's own texture; what lies between the texts is never read.
+    if (!texture_ || side != packer_.width()) texture_ = uploadRgba(side, side, nullptr);
+    packer_.reset(side, side);
+}
+
+std::optional<GlTextAtlas::Placed> GlTextAtlas::add(const TextImage& image) {
+    const int w = image.width, h = image.height;
+    if (!texture_ || w <= 0 || h <= 0 || image.rgba.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+        return std::nullopt;
+    const std::optional<PackedSpot> spot = packer_.place(w + 2, h + 2);
+    if (!spot) return std::nullopt;
+    // The border: each row's first and last texel once more beside it, the first and last
+    // rows once more above and below.
+    const std::size_t row = static_cast<std::size_t>(w) * 4, paddedRow = row + 8;
+    padded_.resize(paddedRow * static_cast<std::size_t>(h + 2));
+    for (int y = 0; y < h + 2; ++y) {
+        const int from = std::clamp(y - 1, 0, h - 1);
+        const std::uint8_t* src = image.rgba.data() + static_cast<std::size_t>(from) * row;
+        std::uint8_t* dst = padded_.data() + static_cast<std::size_t>(y) * paddedRow;
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + 4, src, row);
+        std::memcpy(dst + 4 + row, src + row - 4, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    const float side = static_cast<float>(packer_.width());
+    return Placed{UvRect{static_cast<float>(spot->x + 1) / side, static_cast<float>(spot->y + 1) / side,
+                         static_cast<float>(spot->x + 1 + w) / side, static_cast<float>(spot->y + 1 + h) / side},
+                  *spot};
+}
+
+}  // namespace backends::sdl
