@@ -71,7 +71,6 @@ set(JPEG_FOUND TRUE)
 set(PNG_FOUND TRUE)
 weighin_web_import(SDL2::SDL2 FILE libSDL2.a)
 weighin_web_import(SDL2_ttf::SDL2_ttf FILE libSDL2_ttf.a LINKS SDL2::SDL2 "${web_lib}/libfreetype.a")
-weighin_web_import(SDL2_mixer::SDL2_mixer FILE libSDL2_mixer.a LINKS SDL2::SDL2)
 
 # The renderer's GL over WebGL2 (OpenGL ES 3.0): no loader, see cmake/web/compat/epoxy/gl.h.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the web build's third-party libraries: installs Debian's Emscripten, fetches the Debian
-# source packages of the libraries the game links (Bullet, SQLite, pugixml, SDL2 with SDL2_ttf
-# and SDL2_mixer, and theirs: zlib, libpng, libjpeg-turbo, freetype) with a private apt
+# source packages of the libraries the game links (Bullet, SQLite, pugixml, SDL2 with SDL2_ttf,
+# and theirs: zlib, libpng, libjpeg-turbo, freetype) with a private apt
 # state, and builds them with emcc. Everything lands in a cache outside the repository
 # (WEIGHIN_WEB_CACHE, default $XDG_CACHE_HOME/weighin-web or ~/.cache/weighin-web), so only a
 # fresh machine pays for it. Prints the cache folder on its last line.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cache=${WEIGHIN_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/weighin-web}
 prefix=$cache/prefix
-libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf libsdl2-mixer)
+libs=(bullet sqlite3 pugixml zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf)
 
 # A library is rebuilt whenever its recipe (the build function below, and the shared flags)
 # changes: its stamp is a digest of both.
@@ -160,13 +160,6 @@ build_libsdl2-ttf() {
   cmake_lib libsdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
     -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
     -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" -DFreetype_DIR="$prefix/lib/cmake/freetype"
-}
-
-build_libsdl2-mixer() {
-  # The game's sounds are made by the game itself: no music codecs.
-  cmake_lib libsdl2-mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_VENDORED=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 }
 
 if [ "${1:-}" = "--check" ]; then

@@ -95,9 +95,10 @@ int runShot(const ShotOptions& o) {
         wo.height = size->second;
         backends::sdl::SdlWindow window(wo);
         backends::sdl::OffscreenTarget target(size->first, size->second);
-        // The game holds portrait: a wide picture shows it in a column, as the window does.
+        // The game holds portrait: a wide picture shows the world in a column, as the window does.
         const backends::sdl::GameArea area = backends::sdl::gameArea(size->first, size->second);
-        engine::Screen screen(area.width, area.height, engine::ScreenOrientation::Portrait);
+        engine::Screen screen(size->first, size->second, engine::ScreenOrientation::Portrait);
+        screen.setViewArea({area.x, area.y, area.width, area.height});
         // The picture keeps its size: a scenario's orientation names how the device is held
         // (upside-down portrait, the other landscape side) without turning the picture.
         if (!scenario.orientation.empty()) screen.setOrientation(scenario.orientation.front().orientation);

@@ -64,8 +64,9 @@ private:
         engine::Vec2 canvasSize = kReference;
         const auto* canvas = getComponent<ui::Canvas>();
         if (const auto* uiSystem = world().service<ui::UiSystem>(); canvas && uiSystem) {
-            const engine::Vec2 size = canvas->sizeFor(uiSystem->screenSize());
-            if (size.x > 0 && size.y > 0) canvasSize = size;
+            const engine::Vec2 screen = uiSystem->screenSize();
+            const float scale = canvas->scaleFor(uiSystem->scaleBasis());
+            if (scale > 0 && screen.x > 0 && screen.y > 0) canvasSize = {screen.x / scale, screen.y / scale};
         }
         const float sx = canvasSize.x / static_cast<float>(view.screenWidth);
         const float sy = canvasSize.y / static_cast<float>(view.screenHeight);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "content/builtin_texts.h"
+#include "content/landscape_layout.h"
 #include "content/character.h"
 #include "content/language_flags.h"
 #include "content/screen_kit.h"
@@ -78,6 +79,14 @@ RectLayout settingsRow(int row, int column) {
     const float width = column < 0 ? kWideRowWidth : kColumnWidth;
     return {{0, 0}, {0, 0}, {0, 0}, {left, top}, {width, kRowHeight}};
 }
+
+// A wide screen: the world's column in canvas units (9:16 of the canvas's 1080 units of height),
+// the middle of the area left of it at 16:9, and the panels of the area right of it.
+constexpr float kColumnUnits = 1080.0f * 9 / 16;
+constexpr float kLeftAreaMiddle = (1920 - kColumnUnits) / 4;
+constexpr float kSideEdge = 24;
+constexpr float kSidePanelWidth = 620;
+constexpr float kSideRowWidth = 580;
 
 // The HUD's weight bar: left of the MENU button, with the goal's marker on it.
 constexpr float kBarLeft = 150;
@@ -198,6 +207,15 @@ void goalAndReading(engine::World& w, Object& parent, const RectLayout& l, Color
     display.reading = &reading;
 }
 
+// Wide: the goal and the reading of `row` one over the other, each caption over its weight, as
+// a side panel is too narrow for them side by side.
+void stackGoalAndReading(LandscapeLayout& wide, Object& row) {
+    const char* names[] = {"goalcaption", "goalkg", "readingcaption", "readingkg"};
+    const float edges[] = {0, 0.2f, 0.5f, 0.7f, 1};
+    for (int i = 0; i < 4; ++i)
+        if (Object* o = row.find(names[i])) wide.add(*o, span({0, edges[i]}, {1, edges[i + 1]}));
+}
+
 void border(engine::World& w, Object& frame, float thickness, Color colour) {
     ui::createPanel(w, "top", frame, {{0, 0}, {1, 0}, {0.5f, 0}, {}, {0, thickness}}, colour);
     ui::createPanel(w, "bottom", frame, {{0, 1}, {1, 1}, {0.5f, 1}, {}, {0, thickness}}, colour);
@@ -211,6 +229,9 @@ UIMANAGER& buildGameUi(engine::World& w) {
     ui::Canvas& canvas = ui::createCanvas(w, "Canvas");
     Object& root = canvas.object();
     UIMANAGER& m = root.addComponent<UIMANAGER>();
+    // On a wide screen the canvas is 1080 units tall and wider than 1920: panels move beside the
+    // world's column (607.5 units wide in the middle), clear of the banner under it.
+    LandscapeLayout& wide = root.addComponent<LandscapeLayout>();
 
     // The goal, shown while the camera looks at the scale: under its dial, which the intro shows
     // in the top third of the screen.
@@ -245,10 +266,10 @@ UIMANAGER& buildGameUi(engine::World& w) {
     ui::Button& play = button(w, "starttoplay", start, RectLayout::stretch(), "", kClear, m, &UIMANAGER::starttoplay);
     // Counted from the bottom, so that on a short 3:4 screen they stay clear of the MORE GAMES
     // entry and the banner under them.
-    localLabel(w, "taptoplay", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -660}, {1000, 140}},
-               "start.tap", 100);
-    localLabel(w, "hint", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -550}, {1000, 70}}, "start.hint",
-               44);
+    ui::Text& tap = localLabel(w, "taptoplay", play.object(),
+                               {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -660}, {1000, 140}}, "start.tap", 100);
+    ui::Text& hint = localLabel(w, "hint", play.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -550}, {1000, 70}},
+                                "start.hint", 44);
     // The goal of the level, under the MENU button's row, while the player decides to start.
     Object& startGoal =
         ui::createPanel(w, "startgoal", play.object(), at({0.5f, 0}, {0, 230}, {760, 190}), {0, 0, 0, 0.45f}).object();
@@ -257,6 +278,11 @@ UIMANAGER& buildGameUi(engine::World& w) {
     auto& startGoalText = label(w, "startgoalkg", startGoal, span({0.05f, 0.42f}, {0.95f, 0.95f}), "", 80,
                                 {1, 0.85f, 0.2f, 1});
     startGoal.addComponent<GoalDisplay>().required = &startGoalText;
+    // Wide: the goal and the call to start in the left area, above the MORE GAMES entry, so the
+    // settings panel can open on the right.
+    wide.add(startGoal, {{0, 0}, {0, 0}, {0.5f, 0}, {kLeftAreaMiddle, 140}, {580, 190}});
+    wide.add(tap.object(), {{0, 0}, {0, 0}, {0.5f, 0.5f}, {kLeftAreaMiddle, 430}, {600, 140}});
+    wide.add(hint.object(), {{0, 0}, {0, 0}, {0.5f, 0.5f}, {kLeftAreaMiddle, 570}, {600, 110}});
     start.setActive(false);
 
     // The verdict banner, low on the screen: over the character's legs, under the dial and the
@@ -272,13 +298,24 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // Short enough to end above the banner on a 3:4 screen, where the display ends higher.
     Object& offer =
         ui::createPanel(w, "spclitem", root, below(kUnderDisplay, 0, {1000, 426}), {1, 1, 1, 0.95f}).object();
-    localLabel(w, "offertitle", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {940, 80}}, "offer.title", 64, kInk);
-    localLabel(w, "offertext", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 88}, {940, 60}}, "offer.text", 38, kInk);
+    ui::Text& offerTitle = localLabel(w, "offertitle", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {940, 80}},
+                                      "offer.title", 64, kInk);
+    ui::Text& offerText = localLabel(w, "offertext", offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 88}, {940, 60}},
+                                     "offer.text", 38, kInk);
     goalAndReading(w, offer, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 104}}, {0.3f, 0.3f, 0.36f, 1}, kInk);
-    button(w, "breakit", offer, {{0.5f, 1}, {0.5f, 1}, {1, 1}, {-kGap / 2, -16}, {440, 150}}, "offer.accept",
-           {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
-    button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {kGap / 2, -16}, {400, 150}}, "offer.decline",
-           {0.85f, 0.85f, 0.85f, 1}, m, &UIMANAGER::nothanks);
+    ui::Button& accept = button(w, "breakit", offer, {{0.5f, 1}, {0.5f, 1}, {1, 1}, {-kGap / 2, -16}, {440, 150}},
+                                "offer.accept", {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::breakit);
+    ui::Button& decline = button(w, "nothanks", offer, {{0.5f, 1}, {0.5f, 1}, {0, 1}, {kGap / 2, -16}, {400, 150}},
+                                 "offer.decline", {0.85f, 0.85f, 0.85f, 1}, m, &UIMANAGER::nothanks);
+    // Wide: a narrower panel in the right area, beside the glass it offers to fill, the two
+    // answers one over the other.
+    wide.add(offer, {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-kSideEdge, 60}, {kSidePanelWidth, 790}});
+    wide.add(offerTitle.object(), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {kSideRowWidth, 80}});
+    wide.add(offerText.object(), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 88}, {kSideRowWidth, 100}});
+    wide.add(*offer.find("goalreading"), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 196}, {kSideRowWidth, 230}});
+    stackGoalAndReading(wide, *offer.find("goalreading"));
+    wide.add(accept.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -16 - 150 - kGap}, {560, 150}});
+    wide.add(decline.object(), {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -16}, {560, 150}});
     offer.getComponent<ui::Image>()->cornerRadius = kButtonCorner;
     offer.setActive(false);
 
@@ -291,18 +328,29 @@ UIMANAGER& buildGameUi(engine::World& w) {
     // NEXT ends above the banner on a 3:4 screen too.
     Object& shade =
         ui::createPanel(w, "completeshade", complete, below(kUnderDisplay, 0, {1040, 240}), {0, 0, 0, 0.4f}).object();
-    localLabel(w, "completetitle", shade, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 6}, {1000, 104}}, "complete.title", 84);
+    ui::Text& completeTitle = localLabel(w, "completetitle", shade,
+                                         {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 6}, {1000, 104}}, "complete.title", 84);
     ui::Text& levelno = label(w, "levelno", shade, {{0, 0}, {0, 0}, {0, 0}, {16, 122}, {300, 104}}, "", 56);
     goalAndReading(w, shade, {{0, 0}, {0, 0}, {0, 0}, {332, 116}, {692, 116}}, {0.9f, 0.9f, 0.95f, 1},
                    {1, 0.85f, 0.2f, 1});
-    button(w, "NEXT", complete, below(kUnderDisplay, 240 + kGap, {560, 150}), "complete.next",
-           {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
+    ui::Button& next = button(w, "NEXT", complete, below(kUnderDisplay, 240 + kGap, {560, 150}), "complete.next",
+                              {0.3f, 0.8f, 0.35f, 1}, m, &UIMANAGER::NEXT);
+    // Wide: the title, the level, the goal and the reading one under the other in the right
+    // area, NEXT under them.
+    wide.add(shade, {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-kSideEdge, -80}, {kSidePanelWidth, 430}});
+    wide.add(completeTitle.object(), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 6}, {kSideRowWidth, 104}});
+    wide.add(levelno.object(), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 112}, {kSideRowWidth, 70}});
+    wide.add(*shade.find("goalreading"), {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 190}, {kSideRowWidth, 230}});
+    stackGoalAndReading(wide, *shade.find("goalreading"));
+    wide.add(next.object(), {{1, 0.5f}, {1, 0.5f}, {0.5f, 0}, {-kSideEdge - kSidePanelWidth / 2, 135 + kGap}, {560, 150}});
     complete.setActive(false);
 
     // The picture around the close-up camera's part of the screen, over the glass display.
     Object& picture =
         ui::createRect(w, "rawimage", root, span({0.15f, kDancePictureTop}, {0.85f, kDancePictureBottom})).object();
     border(w, picture, 14, kWhite);
+    // Wide: the close-up camera's part is a share of the world's column, not of the screen.
+    wide.add(picture, {{0.5f, kDancePictureTop}, {0.5f, kDancePictureBottom}, {0.5f, 0.5f}, {}, {0.7f * kColumnUnits, 0}});
     picture.setActive(false);
 
     // Level fail.
@@ -322,6 +370,9 @@ UIMANAGER& buildGameUi(engine::World& w) {
                         {0.1f, 0.1f, 0.15f, 0.92f});
     panelImage.cornerRadius = kButtonCorner;
     Object& panel = panelImage.object();
+    // Wide: the panel opens left of the MENU button, from the top, so it ends far above the banner.
+    wide.add(panel, {{1, 0}, {1, 0}, {1, 0}, {-kEdge - kMenuSize.x - kGap, kMenuTop},
+                     {kSettingsPanelWidth, kSettingsPanelHeight}});
     Object& sound = settingsSwitch(w, "soundonoff", "soundoff", panel, settingsRow(0, 0), "settings.sound",
                                    Icon::Sound, m, &UIMANAGER::soundonoff);
     Object& vibration = settingsSwitch(w, "vibrationonof", "vibrationoff", panel, settingsRow(0, 1),

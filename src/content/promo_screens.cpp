@@ -6,6 +6,7 @@
 
 #include "ads/orbelbridge.h"
 #include "content/builtin_texts.h"
+#include "content/landscape_layout.h"
 #include "content/promo_names.h"
 #include "content/promo_texts.h"
 #include "content/screen_kit.h"
@@ -47,7 +48,7 @@ constexpr Vec2 kLandscapePicture{1344, 756};
 // A big-picture panel: a veil over the screen, the tappable picture, a download button below
 // it and a close button in the corner.
 MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, const char* picture,
-                            const char* download, Vec2 pictureSize, OrbelUI& ui) {
+                            const char* download, Vec2 pictureSize, OrbelUI& ui, LandscapeLayout* wide = nullptr) {
     Object& panel = ui::createPanel(w, name, root, RectLayout::stretch(), kVeil).object();
     ui::Image& image = ui::createPanel(w, picture, panel, RectLayout::at({0.5f, 0.5f}, {}, pictureSize), kWhite);
     image.object().addComponent<ui::Button>();
@@ -57,6 +58,8 @@ MoreGamesContent bigAdPanel(engine::World& w, Object& root, const char* name, co
         captioned(w, names::kCloseBigAd, panel, RectLayout::at({1, 0}, {-24, 24}, {150, 150}), texts::kClose,
                          {1, 1, 1, 0.92f});
     onClickCall(close, ui, &OrbelUI::ButtonCloseBigAd);
+    // Wide, a tall picture keeps its shape at the screen's height, over the download button.
+    if (wide) wide->add(image.object(), RectLayout{{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {820 * 9.0f / 16, 820}});
     panel.setActive(false);
     MoreGamesContent content;
     content.rect = &panel;
@@ -77,11 +80,12 @@ std::shared_ptr<engine::Template> gameIconTemplate() {
     return t;
 }
 
-Object& moreGamesScreen(engine::World& w, Object& root) {
+Object& moreGamesScreen(engine::World& w, Object& root, LandscapeLayout& wide) {
     Object& screen = ui::createPanel(w, names::kMoreGamesScreen, root, RectLayout::stretch(), kScreen).object();
-    localLabel(w, "moregamestitle", screen, RectLayout::at({0.5f, 0.3f}, {}, {1000, 140}), texts::kMoreGamesTitle, 96);
-    localLabel(w, "moregameshint", screen, RectLayout::at({0.5f, 0.38f}, {}, {1000, 80}), texts::kMoreGamesHint, 42,
-          {0.8f, 0.85f, 1, 1});
+    ui::Text& title = localLabel(w, "moregamestitle", screen, RectLayout::at({0.5f, 0.5f}, {0, -384}, {1000, 140}),
+                                 texts::kMoreGamesTitle, 96);
+    ui::Text& hint = localLabel(w, "moregameshint", screen, RectLayout::at({0.5f, 0.5f}, {0, -230}, {1000, 120}),
+                                texts::kMoreGamesHint, 42, {0.8f, 0.85f, 1, 1});
     // The viewport spans the screen so that icons scrolled out of it leave the screen too.
     ui::Image& viewport =
         ui::createPanel(w, names::kMoreGamesList, screen, {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 340}},
@@ -93,7 +97,12 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
     list.iconPrefab = gameIconTemplate();
     list.scrollPanelParent = &row;
     ui::Button& close = captioned(w, names::kCloseMoreGames, screen,
-                                         RectLayout::at({0.5f, 0.66f}, {}, {520, 150}), texts::kMoreGamesClose, kWhite);
+                                         RectLayout::at({0.5f, 0.5f}, {0, 260}, {520, 150}), texts::kMoreGamesClose, kWhite);
+    // Wide (1080 units tall): the title and the hint higher, the close button lower, so that
+    // the list between them keeps its height.
+    wide.add(title.object(), RectLayout::at({0.5f, 0.1f}, {}, {1000, 140}));
+    wide.add(hint.object(), RectLayout::at({0.5f, 0.23f}, {}, {1000, 120}));
+    wide.add(close.object(), RectLayout::at({0.5f, 0.82f}, {}, {520, 150}));
     engine::Ref<Object> screenRef(&screen);
     close.onClick.addPersistentListener([screenRef] {
         if (Object* s = screenRef.get()) s->setActive(false);
@@ -103,19 +112,30 @@ Object& moreGamesScreen(engine::World& w, Object& root) {
     return screen;
 }
 
-Object& exitScreen(engine::World& w, Object& root, ExitAdScreen& exit) {
+// Placed from the screen's middle, so that on a short 3:4 screen the buttons keep their gaps and
+// end above the MORE GAMES entry of the start panel under it.
+Object& exitScreen(engine::World& w, Object& root, ExitAdScreen& exit, LandscapeLayout& wide) {
     Object& screen = ui::createPanel(w, names::kExitScreen, root, RectLayout::stretch(), kScreen).object();
-    localLabel(w, "exittitle", screen, RectLayout::at({0.5f, 0.3f}, {}, {1000, 140}), texts::kExitTitle, 90);
-    auto bind = [&exit](ui::Button& b, void (ExitAdScreen::*handler)()) { onClickCall(b, exit, handler); };
-    bind(captioned(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.48f}, {}, {640, 150}), texts::kExitBack,
-                          kGreen),
-         &ExitAdScreen::Back);
-    bind(captioned(w, names::kExitMoreGames, screen, RectLayout::at({0.5f, 0.6f}, {}, {640, 150}),
-                          texts::kExitMoreGames, kWhite),
-         &ExitAdScreen::MoreGames);
-    bind(captioned(w, names::kExitQuit, screen, RectLayout::at({0.5f, 0.72f}, {}, {640, 150}), texts::kExitQuit,
-                          {0.95f, 0.45f, 0.4f, 1}),
-         &ExitAdScreen::Quit);
+    ui::Text& title =
+        localLabel(w, "exittitle", screen, RectLayout::at({0.5f, 0.5f}, {0, -384}, {1000, 140}), texts::kExitTitle, 90);
+    auto bind = [&exit](ui::Button& b, void (ExitAdScreen::*handler)()) {
+        onClickCall(b, exit, handler);
+        return &b.object();
+    };
+    Object* back = bind(captioned(w, names::kExitBack, screen, RectLayout::at({0.5f, 0.5f}, {0, -100}, {640, 150}),
+                                  texts::kExitBack, kGreen),
+                        &ExitAdScreen::Back);
+    Object* more = bind(captioned(w, names::kExitMoreGames, screen, RectLayout::at({0.5f, 0.5f}, {0, 70}, {640, 150}),
+                                  texts::kExitMoreGames, kWhite),
+                        &ExitAdScreen::MoreGames);
+    Object* quit = bind(captioned(w, names::kExitQuit, screen, RectLayout::at({0.5f, 0.5f}, {0, 240}, {640, 150}),
+                                  texts::kExitQuit, {0.95f, 0.45f, 0.4f, 1}),
+                        &ExitAdScreen::Quit);
+    // Wide (1080 units tall): the same column, spread over more of the height.
+    wide.add(title.object(), RectLayout::at({0.5f, 0.2f}, {}, {1000, 140}));
+    wide.add(*back, RectLayout::at({0.5f, 0.4f}, {}, {640, 150}));
+    wide.add(*more, RectLayout::at({0.5f, 0.58f}, {}, {640, 150}));
+    wide.add(*quit, RectLayout::at({0.5f, 0.76f}, {}, {640, 150}));
     screen.setActive(false);
     return screen;
 }
@@ -129,8 +149,9 @@ void buildPromotionCanvas(engine::World& w) {
     Object& root = canvas.object();
     w.dontDestroyOnLoad(root);
     OrbelUI& orbel = root.addComponent<OrbelUI>();
+    auto& wide = root.addComponent<LandscapeLayout>();
     orbel.bigAdContentP = bigAdPanel(w, root, names::kBigAdPortrait, names::kBigAdPicturePortrait,
-                                     names::kBigAdDownloadPortrait, kPortraitPicture, orbel);
+                                     names::kBigAdDownloadPortrait, kPortraitPicture, orbel, &wide);
     orbel.bigAdContentL = bigAdPanel(w, root, names::kBigAdLandscape, names::kBigAdPictureLandscape,
                                      names::kBigAdDownloadLandscape, kLandscapePicture, orbel);
 
@@ -152,8 +173,9 @@ void buildGamePromotion(engine::World& w, Object& startPanel, Object& menuButton
     // Children are drawn in the order they were made: the exit screen first, so that the
     // more-games screen it opens comes over it.
     auto& exit = root.addComponent<ExitAdScreen>();
-    exit.panel = &exitScreen(w, root, exit);
-    Object& moreGames = moreGamesScreen(w, root);
+    auto& wide = root.addComponent<LandscapeLayout>();
+    exit.panel = &exitScreen(w, root, exit, wide);
+    Object& moreGames = moreGamesScreen(w, root, wide);
     exit.moreGamesScreen = &moreGames;
 
     // The entry on the start screen, above the banner's strip.

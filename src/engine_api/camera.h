@@ -50,7 +50,7 @@ public:
     bool setClipPlanes(float nearDistance, float farDistance);
 
     /// Width divided by height of what this camera draws: the value set with `setAspect`, or
-    /// else the screen's aspect ratio times the shape of `rect`.
+    /// else the aspect ratio of the screen's view area times the shape of `rect`.
     float aspect() const;
     /// Fixes the aspect ratio (for a camera that renders into a picture); values that are not
     /// finite and positive are ignored.

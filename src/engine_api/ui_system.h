@@ -71,6 +71,10 @@ public:
     /// The screen size in pixels that canvases and immediate-mode buttons are laid out for:
     /// the world's Screen (see screen.h), unless a size was set here.
     Vec2 screenSize() const;
+    /// The size screen-scaled canvases take their scale factor from: the world Screen's view
+    /// area (on a wide screen the tall column the game is made for, so the UI keeps the size
+    /// it has there while it spreads over the whole screen), or the size set here.
+    Vec2 scaleBasis() const;
     /// Lays the UI out for this size instead of the world's Screen (off-screen renders, tests);
     /// a side that is not positive is refused with a log line.
     void setScreenSize(Vec2 pixels);

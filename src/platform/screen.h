@@ -39,7 +39,16 @@ inline bool isPortraitShape(ScreenOrientation orientation) {
     return orientation == ScreenOrientation::Portrait || orientation == ScreenOrientation::PortraitUpsideDown;
 }
 
-/// The screen's size in pixels and its orientation.
+/// A rectangle of the screen in pixels, from its top-left corner.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 1;
+    int height = 1;
+    friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
+};
+
+/// The screen's size in pixels, its orientation, and the part of it the 3D view is drawn in.
 ///
 /// Backend contract: the windowed backend owns one Screen, calls `setSize` whenever the drawable
 /// size changes and `setOrientation` when the device turns, and registers it with
@@ -68,8 +77,15 @@ public:
     /// True only for upright portrait; upside-down portrait counts as not portrait.
     bool isPortrait() const { return orientation_ == ScreenOrientation::Portrait; }
 
-    /// Sets the size in pixels; values below 1 are raised to 1 (a minimised window).
+    /// Sets the size in pixels; values below 1 are raised to 1 (a minimised window). The view
+    /// area goes back to the whole screen.
     void setSize(int width, int height);
+    /// Where the 3D view is drawn: the whole screen unless `setViewArea` narrowed it (a column
+    /// of a wide screen, so the world keeps the tall shape it is made for). The UI covers the
+    /// whole screen either way.
+    ScreenArea viewArea() const { return view_ ? *view_ : ScreenArea{0, 0, width_, height_}; }
+    /// Sets the view area, clipped to the screen (at least 1 pixel each way).
+    void setViewArea(ScreenArea area);
     /// Sets the orientation.
     void setOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
     /// Turns the device: sets the orientation and swaps width and height when the current
@@ -80,6 +96,7 @@ public:
             const int w = width_;
             width_ = height_;
             height_ = w;
+            view_.reset();
         }
         orientation_ = orientation;
     }
@@ -93,6 +110,7 @@ private:
     int width_ = kHeadlessWidth;
     int height_ = kHeadlessHeight;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+    std::optional<ScreenArea> view_;
 };
 
 }  // namespace engine

@@ -14,12 +14,17 @@ engine::Vec2 screenSizeOf(const engine::World& world) {
     const auto* ui = world.service<engine::ui::UiSystem>();
     return ui ? ui->screenSize() : engine::Vec2{1, 1};
 }
+// The size canvases take their scale from (see UiSystem::scaleBasis).
+engine::Vec2 scaleBasisOf(const engine::World& world) {
+    const auto* ui = world.service<engine::ui::UiSystem>();
+    return ui ? ui->scaleBasis() : engine::Vec2{1, 1};
+}
 }  // namespace
 
 float IconScrollList::viewportWidth() const {
     const engine::Vec2 screen = screenSizeOf(world());
     const engine::ui::Canvas* canvas = engine::ui::canvasOf(object());
-    const float scale = canvas ? canvas->scaleFor(screen) : 1.0f;
+    const float scale = canvas ? canvas->scaleFor(scaleBasisOf(world())) : 1.0f;
     return engine::ui::screenRect(object(), screen).width / (scale > 0 ? scale : 1.0f);
 }
 
@@ -46,7 +51,7 @@ void IconScrollList::update() {
         }
         if (dragging_) {
             const engine::ui::Canvas* canvas = engine::ui::canvasOf(object());
-            const float scale = canvas ? canvas->scaleFor(screenSizeOf(world())) : 1.0f;
+            const float scale = canvas ? canvas->scaleFor(scaleBasisOf(world())) : 1.0f;
             setScrollOffset(offset_ + (pointer.x - lastX_) / (scale > 0 ? scale : 1.0f));
             lastX_ = pointer.x;
         }

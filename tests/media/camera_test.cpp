@@ -93,6 +93,25 @@ TEST(Camera, AspectFollowsTheScreenUnlessFixed) {
     EXPECT_FLOAT_EQ(cam.aspect(), 0.5f);
 }
 
+// On a wide screen the world is drawn in a tall column: cameras take its shape, the screen keeps
+// its size, and a new size gives the whole screen back to the view.
+TEST(Camera, AspectFollowsTheScreensViewArea) {
+    auto w = testworld::makeWorld();
+    auto& cam = w->createObject("cam").addComponent<Camera>();
+    Screen screen(1280, 720, ScreenOrientation::Portrait);
+    w->provide<Screen>(&screen);
+    screen.setViewArea({437, 0, 405, 720});
+    EXPECT_EQ(screen.width(), 1280);
+    EXPECT_FLOAT_EQ(cam.aspect(), 405.0f / 720.0f);
+    cam.setRect({0.15f, 0, 0.7f, 0.5f});
+    EXPECT_FLOAT_EQ(cam.aspect(), 405.0f / 720.0f * 0.7f / 0.5f);
+    // Clipped to the screen, at least a pixel each way.
+    screen.setViewArea({1200, -5, 500, 0});
+    EXPECT_EQ(screen.viewArea(), (ScreenArea{1200, 0, 80, 1}));
+    screen.setSize(640, 360);
+    EXPECT_EQ(screen.viewArea(), (ScreenArea{0, 0, 640, 360}));
+}
+
 TEST(Camera, SettingsStayUsable) {
     auto w = testworld::makeWorld();
     auto& cam = w->createObject("cam").addComponent<Camera>();

@@ -80,7 +80,7 @@ protected:
 testsupport::TempFolder* PromoShots::folder_ = nullptr;
 promotest::Studio* PromoShots::studio_ = nullptr;
 
-TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAWideScreen) {
+TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoOnAWideScreen) {
     // 540 × 960: the canvas is at half scale, the 900 × 1600 picture area is 450 × 800 pixels
     // in the middle (x 45..495, y 80..880); the left half of the portrait picture is green.
     const Picture portrait = shoot("portrait", 3.3, "540x960", "[]");
@@ -91,14 +91,19 @@ TEST_F(PromoShots, TheSplashShowsThePortraitPictureInPortraitAlsoInTheColumnOfAW
     EXPECT_GT(portrait.count(490, 10, 530, 60, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }),
               600);
 
-    // 960 × 540: the game holds portrait, in a 304 × 540 column at x 328 with black bars beside
-    // it; the portrait picture fills the middle of the column (its area 253 × 450, x 353..606).
+    // 960 × 540: the UI has the size it has on the same phone held upright (540 pixels for 1080
+    // units), so the portrait picture keeps its shape at the screen's height: 230 × 410 pixels
+    // from x 365, y 15, over the download button; the veil and the close button spread over the
+    // whole screen.
     const Picture wide = shoot("landscape", 3.3, "960x540", "[]");
-    EXPECT_GT(share(wide, 365, 80, 470, 480, kGreen), 0.95);
-    EXPECT_GT(share(wide, 490, 80, 595, 480, kYellow), 0.95);
-    EXPECT_EQ(wide.count(0, 0, 320, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the left bar";
-    EXPECT_EQ(wide.count(640, 0, 960, 540, [](const Pixel& q) { return q.r + q.g + q.b > 0; }), 0) << "the right bar";
-    EXPECT_EQ(share(wide, 365, 80, 595, 480, kRed) + share(wide, 365, 80, 595, 480, kBlue), 0)
+    EXPECT_GT(share(wide, 375, 30, 470, 410, kGreen), 0.95);
+    EXPECT_GT(share(wide, 490, 30, 585, 410, kYellow), 0.95);
+    const auto veil = [](const Pixel& q) { return q.r > 0 && q.r < 90 && q.g < 70 && q.b < 60; };
+    EXPECT_GT(wide.count(0, 100, 250, 540, veil), 250 * 440 * 95 / 100) << "the veil left of the picture";
+    EXPECT_GT(wide.count(720, 100, 960, 540, veil), 240 * 440 * 95 / 100) << "the veil right of the picture";
+    EXPECT_GT(wide.count(880, 15, 940, 80, [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; }), 600)
+        << "the close button in the screen's corner";
+    EXPECT_EQ(share(wide, 375, 30, 585, 410, kRed) + share(wide, 375, 30, 585, 410, kBlue), 0)
         << "not the landscape picture";
 }
 

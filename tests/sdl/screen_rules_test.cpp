@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "backends/sdl/game_area.h"
+#include "promo/exit_ad_screen.h"
 #include "backends/sdl/text_rasterizer.h"
 #include "engine_api/trace.h"
 #include "engine_api/ui.h"
@@ -98,11 +98,11 @@ class ScreenRules : public ::testing::TestWithParam<Case> {
 protected:
     ScreenRules() : rasterizer_(app::applicationDefaults()["ui.fontPath"].get<std::string>(), log_) {}
 
-    // The game's part of the picture, and its pixels per dp as a phone 360 dp across.
+    // The whole picture, which the UI covers.
     Rect screen() const {
-        const auto a = backends::sdl::gameArea(GetParam().shape.width, GetParam().shape.height);
-        return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width), static_cast<float>(a.height)};
+        return {0, 0, static_cast<float>(GetParam().shape.width), static_cast<float>(GetParam().shape.height)};
     }
+    // Pixels per dp as on a phone 360 dp across its short side, held either way.
     float dp() const { return std::min(screen().width, screen().height) / 360.0f; }
 
     // The screen's rules on the picture of this moment.
@@ -116,11 +116,7 @@ protected:
 
         // Texts: the drawn ones that no later, nearly opaque picture hides.
         // The UI lays out in the game's area: its rectangles are moved onto the picture.
-        std::vector<engine::ui::UiDrawItem> items = ui->drawList();
-        for (auto& item : items) {
-            item.rect.x += screen().x, item.rect.y += screen().y;
-            item.visible.x += screen().x, item.visible.y += screen().y;
-        }
+        const std::vector<engine::ui::UiDrawItem> items = ui->drawList();
         std::vector<DrawnText> texts;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
@@ -265,6 +261,29 @@ TEST_P(ScreenRules, TheLevelFailScreenReadsAndTapsAtEveryShapeInEveryLanguage) {
     ASSERT_TRUE(g.runUntil([&] { return g.shown("levelfail"); }, 90));
     g.runFor(0.5);
     expectRules(g, "fail");
+}
+
+// The exit screen over the start panel, then the more-games screen on its own.
+TEST_P(ScreenRules, TheExitAndMoreGamesScreensReadAndTapAtEveryShapeInEveryLanguage) {
+    ShotGame g(level({{"aim", "miss"}, {"offer", "decline"}, {"reaction", 3.0}}));
+    ASSERT_TRUE(g.runUntil([&] { return g.shown("startpanel"); }, 30));
+    // The exit screen holds the game clock still: count frames, not game time.
+    const auto frames = [&g](int n) {
+        for (int i = 0; i < n; ++i) g.world().step(ShotGame::kStep);
+    };
+    const auto exits = g.world().findObjectsOfType<ExitAdScreen>();
+    ASSERT_EQ(exits.size(), 1u);
+    ExitAdScreen& exit = *exits.front();
+    exit.Open();
+    frames(30);
+    ASSERT_TRUE(g.shown("exitscreen"));
+    expectRules(g, "exit");
+    exit.Back();
+    exit.MoreGames();
+    frames(30);
+    ASSERT_FALSE(g.shown("exitscreen"));
+    ASSERT_TRUE(g.shown("moregamesscreen"));
+    expectRules(g, "moregames");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRules, ::testing::ValuesIn(cases()), [](const auto& info) {

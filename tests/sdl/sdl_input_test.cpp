@@ -300,15 +300,18 @@ TEST_F(SdlInputTest, ResizeIsFollowedByScreenOrientationCameraAndLayout) {
     EXPECT_TRUE(input->takeResized());
     EXPECT_FALSE(input->takeResized());
 
-    // Turned wide, the game holds portrait: a 9:16 column the window's height, in the middle.
+    // Turned wide, the game holds portrait: the world in a 9:16 column the window's height, in
+    // the middle; the UI covers the whole window at the column's scale.
     SDL_SetWindowSize(window->handle(), 640, 360);
     windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 360);
     frame();
-    EXPECT_EQ(s.width(), 203);
+    EXPECT_EQ(s.width(), 640);
     EXPECT_EQ(s.height(), 360);
+    EXPECT_EQ(s.viewArea(), (engine::ScreenArea{(640 - 203) / 2, 0, 203, 360}));
     EXPECT_EQ(s.orientation(), engine::ScreenOrientation::Portrait);
     EXPECT_FLOAT_EQ(cam.aspect(), 203.0f / 360.0f);
-    EXPECT_EQ(ui->screenSize(), (Vec2{203, 360}));
+    EXPECT_EQ(ui->screenSize(), (Vec2{640, 360}));
+    EXPECT_EQ(ui->scaleBasis(), (Vec2{360, 640}));
     EXPECT_EQ(window->gameArea().x, (640 - 203) / 2);
     EXPECT_TRUE(input->takeResized());
 }

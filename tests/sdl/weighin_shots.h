@@ -57,11 +57,13 @@ class ShotGame {
 public:
     static constexpr double kStep = 1.0 / 60.0;
 
-    // A wide picture shows the game in its portrait column, as `weighin shot` draws it.
+    // A wide picture shows the world in its portrait column and the UI over the whole picture,
+    // as `weighin shot` draws it.
     explicit ShotGame(const ShotRun& run)
         : run_(run),
           area_(backends::sdl::gameArea(run.width, run.height)),
-          screen_(area_.width, area_.height, engine::ScreenOrientation::Portrait) {
+          screen_(run.width, run.height, engine::ScreenOrientation::Portrait) {
+        screen_.setViewArea({area_.x, area_.y, area_.width, area_.height});
         backends::sdl::WindowOptions wo;
         wo.hidden = true;
         wo.resizable = false;
@@ -260,10 +262,7 @@ public:
         engine::Object* o = world().find(name);
         EXPECT_NE(o, nullptr) << name;
         if (!o) return {};
-        engine::ui::Rect r = engine::ui::screenRect(*o, {static_cast<float>(area_.width), static_cast<float>(area_.height)});
-        r.x += static_cast<float>(area_.x);
-        r.y += static_cast<float>(area_.y);
-        return r;
+        return engine::ui::screenRect(*o, {static_cast<float>(run_.width), static_cast<float>(run_.height)});
     }
 
 private:

@@ -77,6 +77,28 @@ TEST_F(UiLayoutWorld, AnchoredRectsResolveForTwoScreenSizes) {
     expectRect(engine::ui::screenRect(button.object(), {720, 1600}), 360 - 200 * s, 1600 - 300 * s, 400 * s, 200 * s);
 }
 
+// A wide screen: the UI covers all of it, its unit as big as on the same phone held upright (the
+// screen is 1080 units tall), corners go to the screen's corners and a tap lands on what is drawn
+// there.
+TEST_F(UiLayoutWorld, AWideScreenLaysTheUiOutOverAllOfItAtTheUprightScale) {
+    engine::Object& root = canvas->object();
+    auto& corner = engine::ui::createButton(world, "corner", root, RectLayout::at({1, 0}, {-40, 40}, {180, 150}));
+    auto& middle = engine::ui::createRect(world, "middle", root, RectLayout::at({0.5f, 0.5f}, {}, {600, 200}));
+    screen.setSize(1280, 720);
+    screen.setViewArea({437, 0, 405, 720});
+    EXPECT_EQ(ui->screenSize(), (engine::Vec2{1280, 720}));
+    const float s = 720.0f / 1080.0f;
+    expectRect(engine::ui::screenRect(corner.object(), ui->screenSize()), 1280 - 220 * s, 40 * s, 180 * s, 150 * s);
+    expectRect(engine::ui::screenRect(middle.object(), ui->screenSize()), 640 - 300 * s, 360 - 100 * s, 600 * s, 200 * s);
+    int clicks = 0;
+    corner.onClick.addListener([&clicks] { ++clicks; });
+    tapAt({1280 - 130 * s, 115 * s});
+    EXPECT_EQ(clicks, 1);
+    // Held upright again, the same layout as ever.
+    screen.setSize(1080, 1920);
+    expectRect(engine::ui::screenRect(corner.object(), ui->screenSize()), 860, 40, 180, 150);
+}
+
 TEST_F(UiLayoutWorld, LocalScaleScalesARectAndItsChildrenAboutThePivot) {
     using engine::ui::createRect;
     auto& panel = createRect(world, "Settings", canvas->object(), RectLayout::at({0.5f, 0.5f}, {0, 0}, {800, 600}));

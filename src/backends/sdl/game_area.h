@@ -1,5 +1,5 @@
-// Where the game's portrait picture sits on a drawing surface: all of a portrait surface, or a
-// 9:16 column in the middle of a landscape one, with bars beside it.
+// Where the world's view sits on a drawing surface: all of a portrait surface, or a 9:16 column
+// in the middle of a landscape one, with bars beside it (the UI covers the whole surface).
 #pragma once
 
 namespace backends::sdl {
@@ -14,10 +14,10 @@ struct GameArea {
     bool letterboxed = false;
 };
 
-/// The game's area on a surface of `width` by `height` pixels. The game is laid out for a phone
+/// The world's area on a surface of `width` by `height` pixels. The world is made for a phone
 /// held upright; a surface wider than tall (a turned window, a landscape picture) shows it as a
-/// 9:16 column the surface's height, centred, rather than stretching the screens and the view
-/// across a shape they were not made for.
+/// 9:16 column the surface's height, centred, rather than stretching the view across a shape
+/// it was not made for.
 GameArea gameArea(int width, int height);
 
 }  // namespace backends::sdl

@@ -55,14 +55,13 @@ void GlRenderer::render() {
             height = screen.height();
         }
     }
-    // The game is drawn in its area of the surface; a landscape surface gets bars beside it.
+    // The world is drawn in its area of the surface (a landscape surface gets bars beside it),
+    // then the UI over the whole surface.
     const GameArea area = gameArea(width, height);
     const int originY = height - area.y - area.height;  // GL counts rows from the bottom
     engine::buildSceneDrawList(world_, drawList_);
     scene_.draw(drawList_, area.width, area.height, area.x, originY);
     const int sceneDraws = gl_.counters.drawCalls;
-    if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, area.width, area.height, area.x, originY);
-    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
     if (area.letterboxed) {
         glViewport(0, 0, width, height);
         glEnable(GL_SCISSOR_TEST);
@@ -73,6 +72,8 @@ void GlRenderer::render() {
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
+    if (const auto* ui = world_.service<engine::ui::UiSystem>()) ui_.draw(*ui, width, height, 0, 0);
+    gl_.counters.uiDrawCalls = gl_.counters.drawCalls - sceneDraws;
     if (target_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.endFrame();
     ++frames_;

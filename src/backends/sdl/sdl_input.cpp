@@ -23,21 +23,16 @@ void SdlInput::poll(engine::Input& input, const engine::Time&) {
 }
 
 engine::Vec2 SdlInput::fromWindowPoints(int x, int y) const {
-    // Drawable pixels, counted from the game's area (a wide window has bars beside it).
-    const GameArea& area = window_.gameArea();
-    return {static_cast<float>(x) * window_.pixelsPerPointX() - static_cast<float>(area.x),
-            static_cast<float>(y) * window_.pixelsPerPointY() - static_cast<float>(area.y)};
+    // Drawable pixels of the whole window, which the UI covers.
+    return {static_cast<float>(x) * window_.pixelsPerPointX(), static_cast<float>(y) * window_.pixelsPerPointY()};
 }
 
 void SdlInput::handle(const SDL_Event& e, engine::Input& input) {
-    // Touches come in fractions of the whole window; the game's area may be a column of it.
+    // Touches come in fractions of the whole window, which the UI covers.
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(window_.handle(), &drawableW, &drawableH);
     const float w = static_cast<float>(drawableW), h = static_cast<float>(drawableH);
-    const GameArea& area = window_.gameArea();
-    const auto touch = [&](float x, float y) {
-        return engine::Vec2{x * w - static_cast<float>(area.x), y * h - static_cast<float>(area.y)};
-    };
+    const auto touch = [&](float x, float y) { return engine::Vec2{x * w, y * h}; };
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;

@@ -93,11 +93,13 @@ bool SdlWindow::refreshSize() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     w = std::max(1, w);
     h = std::max(1, h);
-    // The game holds portrait: a window turned wide shows it in a column with bars beside it,
-    // as a phone locked upright would, so the world lays out for that column.
+    // The game holds portrait: a window turned wide shows the world in a column with bars
+    // beside it, while the UI spreads over the whole window.
     area_ = backends::sdl::gameArea(w, h);
-    const bool changed = area_.width != screen_.width() || area_.height != screen_.height();
-    screen_.setSize(area_.width, area_.height);
+    const engine::ScreenArea view{area_.x, area_.y, area_.width, area_.height};
+    const bool changed = w != screen_.width() || h != screen_.height() || !(screen_.viewArea() == view);
+    screen_.setSize(w, h);
+    screen_.setViewArea(view);
     screen_.setOrientation(engine::ScreenOrientation::Portrait);
     return changed;
 }

@@ -26,7 +26,8 @@ bool Camera::setClipPlanes(float nearDistance, float farDistance) {
 
 float Camera::aspect() const {
     if (fixedAspect_ > 0) return fixedAspect_;
-    return Screen::of(world()).aspect() * rect_.width / rect_.height;
+    const ScreenArea view = Screen::of(world()).viewArea();
+    return static_cast<float>(view.width) / static_cast<float>(view.height) * rect_.width / rect_.height;
 }
 
 void Camera::setAspect(float widthOverHeight) {

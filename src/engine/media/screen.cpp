@@ -31,6 +31,16 @@ Screen::Screen(int width, int height, ScreenOrientation orientation) : orientati
 void Screen::setSize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
+    view_.reset();
+}
+
+void Screen::setViewArea(ScreenArea area) {
+    ScreenArea a;
+    a.x = std::clamp(area.x, 0, width_ - 1);
+    a.y = std::clamp(area.y, 0, height_ - 1);
+    a.width = std::clamp(area.width, 1, width_ - a.x);
+    a.height = std::clamp(area.height, 1, height_ - a.y);
+    view_ = a;
 }
 
 const Screen& Screen::of(const World& world) {

@@ -5,6 +5,8 @@
 #include "engine/ui/layout.h"
 #include "engine_api/object.h"
 #include "engine_api/ui_canvas.h"
+#include "engine_api/ui_system.h"
+#include "engine_api/world.h"
 
 namespace engine::ui {
 
@@ -85,10 +87,15 @@ Rect Mapping::apply(const Rect& r) const {
 }
 
 Placement placeRoot(const Canvas& canvas, Vec2 screen) {
-    const float s = canvas.scaleFor(screen);
+    // The world's UI takes its scale from the view area and spreads over the whole screen; a
+    // canvas laid out for another size (no UI system, or a size given by the caller) scales
+    // by that size.
+    Vec2 basis = screen;
+    if (const auto* ui = canvas.world().service<UiSystem>(); ui && ui->screenSize() == screen) basis = ui->scaleBasis();
+    const float s = canvas.scaleFor(basis);
     Placement p;
     p.screen = {0, 0, std::max(0.0f, screen.x), std::max(0.0f, screen.y)};
-    p.size = canvas.sizeFor(screen);
+    p.size = {std::max(0.0f, screen.x) / s, std::max(0.0f, screen.y) / s};
     p.toScreen = {{s, s}, {0, 0}};
     return p;
 }

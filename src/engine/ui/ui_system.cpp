@@ -78,6 +78,16 @@ Vec2 UiSystem::screenSize() const {
     return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
+Vec2 UiSystem::scaleBasis() const {
+    if (screenOverride_) return *screenOverride_;
+    const Screen& screen = Screen::of(world_);
+    if (screen.width() <= screen.height()) return {static_cast<float>(screen.width()), static_cast<float>(screen.height())};
+    // A wide screen: a 9:16 column as wide as the screen is tall, so a unit is as big as on the
+    // same phone held upright.
+    const auto h = static_cast<float>(screen.height());
+    return {h, h * 16.0f / 9.0f};
+}
+
 void UiSystem::setScreenSize(Vec2 pixels) {
     if (!(pixels.x > 0) || !(pixels.y > 0)) {
         const Vec2 now = screenSize();
