@@ -207,7 +207,7 @@ test("sound starts only after the first touch: no sound output runs before it, a
   await page.close();
 });
 
-test("a turned phone: the game keeps its portrait layout, a column in the middle of the turned screen", async () => {
+test("a turned phone: the screens spread over the turned screen at the upright phone's scale", async () => {
   const landscape = { ...phonePage.phone, width: 844, height: 390, isLandscape: true };
   const { page, errors } = await openPhonePage(lab, "?seed=7&editor", { viewport: landscape, fresh: true });
   await withLog(page, async () => {
@@ -216,17 +216,14 @@ test("a turned phone: the game keeps its portrait layout, a column in the middle
       document.documentElement.scrollWidth, window.innerWidth]);
     assert.deepEqual(size.slice(0, 2), [2532, 1170], "the canvas draws every device pixel of the turned screen");
     assert.ok(size[2] <= size[3], "the page does not scroll sideways");
+    // The game's surface is the whole turned screen (the 3D world keeps a portrait column of it).
     const window = /play: window (\d+)x(\d+)/.exec((await phonePage.log(page)).find((line) => line.includes("play: window")));
-    assert.ok(Number(window[1]) < Number(window[2]) && Number(window[2]) === 1170,
-      `the game's area is portrait, as tall as the screen: ${window[0]}`);
-    // The splash fills the column; the bars beside it stay dark.
+    assert.ok(Number(window[1]) === 2532 && Number(window[2]) === 1170, `the game's surface is the turned screen: ${window[0]}`);
+    // The splash, a screen of the UI, covers the middle and both sides.
     const image = await phonePage.picture(page, "web-turned-splash");
     const orange = (r, g, b) => r > 200 && g > 100 && g < 180 && b < 100;
-    const dark = (r, g, b) => r < 30 && g < 30 && b < 30;
-    const column = phonePage.measure(image, { x: 340, y: 20, w: 160, h: 350 }, orange);
-    assert.ok(column.share > 0.6, `the splash is drawn in the column (${(column.share * 100).toFixed(0)}%)`);
-    for (const side of [{ x: 10, y: 20, w: 200, h: 350 }, { x: 634, y: 20, w: 200, h: 350 }])
-      assert.ok(phonePage.measure(image, side, dark).share > 0.9, "the bars beside the column are dark");
+    for (const box of [{ x: 10, y: 20, w: 200, h: 100 }, { x: 340, y: 220, w: 160, h: 60 }, { x: 634, y: 20, w: 200, h: 100 }])
+      assert.ok(phonePage.measure(image, box, orange).share > 0.9, `the splash is drawn at x ${box.x}`);
     // Turned back, the canvas follows the phone.
     await page.setViewport(phonePage.phone);
     await page.waitForFunction(() => document.getElementById("canvas").width === 1170 &&
