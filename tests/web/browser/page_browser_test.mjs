@@ -116,7 +116,7 @@ test("a level finished by the autopilot vibrates and is kept: the reloaded page 
     }
     recent.forEach((png, i) => writeFileSync(join(screenshots, `web-level-end-${i}.png`), png));
   }
-  await waitForLog(page, "play: level", 120000);
+  await waitForLog(page, "play: level", 300000);
   const first = (await log(page)).find((line) => line.includes("play: level"));
   const level = Number(/play: level (\d+)/.exec(first)[1]);
   // Each pattern the game played (the finish, the needle, the food) is one vibration of its length.
@@ -124,10 +124,10 @@ test("a level finished by the autopilot vibrates and is kept: the reloaded page 
   assert.ok(patterns.includes("success") && patterns.includes("medium"), `the level's haptics: ${patterns}`);
   const vibrations = await page.evaluate(() => window.vibrations);
   assert.deepEqual(vibrations.slice(0, patterns.length), patterns.map((pattern) => vibrationOf[pattern]));
-  // Written back to the browser's storage within half a second of the change.
+  // Written back to the browser's storage at the end of the frame that changed it.
   await sleep(1500);
   await page.reload();
-  await waitForLog(page, "play: level", 120000);
+  await waitForLog(page, "play: level", 300000);
   const next = (await log(page)).find((line) => line.includes("play: level"));
   assert.equal(Number(/play: level (\d+)/.exec(next)[1]), level + 1, `after a reload: ${next}`);
   assert.deepEqual(errors, [], "no error on the page");

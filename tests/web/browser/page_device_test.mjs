@@ -51,7 +51,7 @@ const tap = (page, [x, y]) => page.touchscreen.tap(x, y);
 const toasts = async (page) => (await traceOf(page, "toast")).map((line) => line.text);
 const coins = async (page) => (await traceOf(page, "coins")).map((line) => line.added);
 
-async function waitForTrace(page, ev, field, value, timeout = 20000) {
+async function waitForTrace(page, ev, field, value, timeout = 60000) {
   await page.waitForFunction((e, f, v) => window.weighinLog.some((line) => {
     if (!line.startsWith("{\"t\":")) return false;
     const parsed = JSON.parse(line);

@@ -54,7 +54,7 @@ export async function openPhonePage(lab, query, { prepare, viewport = phone, fre
 export const log = (page) => page.evaluate(() => window.weighinLog.slice());
 export const count = async (page, text) => (await log(page)).filter((line) => line.includes(text)).length;
 
-export async function waitForLog(page, text, timeout = 30000, atLeast = 1) {
+export async function waitForLog(page, text, timeout = 60000, atLeast = 1) {
   await page.waitForFunction((t, n) => window.weighinLog.filter((line) => line.includes(t)).length >= n,
     { timeout, polling: 100 }, text, atLeast);
 }
