@@ -1,17 +1,21 @@
-// Placing a text in the atlas: its pixels with a one-texel border of its edge, copied in with
+// Placing a text in the atlas: its coverage with a one-texel border of its edge, copied in with
 // one upload.
 #include "backends/sdl/gl_text_atlas.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
 
-#include "backends/sdl/gl_texture_cache.h"
+#include "backends/sdl/gl_coverage_texture.h"
 
 namespace backends::sdl {
 
 void GlTextAtlas::reset(int side) {
     // Filtered and clamped as a text's own texture; what lies between the texts is never read.
-    if (!texture_ || side != packer_.width()) texture_ = uploadRgba(side, side, nullptr);
+    // The old texture goes before the new one is made, so the two are never held at once.
+    if (!texture_ || side != packer_.width()) {
+        texture_.reset();
+        texture_ = uploadCoverage(side, side, nullptr);
+    }
     packer_.reset(side, side);
 }
 
@@ -23,19 +27,17 @@ std::optional<GlTextAtlas::Placed> GlTextAtlas::add(const TextImage& image) {
     if (!spot) return std::nullopt;
     // The border: each row's first and last texel once more beside it, the first and last
     // rows once more above and below.
-    const std::size_t row = static_cast<std::size_t>(w) * 4, paddedRow = row + 8;
-    padded_.resize(paddedRow * static_cast<std::size_t>(h + 2));
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    padded_.clear();
     for (int y = 0; y < h + 2; ++y) {
         const int from = std::clamp(y - 1, 0, h - 1);
-        const std::uint8_t* src = image.rgba.data() + static_cast<std::size_t>(from) * row;
-        std::uint8_t* dst = padded_.data() + static_cast<std::size_t>(y) * paddedRow;
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + 4, src, row);
-        std::memcpy(dst + 4 + row, src + row - 4, 4);
+        const std::span<const std::uint8_t> src(image.rgba.data() + static_cast<std::size_t>(from) * row, row);
+        appendCoverage(src, 1, padded_);
+        appendCoverage(src, static_cast<std::size_t>(w), padded_);
+        appendCoverage(src.subspan(row - 4), 1, padded_);
     }
     glBindTexture(GL_TEXTURE_2D, texture_.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, spot->x, spot->y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    uploadCoverageRect(spot->x, spot->y, w + 2, h + 2, padded_.data());
     const float side = static_cast<float>(packer_.width());
     return Placed{UvRect{static_cast<float>(spot->x + 1) / side, static_cast<float>(spot->y + 1) / side,
                          static_cast<float>(spot->x + 1 + w) / side, static_cast<float>(spot->y + 1 + h) / side},

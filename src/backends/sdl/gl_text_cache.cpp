@@ -2,7 +2,7 @@
 // the atlas they share, and its rebuilding between frames.
 #include "backends/sdl/gl_text_cache.h"
 
-#include "backends/sdl/gl_texture_cache.h"
+#include "backends/sdl/gl_coverage_texture.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,7 +67,12 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
         // Full: it draws from its own texture until it goes or the atlas is rebuilt.
     }
     e.spot.reset();
-    if (!e.own) e.own = uploadRgba(image.width, image.height, image.rgba.data());
+    if (!e.own) {
+        std::vector<std::uint8_t> coverage;
+        coverage.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * kCoverageBytes);
+        appendCoverage(image.rgba, static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), coverage);
+        e.own = uploadCoverage(image.width, image.height, coverage.data());
+    }
     e.text.texture = e.own.get();
     e.text.uv = {};
 }

@@ -14,12 +14,14 @@ namespace backends::sdl {
 GlTexture uploadRgba(int width, int height, const void* pixels) {
     GlTexture t = makeTexture();
     glBindTexture(GL_TEXTURE_2D, t.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Filtering without mipmaps is set before the pixels go up: a driver that sees the default
+    // (mipmapped) filter at the first upload sets room aside for the whole chain of levels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return t;
 }
 
@@ -89,6 +91,12 @@ void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
     }
     if (!e.gl) e.gl = makeTexture();
     glBindTexture(GL_TEXTURE_2D, e.gl.get());
+    // A picture drawn by nearest pixel has no smaller levels: saying so before the upload keeps
+    // the driver from setting room aside for them.
+    if (t.filter() == engine::TextureFilter::Point) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rgba8 is four bytes in r, g, b, a order, rows bottom first: what GL expects.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());

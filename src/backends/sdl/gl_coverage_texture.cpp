@@ -1,0 +1,43 @@
+// Coverage textures: one channel read as the alpha of white where the GPU swizzles, RGBA where
+// it cannot.
+#include "backends/sdl/gl_coverage_texture.h"
+
+namespace backends::sdl {
+
+namespace {
+constexpr GLenum kFormat = kCoverageBytes == 1 ? GL_RED : GL_RGBA;
+constexpr GLint kInternalFormat = kCoverageBytes == 1 ? GL_R8 : GL_RGBA8;
+}  // namespace
+
+GlTexture uploadCoverage(int width, int height, const void* texels) {
+    GlTexture t = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, t.get());
+    // Filtering without mipmaps is set before the texels go up: a driver that sees the default
+    // (mipmapped) filter at the first upload sets room aside for the whole chain of levels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if constexpr (kCoverageBytes == 1) {
+        const GLint whiteWithCoverage[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithCoverage);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, width, height, 0, kFormat, GL_UNSIGNED_BYTE, texels);
+    return t;
+}
+
+void uploadCoverageRect(int x, int y, int width, int height, const void* texels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, kFormat, GL_UNSIGNED_BYTE, texels);
+}
+
+void appendCoverage(std::span<const std::uint8_t> rgba, std::size_t texels, std::vector<std::uint8_t>& out) {
+    if constexpr (kCoverageBytes == 4) {
+        out.insert(out.end(), rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(texels * 4));
+    } else {
+        for (std::size_t i = 0; i < texels; ++i) out.push_back(rgba[i * 4 + 3]);
+    }
+}
+
+}  // namespace backends::sdl
