@@ -322,6 +322,37 @@ TEST_F(SceneRender, ManyDifferentTextsDrawInOneCallAndEachShowsAtItsObject) {
     }
 }
 
+// A text in the scene, drawn from the shared atlas, blends the background towards its colour by
+// one amount for all three channels at every pixel (its letters' coverage, filtered): no box
+// around it, no tint of the background, soft edges.
+TEST_F(SceneRender, Text3DBlendsItsColourOverTheBackgroundByItsCoverage) {
+    addCamera(*world, {0, 0, -6});
+    engine::Object& o = world->createObject("Label");
+    auto& label = o.addComponent<engine::ui::Text3D>();
+    label.setText("Wg8");
+    label.setFontSize(40);
+    label.characterSize = 0.05f;
+    const Color ink{1, 0.9f, 0.1f, 1};
+    label.color = ink;
+    const Picture p = frame();
+    ASSERT_EQ(renderer->resources().worldTexts.ownTextures(), 0u) << "drawn from the atlas";
+    int full = 0, edge = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Pixel q = p.at(x, y);
+            // The blend amount from the red channel, which moves the most; the others follow it.
+            const float t = (static_cast<float>(q.r) / 255 - kBackground.r) / (ink.r - kBackground.r);
+            const Color expected{kBackground.r + t * (ink.r - kBackground.r), kBackground.g + t * (ink.g - kBackground.g),
+                                 kBackground.b + t * (ink.b - kBackground.b), 1};
+            ASSERT_TRUE(q.near(expected, 3)) << x << "," << y << ": " << q.r << " " << q.g << " " << q.b;
+            if (t > 0.95f) ++full;
+            else if (t > 0.05f) ++edge;
+        }
+    EXPECT_GT(full, 100) << "the letters' cores";
+    EXPECT_GT(edge, 50) << "their soft edges";
+    EXPECT_LT(full + edge, p.width * p.height / 10) << "letters, not a box";
+}
+
 // Texts that do not find room in the atlas draw from textures of their own in that frame; when
 // the frame ends the atlas is rebuilt larger with all of them, and they look the same from it.
 TEST_F(SceneRender, TextsThatOverflowTheAtlasShowAtOnceAndJoinItWhenTheFrameEnds) {

@@ -182,6 +182,36 @@ TEST_F(UiRender, TextIsDrawnInsideItsRectangleByItsAlignment) {
     EXPECT_EQ(outside(p, r, white, 0), 0);
 }
 
+// Every pixel of a coloured text over a plain panel is that panel blended towards the text's
+// colour by one amount for all three channels (its letters' coverage): no opaque box, no tint
+// of the panel, soft edges between the full letters and the bare panel.
+TEST_F(UiRender, TextBlendsItsColourOverWhatIsBehindByItsCoverage) {
+    const Color panelColour{0.5f, 0.5f, 0.5f, 1}, ink{0.1f, 0.3f, 0.9f, 1};  // dark: drawn without a shadow
+    auto& panel = engine::ui::createPanel(*world, "Panel", canvas->object(),
+                                          RectLayout::at({0.5f, 0.5f}, {}, {900, 400}), panelColour);
+    auto& label = engine::ui::createText(*world, "Label", panel.object(), RectLayout::at({0.5f, 0.5f}, {}, {900, 400}),
+                                         "Wg8", 120, engine::ui::TextAnchor::MiddleCenter);
+    label.setColor(ink);
+    const Picture p = frame();
+    const Rect r = rectOf(label);
+    int full = 0, edge = 0, bare = 0;
+    for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.yMax()) - 2; ++y)
+        for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.xMax()) - 2; ++x) {
+            const Pixel q = p.at(x, y);
+            // The blend amount from the blue channel, which moves the most; the others follow it.
+            const float t = (static_cast<float>(q.b) / 255 - panelColour.b) / (ink.b - panelColour.b);
+            ASSERT_GE(t, -0.02f) << x << "," << y;
+            ASSERT_LE(t, 1.02f) << x << "," << y;
+            const Color expected{panelColour.r + t * (ink.r - panelColour.r), panelColour.g + t * (ink.g - panelColour.g),
+                                 panelColour.b + t * (ink.b - panelColour.b), 1};
+            ASSERT_TRUE(q.near(expected, 3)) << x << "," << y << ": " << q.r << " " << q.g << " " << q.b;
+            (t > 0.95f ? full : t < 0.05f ? bare : edge) += 1;
+        }
+    EXPECT_GT(full, 100) << "the letters' cores";
+    EXPECT_GT(edge, 50) << "their soft edges";
+    EXPECT_GT(bare, full) << "the panel between and around them";
+}
+
 TEST_F(UiRender, LongTextWrapsToItsRectangleWidth) {
     auto white = [](const Pixel& q) { return q.r > 200 && q.g > 200 && q.b > 200; };
     auto& label = engine::ui::createText(*world, "Label", canvas->object(),
