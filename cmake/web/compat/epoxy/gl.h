@@ -4,16 +4,15 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cstring>
 
-/// Whether the context offers the extension `name` (WebGL's, with the GL_ prefix Emscripten adds).
+/// Whether the context offers the extension `name` (WebGL's, with or without the GL_ prefix
+/// Emscripten lists it under), switched on for the current context: WebGL refuses an extension's
+/// values until it is, and the page's context starts with none switched on. Switching one on is
+/// also how WebGL answers whether it has it, without listing them all.
 inline bool epoxy_has_gl_extension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension && std::strcmp(extension, name) == 0) return true;
-    }
-    return false;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    return context > 0 && emscripten_webgl_enable_extension(context, std::strncmp(name, "GL_", 3) == 0 ? name + 3 : name);
 }
