@@ -13,7 +13,7 @@ GlTexture uploadCoverage(int width, int height, const void* texels) {
     GlTexture t = makeTexture();
     glBindTexture(GL_TEXTURE_2D, t.get());
     // Filtering without mipmaps is set before the texels go up: a driver that sees the default
-    // (mipmapped) filter at the first upload sets room aside for the whole chain of levels.
+    // (mipmapped) filter at the first upload may set room aside for the whole chain of levels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

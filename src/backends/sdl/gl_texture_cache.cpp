@@ -15,7 +15,7 @@ GlTexture uploadRgba(int width, int height, const void* pixels) {
     GlTexture t = makeTexture();
     glBindTexture(GL_TEXTURE_2D, t.get());
     // Filtering without mipmaps is set before the pixels go up: a driver that sees the default
-    // (mipmapped) filter at the first upload sets room aside for the whole chain of levels.
+    // (mipmapped) filter at the first upload may set room aside for the whole chain of levels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -92,7 +92,7 @@ void GlTextureCache::upload(Entry& e, const engine::Texture& t) {
     if (!e.gl) e.gl = makeTexture();
     glBindTexture(GL_TEXTURE_2D, e.gl.get());
     // A picture drawn by nearest pixel has no smaller levels: saying so before the upload keeps
-    // the driver from setting room aside for them.
+    // a driver from setting room aside for them.
     if (t.filter() == engine::TextureFilter::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
