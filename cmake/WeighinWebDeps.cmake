@@ -22,9 +22,12 @@ set(web_lib "${WEIGHIN_WEB_PREFIX}/lib")
 # exceptions (the game catches them at its data boundaries) and wasm tail calls (a routine
 # hands over to its parent by symmetric transfer).
 set(WEIGHIN_WEB_COMPAT "${PROJECT_SOURCE_DIR}/cmake/web/compat")
-# Exceptions as WebAssembly's own (try/catch in the wasm) or as Emscripten's JavaScript ones
-# (every call that can throw goes out through a JavaScript wrapper and back).
-option(WEIGHIN_WEB_WASM_EXCEPTIONS "Build the web program with WebAssembly exception handling" OFF)
+# Exceptions are WebAssembly's own (try/catch inside the wasm): with Emscripten's JavaScript ones
+# every call that can throw goes out through a JavaScript wrapper and back, which makes the wasm
+# larger (more to fetch and compile before the first frame) and each such call slower. The
+# libraries of the web cache are built without exception switches and serve both; Emscripten
+# brings its C++ runtime in both forms. OFF builds the JavaScript form.
+option(WEIGHIN_WEB_WASM_EXCEPTIONS "Build the web programs with WebAssembly exception handling" ON)
 if(WEIGHIN_WEB_WASM_EXCEPTIONS)
   set(web_exceptions -fwasm-exceptions)
   set(web_exception_links -fwasm-exceptions)
