@@ -4,16 +4,15 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <emscripten/html5.h>
 
 #include <cstring>
 
-/// Whether the context offers the extension `name` (WebGL's, with the GL_ prefix Emscripten adds).
+/// Whether the current context offers the extension `name` (WebGL's, with the GL_ prefix of the
+/// desktop names), enabling it: WebGL accepts an extension's names only once the page has asked
+/// for that extension, and the page's contexts are made without asking for every extension the
+/// browser has (each is a round trip to the browser's GPU process at context creation).
 inline bool epoxy_has_gl_extension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension && std::strcmp(extension, name) == 0) return true;
-    }
-    return false;
+    const char* webgl = std::strncmp(name, "GL_", 3) == 0 ? name + 3 : name;
+    return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), webgl) == EM_TRUE;
 }
