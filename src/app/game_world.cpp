@@ -43,7 +43,11 @@ namespace {
 engine::TextTable loadTexts(const engine::Settings& settings, std::vector<std::string>& problems) {
     const std::string file = settings.value(engine::Localization::kTextsFileSetting);
     // The shipped table is checked by the tests; a failure there is a bug and goes up as it is.
-    if (file.empty()) return engine::TextTable::parse(content::builtInTexts(), "built-in texts", problems);
+    if (file.empty()) {
+        const content::BuiltInTextTable& shipped = content::builtInTextTable();
+        problems.insert(problems.end(), shipped.problems.begin(), shipped.problems.end());
+        return shipped.table;
+    }
     const char* key = engine::Localization::kTextsFileSetting.key;
     try {
         return engine::TextTable::fromJson(engine::readJsonFile(file), problems, file);

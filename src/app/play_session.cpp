@@ -68,7 +68,10 @@ PlaySession::PlaySession(const PlayOptions& o, const backends::sdl::WindowOption
     const bool studioSet = o.studio && setStudioAddress(settings, *o.studio);
     const std::string fontPath = settings.value(kFontPathSetting);
 
-    store_ = std::make_unique<PreferenceStore>(openPreferenceStore(dataDir, settings));
+    // A player's first start draws the splash before the store's file is made: nothing is stored
+    // to read yet, and what the first frame stores waits for the file, made right after it.
+    store_ = std::make_unique<PreferenceStore>(openPreferenceStore(dataDir, settings, true));
+    prefs_ = store_->prefs.get();
 
     backends::sdl::WindowOptions wo = windowOptions;
     wo.title = settings.value(engine::kProductNameSetting);
@@ -159,6 +162,7 @@ bool PlaySession::frame() {
         if (sinceStart < 0) sinceStart = millisecondsBetween(started_, Clock::now());
         world.log().info("play: first frame drawn " + std::to_string(std::lround(sinceStart)) + " ms after start");
         first_ = false;
+        prefs_->createDeferredFile();
         audio_->open();
     } else {
         frames_.add(millisecondsBetween(begin, end));
@@ -175,6 +179,8 @@ void PlaySession::end() {
     ended_ = true;
     if (game_) {
         engine::World& world = game_->world();
+        // A session closed before its first frame still leaves its store made, its lines in the log.
+        prefs_->createDeferredFile();
         world.log().info("play: " + std::to_string(frames_.count()) + " frames, median frame time " +
                          std::to_string(frames_.median()) + " ms");
         // The renderer goes while the context and the world are still there; the world goes

@@ -13,6 +13,10 @@ namespace engine {
 class World;
 }
 
+namespace backends {
+class SqlitePrefs;
+}
+
 namespace backends::sdl {
 class GlRenderer;
 class SdlInput;
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<backends::sdl::SdlUrlOpener> urls_;
     std::unique_ptr<backends::sdl::SdlShareSheet> shareSheet_;
     backends::sdl::SdlInput* events_ = nullptr;  // owned by the world as its input source
+    backends::SqlitePrefs* prefs_ = nullptr;     // owned by the world as its store
     Autopilot* autopilot_ = nullptr;             // likewise
     std::unique_ptr<backends::sdl::GlRenderer> renderer_;
 };

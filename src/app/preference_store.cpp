@@ -25,7 +25,7 @@ void StoreLog::attach(engine::Log& log) {
     waiting_.clear();
 }
 
-PreferenceStore openPreferenceStore(const std::string& dataDir, const engine::Settings& settings) {
+PreferenceStore openPreferenceStore(const std::string& dataDir, const engine::Settings& settings, bool deferCreation) {
     PreferenceStore out;
     out.log = std::make_shared<StoreLog>();
     backends::SqlitePrefs::Options o;
@@ -33,6 +33,7 @@ PreferenceStore openPreferenceStore(const std::string& dataDir, const engine::Se
     o.onError = [log = out.log](const std::string& line) { log->error(line); };
     o.onInfo = [log = out.log](const std::string& line) { log->info(line); };
     o.busyTimeoutMs = settings.getInt("prefs.busyTimeoutMs");
+    o.deferCreation = deferCreation;
     out.prefs = backends::SqlitePrefs::open(dataDir + "/prefs.db", std::move(o));
     return out;
 }

@@ -34,7 +34,9 @@ struct PreferenceStore {
     std::shared_ptr<StoreLog> log;
 };
 
-/// Opens `<dataDir>/prefs.db` with the setting "prefs.busyTimeoutMs".
-PreferenceStore openPreferenceStore(const std::string& dataDir, const engine::Settings& settings);
+/// Opens `<dataDir>/prefs.db` with the setting "prefs.busyTimeoutMs". With `deferCreation`, a
+/// store that does not exist yet is made when the caller says (SqlitePrefs::createDeferredFile).
+PreferenceStore openPreferenceStore(const std::string& dataDir, const engine::Settings& settings,
+                                    bool deferCreation = false);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/play_session.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/web/page_host.h"
+#include "backends/web/web_gl_context.h"
 #include "backends/web/web_haptics.h"
 #include "backends/web/web_share.h"
 #include "engine_api/trace.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
     backends::sdl::WindowOptions window;
     window.dialect = backends::sdl::GlDialect::Es300;
+    backends::web::askForPlainWebGlContext();
     std::unique_ptr<app::PlaySession> session;
     try {
         session = std::make_unique<app::PlaySession>(play, window);

@@ -25,9 +25,7 @@ if(WEIGHIN_WEB_TARGET STREQUAL "page")
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   set(data_path_js ${CMAKE_CURRENT_BINARY_DIR}/weighin_data_path.js)
   file(CONFIGURE OUTPUT ${data_path_js} CONTENT "// Where the page's data file goes in the program's files (made by the build).\nModule.weighinDataPath = '${font}';\n")
-  # The WebGL context enables only the extensions the renderer asks for (cmake/web/compat/epoxy/gl.h),
-  # not every one the browser has: each is a round trip to its GPU process when the window opens.
-  target_link_options(weighin PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lidbfs.js
+  target_link_options(weighin PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS "SHELL:--js-library ${page_dir}/page_library.js"
     "SHELL:--pre-js ${data_path_js}" "SHELL:--pre-js ${page_dir}/weighin_pre.js")
   set_target_properties(weighin PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}

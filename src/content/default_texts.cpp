@@ -1,20 +1,24 @@
-// The first language's texts of the shipped table, read once, for the scenes' own texts.
+// The shipped table, parsed once, and the first language's texts of it for the scenes' own texts.
 #include <map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "content/builtin_texts.h"
-#include "engine_api/localization.h"
 
 namespace content {
 
+const BuiltInTextTable& builtInTextTable() {
+    static const BuiltInTextTable table = [] {
+        BuiltInTextTable t;
+        t.table = engine::TextTable::parse(builtInTexts(), "built-in texts", t.problems);
+        return t;
+    }();
+    return table;
+}
+
 std::string defaultText(const std::string& key) {
     static const std::map<std::string, std::string> texts = [] {
-        std::vector<std::string> problems;  // the package reports them when it loads the table
         try {
-            return engine::TextTable::fromJson(nlohmann::json::parse(builtInTexts(), nullptr, false), problems)
-                .texts(0);
+            return builtInTextTable().table.texts(0);
         } catch (const std::exception&) {
             return std::map<std::string, std::string>{};
         }

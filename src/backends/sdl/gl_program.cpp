@@ -1,6 +1,7 @@
 // Shader compilation and linking, with the compiler's own log kept for the error message.
 #include "backends/sdl/gl_program.h"
 
+#include <utility>
 #include <vector>
 
 namespace backends::sdl {
@@ -23,45 +24,51 @@ std::string programLog(GLuint program) {
     return std::string(text.data());
 }
 
-GlShaderId compile(GLenum kind, const std::string& source, std::string* error) {
+GlShaderId compile(GLenum kind, const std::string& source) {
     GlShaderId shader(glCreateShader(kind));
     const char* text = source.c_str();
     glShaderSource(shader.get(), 1, &text, nullptr);
     glCompileShader(shader.get());
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + shaderLog(shader.get());
-        return GlShaderId();
-    }
     return shader;
+}
+
+// The compiler's complaint about `shader`, or nothing when it compiled.
+std::optional<std::string> compileError(GLuint shader, const char* kind) {
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return std::nullopt;
+    return std::string(kind) + " shader: " + shaderLog(shader);
 }
 
 }  // namespace
 
-std::optional<GlProgram> GlProgram::build(GlDialect dialect, const std::string& vertexBody,
-                                          const std::string& fragmentBody, std::string* error) {
-    GlShaderId vs = compile(GL_VERTEX_SHADER, glslHeader(dialect, false) + vertexBody, error);
-    if (!vs) return std::nullopt;
-    GlShaderId fs = compile(GL_FRAGMENT_SHADER, glslHeader(dialect, true) + fragmentBody, error);
-    if (!fs) return std::nullopt;
-    GlProgramId program(glCreateProgram());
-    glAttachShader(program.get(), vs.get());
-    glAttachShader(program.get(), fs.get());
-    glBindAttribLocation(program.get(), kPosition, "aPosition");
-    glBindAttribLocation(program.get(), kNormal, "aNormal");
-    glBindAttribLocation(program.get(), kUv, "aUv");
-    glBindAttribLocation(program.get(), kColor, "aColor");
-    glLinkProgram(program.get());
+GlProgram::Started GlProgram::start(GlDialect dialect, const std::string& vertexBody, const std::string& fragmentBody) {
+    Started s{compile(GL_VERTEX_SHADER, glslHeader(dialect, false) + vertexBody),
+              compile(GL_FRAGMENT_SHADER, glslHeader(dialect, true) + fragmentBody), GlProgramId(glCreateProgram())};
+    glAttachShader(s.program.get(), s.vertex.get());
+    glAttachShader(s.program.get(), s.fragment.get());
+    glBindAttribLocation(s.program.get(), kPosition, "aPosition");
+    glBindAttribLocation(s.program.get(), kNormal, "aNormal");
+    glBindAttribLocation(s.program.get(), kUv, "aUv");
+    glBindAttribLocation(s.program.get(), kColor, "aColor");
+    // A shader that did not compile makes the link fail; which one it was is asked only then.
+    glLinkProgram(s.program.get());
+    return s;
+}
+
+std::optional<GlProgram> GlProgram::finish(Started s, std::string* error) {
     GLint ok = GL_FALSE;
-    glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
+    glGetProgramiv(s.program.get(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (error) *error = "link: " + programLog(program.get());
+        std::optional<std::string> why = compileError(s.vertex.get(), "vertex");
+        if (!why) why = compileError(s.fragment.get(), "fragment");
+        if (!why) why = "link: " + programLog(s.program.get());
+        if (error) *error = *why;
         return std::nullopt;
     }
-    glDetachShader(program.get(), vs.get());
-    glDetachShader(program.get(), fs.get());
-    return GlProgram(std::move(program));
+    glDetachShader(s.program.get(), s.vertex.get());
+    glDetachShader(s.program.get(), s.fragment.get());
+    return GlProgram(std::move(s.program));
 }
 
 GLint GlProgram::location(const char* name) {

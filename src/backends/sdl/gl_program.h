@@ -18,9 +18,25 @@ enum AttributeSlot : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kColor = 3 };
 
 class GlProgram {
 public:
+    /// A program handed to the driver to compile and link, not yet asked how that went.
+    struct Started {
+        GlShaderId vertex;
+        GlShaderId fragment;
+        GlProgramId program;
+    };
+
+    /// Hands both shaders and the link to the driver without waiting for them: several programs
+    /// started one after another build side by side where the driver can, and the caller waits
+    /// once, in `finish`, instead of after every step.
+    static Started start(GlDialect dialect, const std::string& vertexBody, const std::string& fragmentBody);
+    /// Waits for a started program; returns nothing, with the compiler's log in `error`, when a
+    /// shader does not compile or the program does not link.
+    static std::optional<GlProgram> finish(Started started, std::string* error);
     /// Compiles and links; returns nothing, with the compiler's log in `error`, on failure.
     static std::optional<GlProgram> build(GlDialect dialect, const std::string& vertexBody,
-                                          const std::string& fragmentBody, std::string* error);
+                                          const std::string& fragmentBody, std::string* error) {
+        return finish(start(dialect, vertexBody, fragmentBody), error);
+    }
 
     GLuint id() const { return id_.get(); }
     void use() const {

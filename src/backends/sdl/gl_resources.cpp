@@ -7,11 +7,23 @@
 
 namespace backends::sdl {
 
+// The three programs, handed to the driver one after another before any is waited for, so that
+// the driver may build them side by side and the renderer waits once rather than at every step.
+struct StartedPrograms {
+    GlProgram::Started surface, sprite, depth;
+};
+
 namespace {
 
-GlProgram buildOrThrow(GlDialect dialect, const char* name, const char* vertex, const char* fragment) {
+StartedPrograms startPrograms(GlDialect dialect) {
+    return {GlProgram::start(dialect, shaders::kSurfaceVertex, shaders::kSurfaceFragment),
+            GlProgram::start(dialect, shaders::kSpriteVertex, shaders::kSpriteFragment),
+            GlProgram::start(dialect, shaders::kDepthVertex, shaders::kDepthFragment)};
+}
+
+GlProgram finishOrThrow(const char* name, GlProgram::Started& started) {
     std::string why;
-    std::optional<GlProgram> p = GlProgram::build(dialect, vertex, fragment, &why);
+    std::optional<GlProgram> p = GlProgram::finish(std::move(started), &why);
     if (!p) throw std::runtime_error(std::string("the ") + name + " shader does not build: " + why);
     return std::move(*p);
 }
@@ -19,10 +31,13 @@ GlProgram buildOrThrow(GlDialect dialect, const char* name, const char* vertex, 
 }  // namespace
 
 GlResources::GlResources(GlDialect dialect, const std::string& fontPath, engine::Log& l)
+    : GlResources(fontPath, l, startPrograms(dialect)) {}
+
+GlResources::GlResources(const std::string& fontPath, engine::Log& l, StartedPrograms&& started)
     : log(l),
-      surface(buildOrThrow(dialect, "surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment)),
-      sprite(buildOrThrow(dialect, "sprite", shaders::kSpriteVertex, shaders::kSpriteFragment)),
-      depth(buildOrThrow(dialect, "depth", shaders::kDepthVertex, shaders::kDepthFragment)),
+      surface(finishOrThrow("surface", started.surface)),
+      sprite(finishOrThrow("sprite", started.sprite)),
+      depth(finishOrThrow("depth", started.depth)),
       textures(l),
       rasterizer(fontPath, l),
       texts(rasterizer, false),

@@ -17,6 +17,8 @@
 
 namespace backends::sdl {
 
+struct StartedPrograms;
+
 struct GlResources {
     /// What the current frame asked of the GPU (the renderer clears it as a frame begins).
     GlCounters counters;
@@ -41,6 +43,9 @@ struct GlResources {
 
     /// Frees what was not used this frame.
     void endFrame();
+
+private:
+    GlResources(const std::string& fontPath, engine::Log& log, StartedPrograms&& started);
 };
 
 }  // namespace backends::sdl

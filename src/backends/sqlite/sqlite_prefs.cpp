@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace backends {
@@ -100,14 +102,15 @@ struct Connection {
 };
 
 // Opens `name` and checks that it is a sound store. With `write`, also switches to the WAL journal
-// and creates the table. A connection SQLite could only open for reading says so.
+// and creates the table. A connection SQLite could only open for reading says so. With `fresh`
+// (nothing was stored at `name` before, so SQLite creates the file) there is nothing to check.
 //
 // A writing connection holds the file exclusively from its first read to its close. The game is
 // the store's only user, and in this mode SQLite keeps the log's index in the process's own memory
 // instead of a shared file mapped into it: a mapped index kills the process (SIGBUS) when the
 // storage turns read-only under it, where a refused write is only an error. Files written in the
 // shared mode open as they are (the log is read into the private index) and stay readable by it.
-Connection connect(const std::string& name, int flags, bool write, int busyMs) {
+Connection connect(const std::string& name, int flags, bool write, int busyMs, bool fresh = false) {
     // The store is a few pages: SQLite's page cache takes each page from the heap as it reads it,
     // instead of setting aside room for twenty pages per connection up front (87 KB each). It
     // only applies before SQLite's first use in the process; later it changes nothing.
@@ -133,10 +136,13 @@ Connection connect(const std::string& name, int flags, bool write, int busyMs) {
     // Before the first read, or SQLite maps the shared index when it meets a log.
     if (write && (r = run(c.db, "PRAGMA locking_mode=EXCLUSIVE")).code != SQLITE_OK)
         return c.fail(r.code, r.why, classify(r.code)), c;
-    // The first read: a file that is not a database, or is damaged, shows it here.
-    r = run(c.db, "PRAGMA integrity_check");
-    if (r.code != SQLITE_OK) return c.fail(r.code, r.why, classify(r.code)), c;
-    if (r.first != "ok") return c.fail(SQLITE_CORRUPT, "integrity check: " + r.first, Fault::Damaged), c;
+    // The first read: a file that is not a database, or is damaged, shows it here. A file about
+    // to be created holds nothing to check; a folder that refuses it shows that at the next step.
+    if (!fresh) {
+        r = run(c.db, "PRAGMA integrity_check");
+        if (r.code != SQLITE_OK) return c.fail(r.code, r.why, classify(r.code)), c;
+        if (r.first != "ok") return c.fail(SQLITE_CORRUPT, "integrity check: " + r.first, Fault::Damaged), c;
+    }
     if (write) {
         for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
             r = run(c.db, sql);
@@ -171,6 +177,21 @@ std::string uriPath(const std::string& path) {
         }
     }
     return out;
+}
+
+// True when nothing of a store is at `path`: no file and no journal that SQLite would read back
+// into a new one. A file that cannot be looked at counts as there.
+bool nothingStoredAt(const std::string& path) {
+    std::error_code ec;
+    for (const std::string& name : {path, path + "-wal", path + "-journal"})
+        if (fs::exists(name, ec) || ec) return false;
+    return true;
+}
+
+// True when new files can be made in the folder of `path` (the store's file would be one).
+bool folderTakesFiles(const std::string& path) {
+    const fs::path folder = fs::absolute(path).parent_path();
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 // Reads a store that cannot be written (a write-protected file, a folder where nothing may be
@@ -238,12 +259,31 @@ nlohmann::json SqlitePrefs::defaultSettings() {
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options options) {
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(path, std::move(options)));
-    const int busyMs = store->options_.busyTimeoutMs;
+    // A new store in a folder that takes new files: until the file is made there is nothing to
+    // read, and what is written waits in memory as for a store that refuses it for a while.
+    if (store->options_.deferCreation && nothingStoredAt(path) && folderTakesFiles(path)) {
+        store->creationDeferred_ = true;
+        return store;
+    }
+    store->openFile();
+    return store;
+}
+
+void SqlitePrefs::createDeferredFile() {
+    if (!creationDeferred_) return;
+    creationDeferred_ = false;
+    openFile();
+    if (pendingChanges() > 0) flush("write the values set before the file was made");
+}
+
+void SqlitePrefs::openFile() {
+    const std::string& path = path_;
+    const int busyMs = options_.busyTimeoutMs;
     auto error = [&](const std::string& line) {
-        if (store->options_.onError) store->options_.onError("preference store " + path + " " + line);
+        if (options_.onError) options_.onError("preference store " + path + " " + line);
     };
     const int rw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    Connection c = connect(path, rw, true, busyMs);
+    Connection c = connect(path, rw, true, busyMs, nothingStoredAt(path));
     const Connection first = c;
     if (c.fault == Fault::Damaged) {
         std::string why;
@@ -253,20 +293,20 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options 
                   "); the file is left as it is and changes in this run will not be kept");
         } else {
             error("is not valid (" + c.why + "); moved to " + aside + ", starting fresh");
-            c = connect(path, rw, true, busyMs);
+            c = connect(path, rw, true, busyMs, nothingStoredAt(path));
             if (!c.db) error("cannot be created (" + c.why + "); changes in this run will not be kept");
         }
     } else if (c.fault == Fault::ReadOnly || c.fault == Fault::Other) {
         // Nothing can be written, or the file failed in another way: what can still be read is
         // read, without creating or changing anything. Only a store that cannot be written is
         // tried again for writing later; after any other error the file is left alone.
-        store->reopen_ = c.fault == Fault::ReadOnly;
+        reopen_ = c.fault == Fault::ReadOnly;
         Connection ro = connectReadOnly(path, busyMs);
         if (ro.db) {
             c = ro;
             error("can only be read (" + first.why + (ro.why.empty() ? "" : "; " + ro.why) +
                   "); saved values are used, changes in this run will not be kept" +
-                  (store->reopen_ ? " unless it becomes writable" : ""));
+                  (reopen_ ? " unless it becomes writable" : ""));
         } else if (ro.fault == Fault::Other && ro.why == "no saved values") {
             error("cannot be created (" + c.why + "); changes in this run will not be kept");
         } else {
@@ -278,23 +318,29 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Options 
               " ms); the file is left as it is, this run starts from defaults and its changes will not be kept");
     }
     if (c.db && c.readOnly) {
-        store->storeError_ = "the store can only be read: " + first.why;
-        store->logged_.insert(SQLITE_READONLY);
-        store->logged_.insert(first.code & 0xff);
+        storeError_ = "the store can only be read: " + first.why;
+        logged_.insert(SQLITE_READONLY);
+        logged_.insert(first.code & 0xff);
     } else if (!c.db) {
-        store->storeError_ = "the store cannot be used: " + c.why;
-        store->logged_.insert(c.code & 0xff);
+        storeError_ = "the store cannot be used: " + c.why;
+        logged_.insert(c.code & 0xff);
     }
-    store->db_ = c.db;
-    store->writable_ = c.db && !c.readOnly;
+    db_ = c.db;
+    writable_ = c.db && !c.readOnly;
     // A reader of a file and its log shares the file's locks, which a writer must wait for.
-    store->readerLocks_ = c.db && c.readOnly && c.lockingReader;
+    readerLocks_ = c.db && c.readOnly && c.lockingReader;
     // From now on every wait for another program's lock is a wait inside a frame.
     if (c.db) sqlite3_busy_timeout(c.db, kPlayBusyTimeoutMs);
-    return store;
 }
 
 SqlitePrefs::~SqlitePrefs() {
+    // A store closed before its file was made makes it now, as the open would have; nothing is
+    // logged this late (whoever took the lines may be gone).
+    if (creationDeferred_) {
+        options_.onError = nullptr;
+        options_.onInfo = nullptr;
+        createDeferredFile();
+    }
     // A last attempt for changes the file refused earlier; nothing is logged this late. The game
     // is closing, so a lock is waited for as long as at the start.
     if (db_ && pendingChanges() > 0) {

@@ -34,6 +34,10 @@ public:
         /// How long to wait for another program's lock on the file at open and at close, before
         /// giving up (during play the wait is kPlayBusyTimeoutMs).
         int busyTimeoutMs = kDefaultBusyTimeoutMs;
+        /// Where nothing is stored yet and the folder takes new files, the file is not made by
+        /// `open` but by `createDeferredFile` (or at the close): until then nothing is read and
+        /// changes wait in memory, then go to the new file together.
+        bool deferCreation = false;
     };
 
     /// The settings this store reads: "prefs.busyTimeoutMs".
@@ -51,6 +55,9 @@ public:
         return open(path, std::move(o));
     }
     ~SqlitePrefs() override;
+    /// Makes the file of a store opened with `deferCreation` and writes the changes waiting for
+    /// it, with the lines `open` would have written; nothing for any other store, or a second time.
+    void createDeferredFile();
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
@@ -75,6 +82,8 @@ private:
     enum class Kind { Int = 0, Float = 1, Text = 2 };  // the order of Value's alternatives
 
     SqlitePrefs(std::string path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
+    /// Opens or creates the file, with the failure policy `open` describes.
+    void openFile();
     void change(const std::string& key, std::optional<Value> value, const std::string& what);
     void flush(const std::string& what);
     /// SQLITE_OK once the store takes changes, else the code and `why`.
@@ -90,6 +99,7 @@ private:
     bool writable_ = false;
     bool reopen_ = true;  // a read-only store is tried again for writing (not after a failing disk)
     bool readerLocks_ = false;  // the read-only connection takes the file's locks (it reads a log)
+    bool creationDeferred_ = false;  // the file is made by createDeferredFile
     // Changes the file has not taken yet (a null value is a deletion); read before the file.
     std::map<std::string, std::optional<Value>> pending_;
     bool pendingClear_ = false;  // every key was deleted before the pending changes

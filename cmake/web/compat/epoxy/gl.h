@@ -4,15 +4,15 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
-#include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cstring>
 
-/// Whether the current context offers the extension `name` (WebGL's, with the GL_ prefix of the
-/// desktop names), enabling it: WebGL accepts an extension's names only once the page has asked
-/// for that extension, and the page's contexts are made without asking for every extension the
-/// browser has (each is a round trip to the browser's GPU process at context creation).
+/// Whether the context offers the extension `name` (WebGL's, with or without the GL_ prefix
+/// Emscripten lists it under), switched on for the current context: WebGL refuses an extension's
+/// values until it is, and the page's context starts with none switched on. Switching one on is
+/// also how WebGL answers whether it has it, without listing them all.
 inline bool epoxy_has_gl_extension(const char* name) {
-    const char* webgl = std::strncmp(name, "GL_", 3) == 0 ? name + 3 : name;
-    return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), webgl) == EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    return context > 0 && emscripten_webgl_enable_extension(context, std::strncmp(name, "GL_", 3) == 0 ? name + 3 : name);
 }
