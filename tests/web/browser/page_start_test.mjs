@@ -1,5 +1,5 @@
 // The start of the game's page in headless Chromium: the page asks for each of its own files once
-// (what its head asks for early is what its script then uses), a program or data file the page
+// (it fetches the wasm and the data file itself, and weighin.js asks for neither), a program or data file the page
 // cannot fetch or compile stops the start with the page's "cannot start" line and text on the
 // screen, and studio replies that are not JSON are reported by the game (an exception thrown and
 // caught inside the wasm) while it plays on.
