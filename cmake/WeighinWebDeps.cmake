@@ -22,10 +22,23 @@ set(web_lib "${WEIGHIN_WEB_PREFIX}/lib")
 # exceptions (the game catches them at its data boundaries) and wasm tail calls (a routine
 # hands over to its parent by symmetric transfer).
 set(WEIGHIN_WEB_COMPAT "${PROJECT_SOURCE_DIR}/cmake/web/compat")
+# Exceptions are WebAssembly's own (try/catch inside the wasm): with Emscripten's JavaScript ones
+# every call that can throw goes out through a JavaScript wrapper and back, which makes the wasm
+# larger (more to fetch and compile before the first frame) and each such call slower. The
+# libraries of the web cache are built without exception switches and serve both; Emscripten
+# brings its C++ runtime in both forms. OFF builds the JavaScript form.
+option(WEIGHIN_WEB_WASM_EXCEPTIONS "Build the web programs with WebAssembly exception handling" ON)
+if(WEIGHIN_WEB_WASM_EXCEPTIONS)
+  set(web_exceptions -fwasm-exceptions)
+  set(web_exception_links -fwasm-exceptions)
+else()
+  set(web_exceptions -fexceptions)
+  set(web_exception_links -fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
+endif()
 # (clang 14 calls the experimental coroutine names deprecated; they are the only ones it has.)
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine "SHELL:-isystem ${WEIGHIN_WEB_COMPAT}"
+add_compile_options(${web_exceptions} -mtail-call -Wno-deprecated-experimental-coroutine "SHELL:-isystem ${WEIGHIN_WEB_COMPAT}"
   "SHELL:-include ${WEIGHIN_WEB_COMPAT}/weighin_web_compat.h")
-add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sDISABLE_EXCEPTION_CATCHING=0)
+add_link_options(${web_exception_links} -mtail-call -sALLOW_MEMORY_GROWTH=1)
 
 # One library of the cache as the imported target `target`: FILE under the cache's library folder
 # (none for a header-only one), HEADERS for the cache's headers, LINKS and DEFINITIONS for what

@@ -20,15 +20,19 @@ if(WEIGHIN_WEB_TARGET STREQUAL "page")
   add_executable(weighin web_page_main.cpp)
   target_link_libraries(weighin PRIVATE weighin_app CLI11::CLI11)
   set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/../backends/web/page)
-  # The font the game draws its texts with, at the path its settings name, in the page's files.
+  # The font the game draws its texts with is the page's data file, weighin.data: the page fetches
+  # it beside the wasm and puts it at the path the game's settings name before main runs.
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  set(data_path_js ${CMAKE_CURRENT_BINARY_DIR}/weighin_data_path.js)
+  file(CONFIGURE OUTPUT ${data_path_js} CONTENT "// Where the page's data file goes in the program's files (made by the build).\nModule.weighinDataPath = '${font}';\n")
   target_link_options(weighin PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS "SHELL:--js-library ${page_dir}/page_library.js"
-    "SHELL:--pre-js ${page_dir}/weighin_pre.js" "SHELL:--preload-file ${font}@${font}")
+    "SHELL:--pre-js ${data_path_js}" "SHELL:--pre-js ${page_dir}/weighin_pre.js")
   set_target_properties(weighin PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${page_dir}/weighin_pre.js;${page_dir}/page_library.js")
+    LINK_DEPENDS "${page_dir}/weighin_pre.js;${page_dir}/page_library.js;${data_path_js}")
   weighin_warnings(weighin)
   # The page itself, written by hand: Emscripten's own page maker fails in optimised builds.
   add_custom_command(TARGET weighin POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_dir}/index.html ${CMAKE_BINARY_DIR}/index.html)
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_dir}/index.html ${CMAKE_BINARY_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font} ${CMAKE_BINARY_DIR}/weighin.data)
 endif()

@@ -371,6 +371,51 @@ TEST_P(StudioServerTest, EveryReplyForbidsContentSniffing) {
     }
 }
 
+// The page's files, served from the folder given with --web: each whole, to the last byte of a
+// file of several megabytes with every byte value in it, with the type the browser needs to run
+// it; "/" is the page; a file the folder lacks is not found.
+TEST(StudioServerWebPage, ServesEachPageFileWholeWithItsType) {
+    testsupport::TempFolder folder("weighin-studio-web");
+    const auto web = folder.path() / "web";
+    std::filesystem::create_directories(web);
+    std::string program(3 * 1024 * 1024 + 17, '\0');
+    std::uint32_t bits = 7;
+    for (char& byte : program) {
+        bits = bits * 1664525u + 1013904223u;
+        byte = static_cast<char>(bits >> 24);
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"index.html", "<!doctype html><title>page</title>"}, {"weighin.js", "var Module;"}, {"weighin.wasm", program}};
+    for (const auto& [name, bytes] : files) std::ofstream(web / name, std::ios::binary) << bytes;
+    studio::StudioServerProcess server({.dataFolder = folder.path() / "studio", .extraArguments = {"--web", web.string()}});
+
+    struct Case {
+        const char* path;
+        const char* status;
+        const char* type;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/", "200", "text/html; charset=utf-8", files[0].second},
+        {"/index.html", "200", "text/html; charset=utf-8", files[0].second},
+        {"/weighin.js", "200", "text/javascript", files[1].second},
+        {"/weighin.wasm", "200", "application/wasm", program},
+        {"/weighin.data", "404", "text/plain", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = testsupport::rawGet(server.port(), c.path);
+        const auto split = reply.find("\r\n\r\n");
+        ASSERT_NE(split, std::string::npos) << c.path;
+        const std::string head = reply.substr(0, split);
+        EXPECT_EQ(head.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.path << ":\n" << head;
+        EXPECT_NE(head.find(std::string("\r\nContent-Type: ") + c.type), std::string::npos) << c.path << ":\n" << head;
+        if (c.body.empty()) continue;
+        const std::string body = reply.substr(split + 4);
+        EXPECT_EQ(body.size(), c.body.size()) << c.path;
+        EXPECT_TRUE(body == c.body) << c.path << ": the body differs from the file";
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -2,7 +2,6 @@
 #include "web_page_routes.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace studio {
@@ -23,9 +22,13 @@ void addWebPageRoutes(RouteTable& routes, const std::filesystem::path& folder) {
                             reply.set(404, "Not Found", "text/plain");
                             return;
                         }
+                        // Read in one go at the file's size: the wasm is several megabytes, and the
+                        // page waits for its first byte.
+                        const auto size = std::filesystem::file_size(file, error);
                         std::ifstream in(file, std::ios::binary);
-                        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                        if (!in.good() && !in.eof()) {
+                        std::string bytes(error ? 0 : static_cast<std::size_t>(size), '\0');
+                        if (error || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
+                            in.peek() != std::ifstream::traits_type::eof()) {
                             reply.set(500, "cannot read " + name, "text/plain");
                             return;
                         }

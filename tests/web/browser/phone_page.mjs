@@ -14,9 +14,9 @@ export const screenshots = process.env.SCREENSHOTS;
 export const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The studio server with the page, and a browser with the switches `chromiumSwitches`. `close()`
-// takes both down.
-export async function startPhoneLab(name, { chromiumSwitches = [] } = {}) {
+// The studio server with the page (and its options `serverArguments`), and a browser with the
+// switches `chromiumSwitches`. `close()` takes both down.
+export async function startPhoneLab(name, { chromiumSwitches = [], serverArguments = [] } = {}) {
   const serverBinary = process.env.STUDIO_SERVER;
   const pageFolder = process.env.WEB_PAGE;
   const chromium = process.env.CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
@@ -24,7 +24,7 @@ export async function startPhoneLab(name, { chromiumSwitches = [] } = {}) {
   assert.ok(pageFolder && existsSync(join(pageFolder, "index.html")), "WEB_PAGE names the built page's folder");
   const folder = mkdtempSync(join(tmpdir(), `weighin-${name}-`));
   const { child, port } = await startStudioServer(serverBinary,
-    ["--data", join(folder, "studio"), "--seed-demo", "--web", pageFolder]);
+    ["--data", join(folder, "studio"), "--seed-demo", "--web", pageFolder, ...serverArguments]);
   const browser = await launchChromium(chromium, join(folder, "chromium"), { extra: chromiumSwitches });
   return {
     browser,

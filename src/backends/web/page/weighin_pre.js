@@ -1,9 +1,26 @@
-// Runs before the game's main on the page: the stored values' folder is filled from the
-// browser's storage (IndexedDB) first, and Module.weighinPersist writes it back.
+// Runs before the game's main on the page: the data file is put in place, the stored values'
+// folder is filled from the browser's storage (IndexedDB) first, and Module.weighinPersist writes
+// it back.
 // A browser that refuses the storage (private mode, no IndexedDB, a quota) makes the folder refuse
 // what the game writes, as a disk that refuses it would: the game's store then plays from memory
 // and says so with its own lines, and takes changes again if the browser later keeps them.
 Module.preRun = Module.preRun || [];
+// The page's data file (the font), fetched by the page beside the wasm, is put at the path the
+// game's settings name (Module.weighinDataPath, written by the build) before main runs. A file
+// the page cannot fetch stops the start with the page's "cannot start" line.
+Module.preRun.push(function () {
+  addRunDependency('weighin-data');
+  Promise.resolve(Module.weighinData).then(function (bytes) {
+    if (!bytes) throw new Error('weighin.data was not fetched by the page');
+    var path = Module.weighinDataPath;
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+    FS.writeFile(path, new Uint8Array(bytes), { canOwn: true });
+    removeRunDependency('weighin-data');
+  }).catch(function (why) {
+    if (Module.weighinCannotStart) Module.weighinCannotStart(String(why));
+    else err('page: the game cannot start: ' + why);
+  });
+});
 Module.preRun.push(function () {
   var folder = '/weighin-data';
   // r-x for everyone: nothing can be created in the folder.
