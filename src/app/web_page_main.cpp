@@ -5,8 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include <CLI/CLI.hpp>
-
+#include "app/page_arguments.h"
 #include "app/play_session.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/web/page_host.h"
@@ -19,15 +18,14 @@
 #include "platform/native_share.h"
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Weigh-In Run (web)"};
-    app::PlayOptions play;
-    bool trace = false;
-    cli.add_option("--studio", play.studio, "Address of the studio's server");
-    cli.add_option("--seed", play.seed, "Seed of the random generator");
-    cli.add_flag("--editor", play.editor, "Write development log lines");
-    cli.add_flag("--autopilot", play.autopilot, "Let the autopilot play");
-    cli.add_flag("--trace", trace, "Write the game's trace lines to the browser's console");
-    CLI11_PARSE(cli, argc, argv);
+    app::PageArguments arguments;
+    std::string argumentError;
+    if (!app::readPageArguments(argc, argv, arguments, argumentError)) {
+        std::cerr << "weighin page: " << argumentError << "\n";
+        return 2;
+    }
+    app::PlayOptions& play = arguments.play;
+    const bool trace = arguments.trace;
     play.data = backends::web::kStoredFolder;
 
     backends::sdl::WindowOptions window;

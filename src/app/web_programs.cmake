@@ -18,7 +18,8 @@ if(WEIGHIN_WEB_TARGET STREQUAL "page")
   target_link_libraries(weighin_app PUBLIC weighin_app_headless weighin_backend_sdl weighin_backend_web_page PRIVATE SDL2::SDL2)
   weighin_warnings(weighin_app)
   add_executable(weighin web_page_main.cpp)
-  target_link_libraries(weighin PRIVATE weighin_app CLI11::CLI11)
+  # The page's few arguments are read by app/page_arguments.cpp: no command-line library here.
+  target_link_libraries(weighin PRIVATE weighin_app)
   set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/../backends/web/page)
   # The font the game draws its texts with is the page's data file, weighin.data: the page fetches
   # it beside the wasm and puts it at the path the game's settings name before main runs.
