@@ -163,6 +163,8 @@ bool PlaySession::frame() {
         world.log().info("play: first frame drawn " + std::to_string(std::lround(sinceStart)) + " ms after start");
         first_ = false;
         prefs_->createDeferredFile();
+        // Checking every text against the font waits until the first frame is on screen.
+        renderer_->logMissingGlyphs();
         audio_->open();
     } else {
         frames_.add(millisecondsBetween(begin, end));

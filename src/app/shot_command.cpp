@@ -118,6 +118,7 @@ int runShot(const ShotOptions& o) {
         ro.dialect = window.dialect();
         ro.fontPath = fontPath;
         auto renderer = std::make_unique<backends::sdl::GlRenderer>(world, ro, &target);
+        renderer->logMissingGlyphs();
 
         // The whole application from its splash, with the ad network as the scenario describes
         // it; its events are waited for each frame and the studio's replies arrive on the game

@@ -15,7 +15,8 @@
 namespace backends::sdl {
 
 GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, OffscreenTarget* target)
-    : world_(world), target_(target), gl_(options.dialect, options.fontPath, world.log()), scene_(gl_), ui_(gl_) {
+    : world_(world), target_(target), fontPath_(options.fontPath), gl_(options.dialect, options.fontPath, world.log()),
+      scene_(gl_), ui_(gl_) {
     const engine::Settings& s = world_.settings();
     if (s.has(kShadowsSetting.key)) scene_.lighting.shadows = s.value(kShadowsSetting);
     if (s.has(kShadowMapSizeSetting.key)) {
@@ -26,17 +27,20 @@ GlRenderer::GlRenderer(engine::World& world, const RendererOptions& options, Off
             world_.log().error(std::string("renderer: ") + kShadowMapSizeSetting.key + " " + std::to_string(size) +
                                " is outside 256 to 4096; using " + std::to_string(scene_.lighting.shadowMapSize));
     }
-    // Texts the font cannot draw would show as empty boxes: said once, at start, per language.
-    engine::Localization* localization = world_.service<engine::Localization>();
-    if (localization != nullptr && gl_.rasterizer.usable())
-        engine::logMissingGlyphs(localization->table(), world_.log(), options.fontPath,
-                                 [this](char32_t c) { return gl_.rasterizer.provides(c); });
     systemId_ = world_.addSystem(engine::FramePhase::Render, [this] {
         if (enabled_) render();
     });
 }
 
 GlRenderer::~GlRenderer() { world_.removeSystem(systemId_); }
+
+void GlRenderer::logMissingGlyphs() {
+    // Texts the font cannot draw would show as empty boxes: said once per language.
+    engine::Localization* localization = world_.service<engine::Localization>();
+    if (localization != nullptr && gl_.rasterizer.usable())
+        engine::logMissingGlyphs(localization->table(), world_.log(), fontPath_,
+                                 [this](char32_t c) { return gl_.rasterizer.provides(c); });
+}
 
 void GlRenderer::render() {
     gl_.counters.beginFrame();

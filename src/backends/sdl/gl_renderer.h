@@ -33,6 +33,10 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    /// Logs, once per language of the world's text table, the characters the font has no glyph
+    /// for (they would show as empty boxes). Asks the font for every character of every text,
+    /// so a window calls it once its first frame is shown.
+    void logMissingGlyphs();
     /// While off, the render system does nothing (fast-forwarding to a screenshot's moment).
     void setEnabled(bool on) { enabled_ = on; }
     bool enabled() const { return enabled_; }
@@ -55,6 +59,7 @@ public:
 private:
     engine::World& world_;
     OffscreenTarget* target_;
+    std::string fontPath_;
     GlResources gl_;
     SceneRenderer scene_;
     UiRenderer ui_;
