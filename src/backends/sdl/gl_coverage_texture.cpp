@@ -10,14 +10,7 @@ constexpr GLint kInternalFormat = kCoverageBytes == 1 ? GL_R8 : GL_RGBA8;
 }  // namespace
 
 GlTexture uploadCoverage(int width, int height, const void* texels) {
-    GlTexture t = makeTexture();
-    glBindTexture(GL_TEXTURE_2D, t.get());
-    // Filtering without mipmaps is set before the texels go up: a driver that sees the default
-    // (mipmapped) filter at the first upload may set room aside for the whole chain of levels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GlTexture t = makeClampedLinearTexture();
     if constexpr (kCoverageBytes == 1) {
         // One channel at a time: OpenGL ES 3.0 has no four-at-once form.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);

@@ -12,14 +12,7 @@
 namespace backends::sdl {
 
 GlTexture uploadRgba(int width, int height, const void* pixels) {
-    GlTexture t = makeTexture();
-    glBindTexture(GL_TEXTURE_2D, t.get());
-    // Filtering without mipmaps is set before the pixels go up: a driver that sees the default
-    // (mipmapped) filter at the first upload may set room aside for the whole chain of levels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GlTexture t = makeClampedLinearTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return t;
