@@ -3,9 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "file_bytes.h"
 #include "studio_routes.h"
 
 namespace studio {
@@ -13,11 +11,10 @@ namespace studio {
 CachedReply readPicture(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return {404, "text/plain", "Not Found", {}};
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) return {500, "text/plain", "cannot read picture", {}};
-    std::string etag = pictureEtag(bytes);
-    return {200, "image/jpeg", std::move(bytes), std::move(etag)};
+    std::optional<std::string> bytes = readFileBytes(file);
+    if (!bytes) return {500, "text/plain", "cannot read picture", {}};
+    std::string etag = pictureEtag(*bytes);
+    return {200, "image/jpeg", std::move(*bytes), std::move(etag)};
 }
 
 CachedReply PictureCache::picture(const std::filesystem::path& file) {

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "file_bytes.h"
 #include "operator_access.h"
 #include "studio_routes.h"
 
@@ -23,8 +23,7 @@ constexpr int kStoredQuality = 92;
 }  // namespace
 
 std::string readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readFileBytes(file).value_or(std::string());
 }
 
 FolderUse useOf(std::string_view folder) {

@@ -1,8 +1,9 @@
 // The web page's files: a fixed list of names, each with the type the browser needs to run it.
 #include "web_page_routes.h"
 
-#include <fstream>
 #include <string>
+
+#include "file_bytes.h"
 
 namespace studio {
 
@@ -22,13 +23,8 @@ void addWebPageRoutes(RouteTable& routes, const std::filesystem::path& folder) {
                             reply.set(404, "Not Found", "text/plain");
                             return;
                         }
-                        // Read in one go at the file's size: the wasm is several megabytes, and the
-                        // page waits for its first byte.
-                        const auto size = std::filesystem::file_size(file, error);
-                        std::ifstream in(file, std::ios::binary);
-                        std::string bytes(error ? 0 : static_cast<std::size_t>(size), '\0');
-                        if (error || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
-                            in.peek() != std::ifstream::traits_type::eof()) {
+                        std::optional<std::string> bytes = readFileBytes(file);
+                        if (!bytes) {
                             reply.set(500, "cannot read " + name, "text/plain");
                             return;
                         }
@@ -37,7 +33,7 @@ void addWebPageRoutes(RouteTable& routes, const std::filesystem::path& folder) {
                                            : extension == ".js"   ? "text/javascript"
                                            : extension == ".wasm" ? "application/wasm"
                                                                   : "application/octet-stream";
-                        reply.set(200, std::move(bytes), type);
+                        reply.set(200, std::move(*bytes), type);
                         // A rebuilt page is taken at the next load.
                         reply.setHeader("Cache-Control", "no-cache");
                     },

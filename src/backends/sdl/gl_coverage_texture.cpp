@@ -23,6 +23,19 @@ GlTexture uploadCoverage(int width, int height, const void* texels) {
     return t;
 }
 
+GlTexture uploadCoverageFromRgba(int width, int height, std::span<const std::uint8_t> rgba) {
+    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Four bytes a texel are the image as it is; one byte needs its alpha picked out first.
+    if constexpr (kCoverageBytes == 4) {
+        return uploadCoverage(width, height, rgba.data());
+    } else {
+        std::vector<std::uint8_t> coverage;
+        coverage.reserve(texels);
+        appendCoverage(rgba, texels, coverage);
+        return uploadCoverage(width, height, coverage.data());
+    }
+}
+
 void uploadCoverageRect(int x, int y, int width, int height, const void* texels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, kFormat, GL_UNSIGNED_BYTE, texels);

@@ -21,6 +21,8 @@ inline constexpr int kCoverageBytes = 1;
 /// A filtered, edge-clamped `width` × `height` texture of coverage texels (kCoverageBytes each,
 /// rows tightly packed), read as white with that coverage; `texels` may be null (left empty).
 GlTexture uploadCoverage(int width, int height, const void* texels);
+/// uploadCoverage of a `width` × `height` RGBA image of white letters.
+GlTexture uploadCoverageFromRgba(int width, int height, std::span<const std::uint8_t> rgba);
 /// Writes texels [x, x + width) × [y, y + height) of the bound coverage texture.
 void uploadCoverageRect(int x, int y, int width, int height, const void* texels);
 /// Appends `texels` RGBA texels of white letters to `out` as coverage texels.

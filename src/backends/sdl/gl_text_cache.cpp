@@ -67,12 +67,7 @@ void GlTextCache::place(Entry& e, const TextImage& image) {
         // Full: it draws from its own texture until it goes or the atlas is rebuilt.
     }
     e.spot.reset();
-    if (!e.own) {
-        std::vector<std::uint8_t> coverage;
-        coverage.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * kCoverageBytes);
-        appendCoverage(image.rgba, static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), coverage);
-        e.own = uploadCoverage(image.width, image.height, coverage.data());
-    }
+    if (!e.own) e.own = uploadCoverageFromRgba(image.width, image.height, image.rgba);
     e.text.texture = e.own.get();
     e.text.uv = {};
 }
